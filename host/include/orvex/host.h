@@ -1,0 +1,8 @@
+// Everything a vessel module includes from the host.
+#pragma once
+
+#include <orvex/types.h>
+#include <orvex/records.h>
+#include <orvex/vessel.h>
+#include <orvex/oapi.h>
+#include <orvex/module.h>
