@@ -1,8 +1,9 @@
 // Cockpit, visual, drawing, sound and dialog services of the headless host.
 //
 // The core creates one CockpitHost per host and calls it at these points:
-//   attachVessel   when a vessel record is created (before its constructor runs)
-//   detachVessel   just before a vessel record is destroyed
+//   attachVessel   when a vessel record is created, before its constructor runs: creates the
+//                  vessel's VesselCockpit and stores it in HostVessel::cockpit (CockpitHost owns it)
+//   detachVessel   just before a vessel record is destroyed: deletes HostVessel::cockpit
 //   afterPostStep  once per frame after every vessel's clbkPostStep (redraws, animation callbacks)
 #pragma once
 

@@ -7,9 +7,10 @@ World::~World() = default;
 
 void World::attachVessel(HostVessel&) {}
 void World::detachVessel(HostVessel&) {}
+void World::afterScenarioLoaded() {}
 void World::integrate(double, double) {}
 void World::writeDefaultState(HostVessel&, FILEHANDLE) {}
-bool World::parseDefaultStateLine(HostVessel&, const char*) { return false; }
-void World::applyDefaultState(HostVessel&) {}
+bool World::parseDefaultStateLine(HostVessel&, const char*, VESSELSTATUS2&) { return false; }
+void World::applyDefaultState(HostVessel&, const VESSELSTATUS2&) {}
 
 }  // namespace orvex::host::physics

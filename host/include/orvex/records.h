@@ -54,3 +54,55 @@ struct AnimState {
 void WriteScenario_state(FILEHANDLE scn, const char* key, const AnimState& s);
 //! Reads "action position" from text after the key; false (state unchanged) on bad text.
 bool sscan_state(const char* str, AnimState& s);
+
+//! Version-2 vessel state record: what GetStatusEx reports and DefSetStateEx applies.
+struct VESSELSTATUS2 {
+    DWORD version = 2;
+    DWORD flag = 0;          //!< VS_* flags saying which optional parts are valid
+    OBJHANDLE rbody = nullptr;  //!< reference body
+    OBJHANDLE base = nullptr;   //!< surface base (unused: none exist)
+    int port = 0;
+    int status = 0;          //!< 0 free flight, 1 landed
+    VECTOR3 rpos;            //!< [m] position relative to rbody, global frame
+    VECTOR3 rvel;            //!< [m/s] velocity relative to rbody, global frame
+    VECTOR3 vrot;            //!< [rad/s] angular velocity, vessel frame
+    VECTOR3 arot;            //!< [rad] Euler angles of the attitude in the global frame
+    double surf_lng = 0;     //!< [rad] longitude when landed
+    double surf_lat = 0;     //!< [rad] latitude when landed
+    double surf_hdg = 0;     //!< [rad] heading when landed
+    DWORD nfuel = 0;
+    struct FUELSPEC {
+        DWORD idx;
+        double level;  //!< 0..1
+    }* fuel = nullptr;
+    DWORD nthruster = 0;
+    struct THRUSTSPEC {
+        DWORD idx;
+        double level;
+    }* thruster = nullptr;
+    DWORD ndockinfo = 0;
+    struct DOCKINFOSPEC {
+        DWORD idx;
+        DWORD ridx;
+        OBJHANDLE rvessel;
+    }* dockinfo = nullptr;
+    DWORD xpdr = 0;
+};
+
+constexpr DWORD VS_FUELRESET = 0x1;
+constexpr DWORD VS_FUELLIST = 0x2;
+constexpr DWORD VS_THRUSTRESET = 0x4;
+constexpr DWORD VS_THRUSTLIST = 0x8;
+constexpr DWORD VS_DOCKINFOLIST = 0x10;
+
+//! Version-1 state record, still taken by a few module exports.
+struct VESSELSTATUS {
+    VECTOR3 rpos, rvel, vrot, arot;
+    double fuel = 0, eng_main = 0, eng_hovr = 0;
+    OBJHANDLE rbody = nullptr, base = nullptr;
+    int port = 0;
+    int status = 0;
+    VECTOR3 vdata[10];
+    double fdata[10] = {};
+    DWORD flag[10] = {};
+};
