@@ -7,6 +7,8 @@
 //   afterPostStep  once per frame after every vessel's clbkPostStep (redraws, animation callbacks)
 #pragma once
 
+#include <string>
+
 namespace orvex::host {
 class Host;
 class HostVessel;
@@ -22,6 +24,11 @@ public:
     void attachVessel(HostVessel& vessel);
     void detachVessel(HostVessel& vessel);
     void afterPostStep(double simt);
+
+    //! A mouse event on a vessel's VC area (u, v in 0..1); false when no such area.
+    bool mouseEvent(HostVessel& vessel, int areaId, int event, double u, double v);
+    //! Writes a PNG of what ("vc:<area id>", "mfd:<index>", "hud") of the focus vessel; false on failure.
+    bool snapshot(const std::string& what, const std::string& pngFile);
 
 private:
     Host& host_;
