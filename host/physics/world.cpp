@@ -1,16 +1,277 @@
-#include "world.h"
+#include "physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/host.h"
+#include "core/host_vessel.h"
+#include "physics/earth.h"
+#include "physics/vessel_physics.h"
 
 namespace orvex::host::physics {
 
-World::World(Host& host) : host_(host) {}
-World::~World() = default;
+World::World(Host& host)
+    : host_(host),
+      sun_(std::make_unique<CelestialBody>("Sun", OBJTP_STAR, earth::kSunMass, earth::kSunRadius)),
+      earth_(std::make_unique<CelestialBody>("Earth", OBJTP_PLANET, earth::kMass, earth::kRadius)) {
+    bodies_ = {sun_.get(), earth_.get()};
+}
 
-void World::attachVessel(HostVessel&) {}
-void World::detachVessel(HostVessel&) {}
-void World::afterScenarioLoaded() {}
-void World::integrate(double, double) {}
-void World::writeDefaultState(HostVessel&, FILEHANDLE) {}
-bool World::parseDefaultStateLine(HostVessel&, const char*, VESSELSTATUS2&) { return false; }
-void World::applyDefaultState(HostVessel&, const VESSELSTATUS2&) {}
+World::~World() {
+    // The host drops every vessel before its world; its object list may be gone by now.
+}
+
+void World::ensureBodies() {
+    if (registered_) return;
+    registered_ = true;
+    for (CelestialBody* b : bodies_) host_.registerObject(b);
+}
+
+const std::vector<CelestialBody*>& World::bodies() {
+    ensureBodies();
+    return bodies_;
+}
+
+CelestialBody* World::body(OBJHANDLE h) {
+    for (CelestialBody* b : bodies_)
+        if (static_cast<OrvexObject*>(b) == h) return b;
+    return nullptr;
+}
+
+double World::planetAngle() const {
+    return earth::rotationAngle(host_.startMJD()) + earth::kRotationRate * host_.simT();
+}
+
+MATRIX3 World::planetMatrix() const {
+    return earth::planetMatrix(planetAngle());
+}
+
+VECTOR3 World::sunPosition() const {
+    return earth::sunPosition(host_.mjd());
+}
+
+bool World::nonsphericalGravity() const {
+    return host_.settings.nonsphericalGravity;
+}
+
+void World::attachVessel(HostVessel& vessel) {
+    ensureBodies();
+    registerScriptMethods();
+    delete vessel.physics;
+    vessel.physics = new VesselPhysics(*this, vessel);
+    vessel.physics->setLanded(0, 0, 0);
+}
+
+void World::detachVessel(HostVessel& vessel) {
+    VesselPhysics* p = vessel.physics;
+    if (!p) return;
+    // Free every child and leave the parent, so no point of another vessel refers to this one.
+    for (auto& a : p->attachments) {
+        if (!a->peer) continue;
+        if (a->toparent) {
+            if (VesselPhysics* par = p->parent()) detach(*par, a->peer, 0.0);
+        } else {
+            detach(*p, a.get(), 0.0);
+        }
+    }
+    delete p;
+    vessel.physics = nullptr;
+}
+
+void World::afterScenarioLoaded() {
+    for (HostVessel* hv : host_.vessels()) {
+        VesselPhysics* p = hv->physics;
+        if (!p) continue;
+        for (const auto& link : p->pendingLinks) {
+            HostVessel* par = host_.vesselByName(link.parent);
+            OrvexAttachment* own = nullptr;
+            OrvexAttachment* theirs = nullptr;
+            if (par && par->physics) {
+                int k = 0;
+                for (auto& a : p->attachments)
+                    if (a->toparent && k++ == link.ownIndex) own = a.get();
+                k = 0;
+                for (auto& a : par->physics->attachments)
+                    if (!a->toparent && k++ == link.parentIndex) theirs = a.get();
+            }
+            if (!par || !par->physics || !own || !theirs || !attach(*par->physics, theirs, *p, own)) {
+                host_.log("(Host) " + hv->name + ": cannot restore the attachment to \"" + link.parent +
+                          "\" (point " + std::to_string(link.ownIndex) + " to " +
+                          std::to_string(link.parentIndex) + ")");
+            }
+        }
+        p->pendingLinks.clear();
+    }
+    for (HostVessel* hv : host_.vessels())
+        if (hv->physics && !hv->physics->parent()) updateChildren(*hv->physics);
+}
+
+// ---- attachments ----
+
+namespace {
+// Columns dir, rot, dir x rot of an attachment frame, rot made orthogonal to dir.
+MATRIX3 pointFrame(const VECTOR3& d0, const VECTOR3& r0) {
+    const VECTOR3 d = unit(d0);
+    VECTOR3 r = r0 - d * dotp(r0, d);
+    if (length(r) < 1e-9) r = std::abs(d.y) < 0.9 ? _V(0, 1, 0) - d * d.y : _V(1, 0, 0) - d * d.x;
+    r = unit(r);
+    const VECTOR3 c = crossp(d, r);
+    return _M(d.x, r.x, c.x, d.y, r.y, c.y, d.z, r.z, c.z);
+}
+}  // namespace
+
+void World::updateChildren(VesselPhysics& p) {
+    for (auto& a : p.attachments) {
+        if (a->toparent || !a->peer) continue;
+        VesselPhysics& c = *a->peer->owner;
+        const OrvexAttachment& cp = *a->peer;
+        // The child's point sits on the parent's, its direction opposed and its rotation aligned.
+        const MATRIX3 Fp = pointFrame(a->dir, a->rot);
+        const MATRIX3 Fc = pointFrame(-cp.dir, cp.rot);
+        const MATRIX3 Rrel = mul(Fp, transp(Fc));         // child -> parent frame
+        const VECTOR3 offP = a->pos - mul(Rrel, cp.pos);  // child origin, parent frame
+        c.R = mul(p.R, Rrel);
+        c.pos = p.pos + mul(p.R, offP);
+        c.vel = p.vel + mul(p.R, crossp(p.wStd, offP));
+        c.wStd = tmul(Rrel, p.wStd);
+        c.mode =
+            p.mode == VesselPhysics::Mode::Landed ? VesselPhysics::Mode::Landed : VesselPhysics::Mode::Free;
+        c.groundContact = false;
+        updateChildren(c);
+    }
+}
+
+bool World::attach(VesselPhysics& parent, OrvexAttachment* point, VesselPhysics& child,
+                   OrvexAttachment* childPoint) {
+    if (!point || !childPoint || point->toparent || !childPoint->toparent) return false;
+    if (point->owner != &parent || childPoint->owner != &child || &parent == &child) return false;
+    if (point->peer || childPoint->peer || child.parentLink) return false;
+    for (VesselPhysics* a = &parent; a; a = a->parent())
+        if (a == &child) return false;  // would close a loop
+    point->peer = childPoint;
+    childPoint->peer = point;
+    child.parentLink = childPoint;
+    child.userForces.clear();
+    child.arotMemo.valid = child.vrotMemo.valid = child.surfMemo.valid = false;
+    updateChildren(parent);
+    return true;
+}
+
+bool World::detach(VesselPhysics& parent, OrvexAttachment* point, double v) {
+    if (!point || point->owner != &parent || point->toparent || !point->peer) return false;
+    VesselPhysics& child = *point->peer->owner;
+    updateChildren(parent);
+    const VECTOR3 sep = mul(parent.R, unit(point->dir)) * v;
+    child.parentLink = nullptr;
+    point->peer->peer = nullptr;
+    point->peer = nullptr;
+    child.setFree(child.pos, child.vel + sep, child.R, child.wStd);
+    return true;
+}
+
+// ---- state records ----
+
+void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
+    if (st.status == 1) {
+        p.setLanded(st.surf_lng, st.surf_lat, st.surf_hdg);
+    } else {
+        // Positions relative to the Sun are taken as given; everything else is relative to Earth.
+        VECTOR3 origin;
+        if (body(st.rbody) == sun_.get()) origin = sunPosition();
+        p.setFree(origin + st.rpos, st.rvel, eulerMatrix(st.arot), -st.vrot);
+    }
+    if (st.flag & VS_FUELRESET)
+        for (auto& r : p.propellants) r->mass = 0;
+    if ((st.flag & VS_FUELLIST) && st.fuel) {
+        for (DWORD i = 0; i < st.nfuel; ++i) {
+            if (st.fuel[i].idx >= p.propellants.size()) continue;
+            auto& r = p.propellants[st.fuel[i].idx];
+            r->mass = std::clamp(st.fuel[i].level, 0.0, 1.0) * r->maxMass;
+        }
+    }
+    if (st.flag & VS_THRUSTRESET)
+        for (auto& t : p.thrusters) t->level = 0;
+    if ((st.flag & VS_THRUSTLIST) && st.thruster) {
+        for (DWORD i = 0; i < st.nthruster; ++i)
+            if (st.thruster[i].idx < p.thrusters.size())
+                p.thrusters[st.thruster[i].idx]->level = std::clamp(st.thruster[i].level, 0.0, 1.0);
+    }
+    p.arotMemo.valid = p.vrotMemo.valid = p.surfMemo.valid = false;
+    if (p.parent()) {
+        updateChildren(*p.root());
+    } else {
+        updateChildren(p);
+    }
+}
+
+void World::getState(const VesselPhysics& p, VESSELSTATUS2& st) const {
+    st.version = 2;
+    st.flag = 0;
+    st.rbody = earth_.get();
+    st.base = nullptr;
+    st.port = 0;
+    st.status = p.landed() ? 1 : 0;
+    st.rpos = p.pos;
+    st.rvel = p.vel;
+    st.vrot = -p.wStd;
+    st.arot = eulerAngles(p.R);
+    if (p.mode == VesselPhysics::Mode::Landed && !p.parent()) {
+        st.surf_lng = p.lng;
+        st.surf_lat = p.lat;
+        st.surf_hdg = p.hdg;
+    } else {
+        p.surfacePose(st.surf_lng, st.surf_lat, st.surf_hdg);
+    }
+    st.xpdr = 0;
+}
+
+// ---- integration ----
+
+void World::integrate(double, double dt) {
+    ensureBodies();
+    if (!(dt > 0)) return;
+    lastIntegrated_ = 0;
+    const std::vector<HostVessel*> list = host_.vessels();
+    for (HostVessel* hv : list) {
+        VesselPhysics* p = hv->physics;
+        if (!p) continue;
+        // Control surfaces move toward their targets at full travel (2) per delay.
+        for (int t = 0; t < AIRCTRL_COUNT; ++t) {
+            double delay = 0;
+            for (auto& cs : p->ctrlSurfaces)
+                if (cs->type == t) delay = std::max(delay, cs->delay);
+            const double step = delay > 0 ? 2.0 * dt / delay : 2.0;
+            p->ctrlLevel[t] += std::clamp(p->ctrlTarget[t] - p->ctrlLevel[t], -step, step);
+        }
+        if (onControlSurfaceAnimation) {
+            for (auto& cs : p->ctrlSurfaces)
+                if (cs->anim != static_cast<UINT>(-1))
+                    onControlSurfaceAnimation(*hv, cs->anim, 0.5 * (p->ctrlLevel[cs->type] + 1.0));
+        }
+    }
+    for (HostVessel* hv : list) {
+        VesselPhysics* p = hv->physics;
+        if (!p || hv->deletePending) continue;
+        if (p->parent()) {
+            // A carried vessel burns propellant and reports its forces, but its parent moves it.
+            VECTOR3 F, T;
+            gatherForces(*p, dt, F, T);
+        } else if (p->mode == VesselPhysics::Mode::Landed) {
+            integrateLanded(*p, dt);
+        } else {
+            VECTOR3 F, T;
+            gatherForces(*p, dt, F, T);
+            integrateFree(*p, dt, F, T);
+        }
+        ++lastIntegrated_;
+    }
+    for (HostVessel* hv : list) {
+        VesselPhysics* p = hv->physics;
+        if (!p) continue;
+        if (!p->parent()) updateChildren(*p);
+    }
+    for (HostVessel* hv : list)
+        if (hv->physics) hv->physics->userForces.clear();
+}
 
 }  // namespace orvex::host::physics

@@ -8,11 +8,23 @@
 //                       clbkPostCreation (attachment links named in the scenario are made here)
 //   integrate           once per frame, between every vessel's clbkPreStep and clbkPostStep
 //   writeDefaultState / parseDefaultStateLine / applyDefaultState  the host's own scenario keys
+//
+// Integration of a frame: control-surface levels move toward their targets; each free root vessel
+// gathers its forces once (thrusters at the ambient pressure, airfoils, control surfaces, drag
+// elements, plain drag, the vessel's AddForce calls) and is integrated under them and gravity
+// (point mass + J2) by RK4 in sub-steps of at most 1 s, or, near the ground, by short sub-steps
+// with the touchdown-point contact forces; landed roots are re-placed at their planet-fixed spot
+// (and lift off when the other forces exceed their weight); children then follow their parents.
 #pragma once
 
-#include <memory>
-
 #include <orvex/records.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/object.h"
 
 namespace orvex::host {
 class Host;
@@ -23,8 +35,17 @@ namespace orvex::host::physics {
 
 class VesselPhysics;
 
+//! A celestial body as an OBJHANDLE.
+struct CelestialBody : OrvexObject {
+    CelestialBody(std::string n, int objType, double m, double r)
+        : OrvexObject(Kind::Body, std::move(n)), type(objType), mass(m), radius(r) {}
+    int type;       //!< OBJTP_STAR or OBJTP_PLANET
+    double mass;    //!< [kg]
+    double radius;  //!< [m]
+};
+
 class World {
-public:
+  public:
     explicit World(Host& host);
     ~World();
 
@@ -40,8 +61,53 @@ public:
     //! Applies the state collected by parseDefaultStateLine at the end of the vessel's block.
     void applyDefaultState(HostVessel& vessel, const VESSELSTATUS2& status);
 
-private:
+    // ---- services for the vessel interface and the oapi functions ----
+    Host& host() { return host_; }
+    CelestialBody& earth() { return *earth_; }
+    CelestialBody& sun() { return *sun_; }
+    //! The bodies in index order (Sun, Earth); registers them with the host on first use.
+    const std::vector<CelestialBody*>& bodies();
+    CelestialBody* body(OBJHANDLE h);  //!< null when h is no body of this world
+    //! Earth's rotation angle now, and its planet -> global matrix.
+    double planetAngle() const;
+    MATRIX3 planetMatrix() const;
+    VECTOR3 sunPosition() const;
+    bool nonsphericalGravity() const;
+
+    //! Applies a status record to a vessel (free or landed, propellant levels).
+    void setState(VesselPhysics& p, const VESSELSTATUS2& status);
+    void getState(const VesselPhysics& p, VESSELSTATUS2& status) const;
+
+    bool attach(VesselPhysics& parent, OrvexAttachment* point, VesselPhysics& child,
+                OrvexAttachment* childPoint);
+    bool detach(VesselPhysics& parent, OrvexAttachment* point, double vel);
+    //! Brings every child of p (recursively) to its carried pose and velocity.
+    void updateChildren(VesselPhysics& p);
+
+    // ---- hooks for the other host parts ----
+    //! Called after ShiftCG moved the physics definitions by -shift, so that vessel-frame
+    //! definitions owned elsewhere (meshes, camera) can move by -shift too.
+    std::function<void(HostVessel&, const VECTOR3& shift)> onShiftCG;
+    //! Called every step for each control surface with an animation: (vessel, animation, state 0..1).
+    std::function<void(HostVessel&, UINT anim, double state)> onControlSurfaceAnimation;
+
+    //! Number of vessels the last frame integrated.
+    std::size_t lastIntegrated() const { return lastIntegrated_; }
+
+  private:
+    void integrateFree(VesselPhysics& p, double dt, const VECTOR3& F, const VECTOR3& T);
+    void integrateLanded(VesselPhysics& p, double dt);
+    void gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T);
+    void ensureBodies();
+    //! Flight-state and control-input methods of the vessels' script objects (once, at the first vessel).
+    void registerScriptMethods();
+
     Host& host_;
+    std::unique_ptr<CelestialBody> sun_, earth_;
+    std::vector<CelestialBody*> bodies_;
+    bool registered_ = false;
+    bool scriptMethods_ = false;
+    std::size_t lastIntegrated_ = 0;
 };
 
 }  // namespace orvex::host::physics

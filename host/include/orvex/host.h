@@ -2,6 +2,7 @@
 #pragma once
 
 #include <orvex/types.h>
+#include <orvex/keys.h>
 #include <orvex/records.h>
 #include <orvex/vessel.h>
 #include <orvex/oapi.h>

@@ -5,6 +5,7 @@
 // Reads look in the run directory first, then in the read-only data root.
 #pragma once
 
+#include <orvex/physics.h>
 #include <orvex/records.h>
 #include <orvex/types.h>
 
@@ -72,5 +73,46 @@ OBJHANDLE oapiCreateVesselEx(const char* name, const char* classname, const void
 bool oapiDeleteVessel(OBJHANDLE hVessel, OBJHANDLE hAlternativeCameraTarget = nullptr);
 
 // ---- celestial bodies and planet queries (host/physics) ----
+// Bodies: index 0 "Sun" (a star, OBJTP_STAR), index 1 "Earth" (a planet at the global origin).
+// Planet-fixed (local) frame: y along the rotation axis, x at longitude 0, z at longitude 90 deg east.
+DWORD oapiGetGbodyCount();
+OBJHANDLE oapiGetGbodyByIndex(int index);
+OBJHANDLE oapiGetGbodyByName(const char* name);
+int oapiGetObjectType(OBJHANDLE hObj);  //!< OBJTP_* (physics.h); OBJTP_INVALID for a bad handle
+double oapiGetMass(OBJHANDLE hObj);     //!< [kg] body or vessel
+double oapiGetSize(OBJHANDLE hObj);     //!< [m] body mean radius or vessel size
+void oapiGetGlobalPos(OBJHANDLE hObj, VECTOR3* pos);
+void oapiGetGlobalVel(OBJHANDLE hObj, VECTOR3* vel);
+void oapiGetRelativePos(OBJHANDLE hObj, OBJHANDLE hRef, VECTOR3* pos);
+void oapiGetRelativeVel(OBJHANDLE hObj, OBJHANDLE hRef, VECTOR3* vel);
+//! Object -> global rotation (a planet's includes its obliquity and daily rotation).
+void oapiGetRotationMatrix(OBJHANDLE hObj, MATRIX3* mat);
+DWORD oapiGetPlanetJCoeffCount(OBJHANDLE hPlanet);
+double oapiGetPlanetJCoeff(OBJHANDLE hPlanet, DWORD n);  //!< n = 0: J2
+double oapiGetPlanetPeriod(OBJHANDLE hPlanet);           //!< [s] sidereal rotation period
+double oapiGetPlanetObliquity(OBJHANDLE hPlanet);        //!< [rad] axis tilt against the global y axis
+//! Equatorial (y = rotation axis, not rotating) -> global rotation of the planet.
+void oapiGetPlanetObliquityMatrix(OBJHANDLE hPlanet, MATRIX3* mat);
+double oapiGetPlanetCurrentRotation(OBJHANDLE hPlanet);  //!< [rad] rotation angle about the axis now
+bool oapiPlanetHasAtmosphere(OBJHANDLE hPlanet);
+//! Atmosphere at a planet-fixed longitude, latitude [rad] and radius [m].
+void oapiGetPlanetAtmParams(OBJHANDLE hPlanet, double rad, double lng, double lat, ATMPARAM* prm);
+double oapiGetSurfaceElevation(OBJHANDLE hPlanet, double lng, double lat);  //!< [m] 0: flat terrain
+void oapiEquToLocal(OBJHANDLE hObj, double lng, double lat, double rad, VECTOR3* loc);
+void oapiLocalToEqu(OBJHANDLE hObj, const VECTOR3& loc, double* lng, double* lat, double* rad);
+void oapiEquToGlobal(OBJHANDLE hObj, double lng, double lat, double rad, VECTOR3* glob);
+void oapiGlobalToEqu(OBJHANDLE hObj, const VECTOR3& glob, double* lng, double* lat, double* rad);
+void oapiGlobalToLocal(OBJHANDLE hObj, const VECTOR3* glob, VECTOR3* loc);
+void oapiLocalToGlobal(OBJHANDLE hObj, const VECTOR3* loc, VECTOR3* glob);
+//! Vessel queries by handle; false (results untouched) for a handle that is no vessel.
+bool oapiGetEquPos(OBJHANDLE hVessel, double* longitude, double* latitude, double* radius);
+bool oapiGetHeading(OBJHANDLE hVessel, double* heading);
+bool oapiGetAltitude(OBJHANDLE hVessel, double* alt);
+bool oapiGetAirspeed(OBJHANDLE hVessel, double* airspeed);
+bool oapiGetEmptyMass(OBJHANDLE hVessel, double* mass);
+bool oapiGetPropellantMass(OBJHANDLE hVessel, double* mass);
 
 // ---- meshes, visuals, cockpit, MFD, HUD, surfaces, dialogs (host/cockpit) ----
+#include <orvex/cockpit.h>
+#include <orvex/dialog.h>
+#include <orvex/sound.h>

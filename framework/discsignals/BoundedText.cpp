@@ -1,0 +1,73 @@
+#include "discsignals/BoundedText.h"
+
+#include <orvex/oapi.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace fw {
+
+namespace {
+
+std::string FormatV(std::size_t limit, const char* format, va_list args) {
+    if (limit == 0) return {};
+    std::vector<char> buffer(limit);
+    const int n = std::vsnprintf(buffer.data(), limit, format, args);
+    if (n < 0) return {};
+    return std::string(buffer.data());
+}
+
+}  // namespace
+
+std::string BoundedFormat(std::size_t limit, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(limit, format, args);
+    va_end(args);
+    return text;
+}
+
+void WriteLog(std::size_t limit, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatV(limit, format, args);
+    va_end(args);
+    oapiWriteLog(text.c_str());
+}
+
+void WriteDebugLine(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(oapiDebugString(), kDebugLineSize, format, args);
+    va_end(args);
+}
+
+bool StartsWithNoCase(const char* line, const char* keyword) {
+    if (line == nullptr) return false;
+    for (; *keyword != '\0'; ++line, ++keyword) {
+        if (*line == '\0') return false;
+        if (std::toupper(static_cast<unsigned char>(*line)) !=
+            std::toupper(static_cast<unsigned char>(*keyword)))
+            return false;
+    }
+    return true;
+}
+
+const char* ReadQuotedName(const char* text, std::size_t maxLength, std::string& name) {
+    name.clear();
+    bool quoted = false;
+    for (; *text != '\0'; ++text) {
+        if (*text == '"') {
+            quoted = !quoted;
+        } else if (*text == ' ' && !quoted) {
+            break;
+        } else if (name.size() < maxLength) {
+            name.push_back(*text);
+        }
+    }
+    return text;
+}
+
+}  // namespace fw

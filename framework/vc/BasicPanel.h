@@ -1,0 +1,262 @@
+// A cockpit panel: the owner of its components, which routes the host's VC mouse and redraw events
+// to them, steps them and saves them as one "@PANEL" block.
+//
+// Calls from the vessel over its life: AddPanel (constructor, through its group), ParsePanelBlock
+// while the scenario is read, DefineVC then DefineVCAnimations when a stack configuration is
+// applied (again at later changes), Realize at post-creation (after the subsystems), RegisterVC and
+// Hide/ShowAll when a cockpit position loads, mouse and redraw events, OnPreStep/OnPostStep per
+// frame, OnSaveState after the subsystem blocks. Component list order is the order of every
+// broadcast, of mouse hit testing and of the saved lines.
+#pragma once
+
+#include <orvex/oapi.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "discsignals/BoundedText.h"
+#include "subsystems/ScenarioBlocks.h"
+#include "vc/BasicVCComponent.h"
+#include "vc/VCEvents.h"
+
+namespace vc {
+
+template <class TVessel>
+class BasicPanel {
+  public:
+    using Component = BasicVCComponent<TVessel>;
+
+    BasicPanel(TVessel* vessel, const std::string& name) : vessel_(vessel), name_(name) {}
+    virtual ~BasicPanel();
+
+    BasicPanel(const BasicPanel&) = delete;
+    BasicPanel& operator=(const BasicPanel&) = delete;
+
+    virtual void DefineVCAnimations(UINT vcMeshIndex);
+    virtual void RegisterVC();
+    //! Mouse areas, then per component rectangle, reference, initial state and redraw areas.
+    virtual void DefineVC() = 0;
+    //! The mesh the panel's animations live on; panels without a mesh of their own have none (−1).
+    virtual UINT GetVCMeshIndex() const { return static_cast<UINT>(-1); }
+    //! Takes ownership of the component and deletes the one at index; false (the caller keeps the
+    //! component) for an index beyond the list or a null component.
+    virtual bool ReplaceComponent(unsigned long index, Component* component);
+    //! Takes ownership, sets the component's panel and appends it; null is refused.
+    virtual Component* AddComponent(Component* component);
+    virtual void AddMeshes(const VECTOR3&) {}
+    virtual void SetMeshVisibility(bool) {}
+    virtual Component* FindComponent(const std::string& name) const;
+    virtual void Realize();
+    virtual bool OnVCMouseEvent(int areaId, int event, const VECTOR3& p);
+    virtual bool OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf);
+    virtual void OnPreStep(double simT, double simDT, double mjd);
+    virtual void OnPostStep(double simT, double simDT, double mjd);
+    virtual void OnPropagate(double simT, double simDT, double mjd);
+    //! Reads the lines after the panel's "@PANEL" line up to "@ENDPANEL"; false at the end of the
+    //! vessel's lines or when an object block runs into the panel's end.
+    virtual bool OnReadState(FILEHANDLE scn);
+    virtual void OnSaveState(FILEHANDLE scn) const;
+    virtual const std::string& GetIdentifier() const { return name_; }
+    virtual const std::string& GetQualifiedIdentifier() const { return name_; }
+    virtual bool HasComponent(const std::string& name) const { return FindComponent(name) != nullptr; }
+
+    TVessel* GetVessel() const { return vessel_; }
+    void AddMouseEventArea(int areaId) { mouseAreas_.insert(areaId); }
+    //! The event goes to the components whose rectangle holds the point, in list order, until one
+    //! takes it.
+    bool DispatchMouseEvent(int event, const VECTOR3& p);
+    //! The first component whose rectangle holds the point.
+    bool FindComponentAt(const VECTOR3& p, Component** component) const;
+    void ToggleCoordinateDisplayMode() { coordinateDisplay_ = !coordinateDisplay_; }
+    bool CoordinateDisplayMode() const { return coordinateDisplay_; }
+    std::size_t CountComponents() const { return components_.size(); }
+
+  private:
+    TVessel* vessel_;
+    std::string name_;
+    std::set<int> mouseAreas_;
+    std::vector<Component*> components_;
+    bool coordinateDisplay_ = false;
+};
+
+template <class TVessel>
+BasicPanel<TVessel>::~BasicPanel() {
+    for (Component* component : components_) delete component;
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::DefineVCAnimations(UINT vcMeshIndex) {
+    fw::WriteLog(400, "BasicPanel[%s]:\tDefine VC Animations. %d components",
+                 GetQualifiedIdentifier().c_str(), static_cast<int>(components_.size()));
+    for (Component* component : components_) component->DefineVCAnimations(vcMeshIndex);
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::RegisterVC() {
+    for (Component* component : components_) component->RegisterVC();
+}
+
+template <class TVessel>
+bool BasicPanel<TVessel>::ReplaceComponent(unsigned long index, Component* component) {
+    if (component == nullptr || index >= components_.size()) return false;
+    Component*& slot = components_[index];
+    if (slot != component) {
+        delete slot;
+        component->SetPanel(this);
+        slot = component;
+    }
+    return true;
+}
+
+template <class TVessel>
+typename BasicPanel<TVessel>::Component* BasicPanel<TVessel>::AddComponent(Component* component) {
+    if (component == nullptr) return nullptr;
+    component->SetPanel(this);
+    components_.push_back(component);
+    return component;
+}
+
+template <class TVessel>
+typename BasicPanel<TVessel>::Component* BasicPanel<TVessel>::FindComponent(const std::string& name) const {
+    for (Component* component : components_) {
+        if (component->GetIdentifier() == name) return component;
+    }
+    return nullptr;
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::Realize() {
+    for (Component* component : components_) component->Realize();
+}
+
+template <class TVessel>
+bool BasicPanel<TVessel>::OnVCMouseEvent(int areaId, int event, const VECTOR3& p) {
+    if (mouseAreas_.count(areaId) == 0) return false;
+    if (coordinateDisplay_) {
+        Component* component = nullptr;
+        if (FindComponentAt(p, &component)) {
+            fw::WriteDebugLine("PANEL %s MOUSEEVENT (%d, %f, %f, %f) FOR %s", name_.c_str(), event, p.x, p.y,
+                               p.z, component->GetQualifiedIdentifier().c_str());
+        } else {
+            fw::WriteDebugLine("PANEL %s MOUSEEVENT (%d, %f, %f, %f)", name_.c_str(), event, p.x, p.y, p.z);
+        }
+    }
+    return DispatchMouseEvent(event, p);
+}
+
+template <class TVessel>
+bool BasicPanel<TVessel>::DispatchMouseEvent(int event, const VECTOR3& p) {
+    const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+    for (Component* component : components_) {
+        float u = 0.0f, v = 0.0f;
+        if (component->ProjectMouse(x, y, u, v) && component->OnMouseEvent(event, u, v)) return true;
+    }
+    return false;
+}
+
+template <class TVessel>
+bool BasicPanel<TVessel>::FindComponentAt(const VECTOR3& p, Component** component) const {
+    const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
+    for (Component* candidate : components_) {
+        if (candidate->IsPointInside(x, y)) {
+            *component = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class TVessel>
+bool BasicPanel<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf) {
+    bool drawn = false;
+    for (Component* component : components_) {
+        if (component->IsRedrawEventArea(areaId) && component->OnVCRedrawEvent(areaId, event, surf))
+            drawn = true;
+    }
+    return drawn;
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
+    for (Component* component : components_) component->OnPreStep(simT, simDT, mjd);
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
+    for (Component* component : components_) component->OnPostStep(simT, simDT, mjd);
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::OnPropagate(double simT, double simDT, double mjd) {
+    for (Component* component : components_) component->OnPropagate(simT, simDT, mjd);
+}
+
+template <class TVessel>
+void BasicPanel<TVessel>::OnSaveState(FILEHANDLE scn) const {
+    if (components_.empty()) return;
+    oapiWriteScenario_string(scn, kPanelKey, name_.c_str());
+    for (const Component* component : components_) {
+        const std::string quotedName = "\"" + component->GetIdentifier() + "\"";
+        if (component->UsesObjectBlock()) {
+            oapiWriteScenario_string(scn, kObjectKey, quotedName.c_str());
+            component->OnSaveState(scn);
+            oapiWriteLine(scn, kEndObjectKey);
+            continue;
+        }
+        char state[kStateStringSize] = {};
+        if (component->GetStateString(kStateStringSize, state)) {
+            state[kStateStringSize - 1] = '\0';
+            oapiWriteScenario_string(scn, quotedName.c_str(), state);
+        }
+    }
+    oapiWriteScenario_string(scn, kEndPanelKey, "");
+}
+
+template <class TVessel>
+bool BasicPanel<TVessel>::OnReadState(FILEHANDLE scn) {
+    fw::WriteLog(400, "\t\tParse panel block for panel \"%s\"...", GetQualifiedIdentifier().c_str());
+    char* line = nullptr;
+    std::string name;
+    const auto nextLine = [&]() {
+        if (oapiReadScenario_nextline(scn, line)) return true;
+        oapiWriteLog("\t\tParsing error.");
+        return false;
+    };
+    if (!nextLine()) return false;
+
+    while (!fw::StartsWithNoCase(line, kEndPanelKey)) {
+        if (fw::StartsWithNoCase(line, kObjectKey)) {
+            // The name follows "@OBJECT" and one separator character.
+            name.clear();
+            if (std::strlen(line) > 8) fw::ReadQuotedName(line + 8, kMaxNameLength, name);
+            fw::WriteLog(400, "\tLook up switch \"%s\"...", name.c_str());
+            Component* component = FindComponent(name);
+            // An object block without its end line would otherwise swallow the panel's end and
+            // every block after it.
+            const bool closed = component != nullptr ? component->OnReadState(scn)
+                                                     : fw::SkipBlock(scn, kEndObjectKey, kEndPanelKey);
+            if (!closed) {
+                oapiWriteLog("\t\tParsing error.");
+                return false;
+            }
+        } else {
+            const char* rest = fw::ReadQuotedName(line, kMaxNameLength, name);
+            const char* state = *rest == ' ' ? rest + 1 : rest;
+            fw::WriteLog(400, "\tLook up switch \"%s\"...\t\t(%s)", name.c_str(), state);
+            if (Component* component = FindComponent(name)) {
+                oapiWriteLog("\tFound switch.");
+                if (!component->UsesObjectBlock()) {
+                    oapiWriteLog("\tRead switch state.");
+                    component->OnParseLine(state);
+                }
+            }
+        }
+        if (!nextLine()) return false;
+    }
+    oapiWriteLog("\t\tDone.");
+    return true;
+}
+
+}  // namespace vc

@@ -1,0 +1,155 @@
+// The panels of one cockpit area. The vessel owns its groups and forwards every cockpit callback to
+// them; a group hands each call to all of its panels in the order they were added.
+#pragma once
+
+#include <orvex/oapi.h>
+
+#include <string>
+#include <vector>
+
+#include "discsignals/BoundedText.h"
+#include "vc/BasicPanel.h"
+
+namespace vc {
+
+template <class TVessel>
+class PanelGroup {
+  public:
+    PanelGroup() = default;
+    //! Deletes the panels from the last to the first.
+    virtual ~PanelGroup();
+
+    PanelGroup(const PanelGroup&) = delete;
+    PanelGroup& operator=(const PanelGroup&) = delete;
+
+    //! Takes ownership and appends; null is refused.
+    virtual bool AddPanel(BasicPanel<TVessel>* panel);
+
+    void RegisterVC();
+    void DefineVC();
+    void DefineVCAnimations(UINT vcMeshIndex);
+    void Realize();
+    void OnPreStep(double simT, double simDT, double mjd);
+    void OnPostStep(double simT, double simDT, double mjd);
+    //! Every panel gets the event (no stop at the first taker); true when any took it.
+    bool OnVCMouseEvent(int areaId, int event, const VECTOR3& p);
+    //! Every panel gets the event; true when any drew.
+    bool OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf);
+    void HideAll();
+    void ShowAll();
+    bool ToggleCoordinateDisplayMode();
+    void OnSaveState(FILEHANDLE scn) const;
+    bool HasPanel(const std::string& name) const;
+    //! Reads a "@PANEL" block into the first panel of that name.
+    bool ParsePanelBlock(const std::string& name, FILEHANDLE scn);
+
+  private:
+    std::vector<BasicPanel<TVessel>*> panels_;
+};
+
+template <class TVessel>
+PanelGroup<TVessel>::~PanelGroup() {
+    for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) delete *it;
+}
+
+template <class TVessel>
+bool PanelGroup<TVessel>::AddPanel(BasicPanel<TVessel>* panel) {
+    if (panel == nullptr) return false;
+    panels_.push_back(panel);
+    return true;
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::RegisterVC() {
+    for (BasicPanel<TVessel>* panel : panels_) panel->RegisterVC();
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::DefineVC() {
+    for (BasicPanel<TVessel>* panel : panels_) panel->DefineVC();
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::DefineVCAnimations(UINT vcMeshIndex) {
+    for (BasicPanel<TVessel>* panel : panels_) panel->DefineVCAnimations(vcMeshIndex);
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::Realize() {
+    for (BasicPanel<TVessel>* panel : panels_) panel->Realize();
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
+    for (BasicPanel<TVessel>* panel : panels_) panel->OnPreStep(simT, simDT, mjd);
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
+    for (BasicPanel<TVessel>* panel : panels_) panel->OnPostStep(simT, simDT, mjd);
+}
+
+template <class TVessel>
+bool PanelGroup<TVessel>::OnVCMouseEvent(int areaId, int event, const VECTOR3& p) {
+    bool taken = false;
+    for (BasicPanel<TVessel>* panel : panels_) {
+        if (panel->OnVCMouseEvent(areaId, event, p)) taken = true;
+    }
+    return taken;
+}
+
+template <class TVessel>
+bool PanelGroup<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf) {
+    bool drawn = false;
+    for (BasicPanel<TVessel>* panel : panels_) {
+        if (panel->OnVCRedrawEvent(areaId, event, surf)) drawn = true;
+    }
+    return drawn;
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::HideAll() {
+    for (BasicPanel<TVessel>* panel : panels_) panel->SetMeshVisibility(false);
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::ShowAll() {
+    for (BasicPanel<TVessel>* panel : panels_) panel->SetMeshVisibility(true);
+}
+
+template <class TVessel>
+bool PanelGroup<TVessel>::ToggleCoordinateDisplayMode() {
+    for (BasicPanel<TVessel>* panel : panels_) panel->ToggleCoordinateDisplayMode();
+    return true;
+}
+
+template <class TVessel>
+void PanelGroup<TVessel>::OnSaveState(FILEHANDLE scn) const {
+    if (panels_.empty()) {
+        oapiWriteLog("\tNo panels to be saved here...");
+        return;
+    }
+    for (const BasicPanel<TVessel>* panel : panels_) {
+        fw::WriteLog(400, "\tSave panel \"%s\" ...", panel->GetQualifiedIdentifier().c_str());
+        panel->OnSaveState(scn);
+    }
+}
+
+template <class TVessel>
+bool PanelGroup<TVessel>::HasPanel(const std::string& name) const {
+    for (const BasicPanel<TVessel>* panel : panels_) {
+        if (panel->GetIdentifier() == name) return true;
+    }
+    return false;
+}
+
+template <class TVessel>
+bool PanelGroup<TVessel>::ParsePanelBlock(const std::string& name, FILEHANDLE scn) {
+    for (BasicPanel<TVessel>* panel : panels_) {
+        if (panel->GetIdentifier() == name) return panel->OnReadState(scn);
+    }
+    oapiWriteLog("\tNo Panel found here!");
+    return false;
+}
+
+}  // namespace vc

@@ -1,0 +1,74 @@
+// Animations of one vessel: states, components with parents and state ranges, and the
+// transforms they apply to the point lists modules hand over.
+//
+// A component moves its points by its own transform, then by its parent's, its
+// grandparent's and so on, each by the part of its range between its animation's initial
+// state (where the mesh is as modelled) and the current one. The transform records are
+// read at every application, so a module may move a rotation's centre at any time.
+// Rotations follow v cos a + (k x v) sin a + k (k.v)(1 - cos a) with k the unit axis.
+#pragma once
+
+#include <orvex/cockpit.h>
+#include <orvex/types.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct OrvexAnimationComponent {
+    UINT animation = 0;
+    double s0 = 0, s1 = 1;
+    MGROUP_TRANSFORM* transform = nullptr;  //!< owned by the module
+    OrvexAnimationComponent* parent = nullptr;
+    std::vector<OrvexAnimationComponent*> children;
+    std::vector<VECTOR3> modelled;  //!< a point list as it was when the component was added
+    unsigned order = 0;             //!< creation order
+};
+
+namespace orvex::host::cockpit {
+
+class AnimationSet {
+  public:
+    struct Animation {
+        double initial = 0;
+        double state = 0;
+        std::vector<OrvexAnimationComponent*> components;
+    };
+
+    //! A new animation at its initial state; ids count from 0 and are not reused.
+    UINT create(double initialState);
+    //! Null (with the reason in error) for an unknown animation or parent, or a null transform.
+    ANIMATIONCOMPONENT_HANDLE addComponent(UINT anim, double s0, double s1, MGROUP_TRANSFORM* transform,
+                                           ANIMATIONCOMPONENT_HANDLE parent, const char*& error);
+    //! Removes a component and, with it, its children; false for an unknown one.
+    bool removeComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE component);
+    //! Sets the state and moves every point list; false for an unknown animation.
+    bool set(UINT anim, double state);
+    //! State of an animation; -1 for an unknown one.
+    double get(UINT anim) const;
+    bool remove(UINT anim);
+    void clear();
+    bool exists(UINT anim) const;
+    const Animation* find(UINT anim) const;
+    std::size_t count() const { return animations_.size(); }
+    bool isComponent(const void* c) const;
+
+    //! Where a point of the component's groups (vessel frame, as modelled) is at the current states.
+    VECTOR3 transformPoint(const OrvexAnimationComponent* component, const VECTOR3& modelled) const;
+    //! Recomputes the point lists an animation moves (every list without one) from their modelled points.
+    void applyPointLists(std::optional<UINT> only = std::nullopt);
+
+  private:
+    bool movedBy(const OrvexAnimationComponent& c, UINT anim) const;
+    double fraction(const OrvexAnimationComponent& c, double state) const;
+    VECTOR3 applyOne(const OrvexAnimationComponent& c, const VECTOR3& p) const;
+    void erase(OrvexAnimationComponent* c);
+
+    std::map<UINT, Animation> animations_;
+    std::vector<std::unique_ptr<OrvexAnimationComponent>> components_;  //!< creation order
+    UINT nextId_ = 0;
+    unsigned nextOrder_ = 0;
+};
+
+}  // namespace orvex::host::cockpit

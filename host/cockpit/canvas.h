@@ -1,0 +1,69 @@
+// Pixels behind every bitmap, surface and device context of the cockpit services.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace orvex::host::cockpit {
+
+//! A colour key that matches no pixel.
+constexpr std::uint32_t kNoColourKey = 0xFFFFFFFFu;
+
+//! An xRGB image (0x00RRGGBB per pixel) backed by a Cairo image surface.
+class Canvas {
+  public:
+    Canvas(int width, int height, std::uint32_t fill = 0);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    //! Decodes a PNG; null when the data is no PNG.
+    static std::shared_ptr<Canvas> fromPng(const unsigned char* data, std::size_t size);
+    static std::shared_ptr<Canvas> fromPngFile(const std::string& file);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    //! 0x00RRGGBB, or kNoColourKey outside the image.
+    std::uint32_t pixel(int x, int y) const;
+    void setPixel(int x, int y, std::uint32_t rgb);
+    //! Fills [x0, x1) x [y0, y1), clipped.
+    void fill(int x0, int y0, int x1, int y1, std::uint32_t rgb);
+
+    //! Unscaled copy; source pixels equal to the colour key are skipped. src may be this canvas.
+    void copyFrom(const Canvas& src, int sx, int sy, int width, int height, int dx, int dy,
+                  std::uint32_t colourKey = kNoColourKey);
+    //! Copies a source rectangle into a target rectangle of another size. With average, each target pixel
+    //! is the mean of the source pixels it covers (box filter); otherwise the nearest source pixel.
+    void stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+                     bool average, std::uint32_t colourKey = kNoColourKey);
+
+    //! Cairo surface for vector drawing; call dirty() after drawing through it.
+    cairo_surface_t* surface() { return surface_; }
+    void dirty();
+
+    bool writePng(const std::string& file) const;
+
+  private:
+    std::uint32_t* row(int y);
+    const std::uint32_t* row(int y) const;
+
+    int width_;
+    int height_;
+    cairo_surface_t* surface_;
+};
+
+//! 0x00BBGGRR (a COLORREF) to 0x00RRGGBB and back.
+constexpr std::uint32_t colourToPixel(std::uint32_t c) {
+    return ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
+}
+constexpr std::uint32_t pixelToColour(std::uint32_t p) {
+    return colourToPixel(p);
+}
+
+}  // namespace orvex::host::cockpit

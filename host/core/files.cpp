@@ -1,0 +1,146 @@
+#include "core/files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace orvex::host {
+
+namespace fs = std::filesystem;
+
+std::string_view trimLeft(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+std::string_view trim(std::string_view s) {
+    s = trimLeft(s);
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n')) --n;
+    return s.substr(0, n);
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool istartsWith(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+}
+
+std::optional<std::string> normaliseRootPath(std::string_view path, std::string* why) {
+    auto refuse = [&](const char* reason) -> std::optional<std::string> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    std::string p(trim(path));
+    if (p.empty()) return refuse("empty path");
+    std::replace(p.begin(), p.end(), '\\', '/');
+    if (p[0] == '/') return refuse("absolute path");
+    if (p.size() >= 2 && p[1] == ':') return refuse("absolute path");
+    std::string out;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        std::string_view seg(p.data() + start, end - start);
+        if (seg == "..") return refuse("path leaves the root");
+        if (!seg.empty() && seg != ".") {
+            if (!out.empty()) out += '/';
+            out += seg;
+        }
+        start = end + 1;
+    }
+    if (out.empty()) return refuse("empty path");
+    return out;
+}
+
+std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string& rel) {
+    std::error_code ec;
+    fs::path exact = base / rel;
+    if (fs::exists(exact, ec)) return exact;
+    fs::path cur = base;
+    std::size_t start = 0;
+    while (start < rel.size()) {
+        std::size_t end = rel.find('/', start);
+        if (end == std::string::npos) end = rel.size();
+        const std::string seg = rel.substr(start, end - start);
+        fs::path next = cur / seg;
+        if (!fs::exists(next, ec)) {
+            bool found = false;
+            if (fs::is_directory(cur, ec)) {
+                for (const auto& entry : fs::directory_iterator(cur, ec)) {
+                    if (iequals(entry.path().filename().string(), seg)) {
+                        next = entry.path();
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) return std::nullopt;
+        }
+        cur = next;
+        start = end + 1;
+    }
+    return cur;
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool readLines(const fs::path& file, std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lines = splitLines(text);
+    return true;
+}
+
+std::optional<std::string> configItem(const std::vector<std::string>& lines, std::string_view key) {
+    for (const std::string& raw : lines) {
+        std::string_view line(raw);
+        const std::size_t semi = line.find(';');
+        if (semi != std::string_view::npos) line = line.substr(0, semi);
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        if (iequals(trim(line.substr(0, eq)), key)) return std::string(trim(line.substr(eq + 1)));
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+    text = trim(text);
+    if (iequals(text, "TRUE") || text == "1") return true;
+    if (iequals(text, "FALSE") || text == "0") return false;
+    return std::nullopt;
+}
+
+std::string formatNumber(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.12g", v);
+    return buf;
+}
+
+}  // namespace orvex::host

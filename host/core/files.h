@@ -1,0 +1,65 @@
+// Root-relative paths, the run-directory/data-root layering and the host's file records.
+//
+// Module paths are relative to the host's root and may use '\' or '/'. A path that is
+// absolute or climbs out with ".." is refused. Reads look in the run directory first and
+// then in the read-only data root; writes go to the run directory only. Where a name's
+// case does not match the disk, each path segment is matched ignoring case.
+#pragma once
+
+#include <orvex/oapi.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+//! A file the host opened for a module: class configuration, scenario block, or a plain file.
+struct OrvexFile {
+    enum class Use { Config, ScenarioRead, Write };
+
+    Use use = Use::Config;
+    std::string name;                 //!< root-relative name (for log lines)
+    std::vector<std::string> lines;   //!< contents when reading, one entry per line, no line end
+    std::size_t next = 0;             //!< scenario reader: index of the next line to hand out
+    std::string current;              //!< scenario reader: the line handed out last
+    std::ostringstream out;           //!< text written so far
+    std::filesystem::path writePath;  //!< where `out` goes on close; empty keeps it in memory
+    bool append = false;
+};
+
+namespace orvex::host {
+
+//! Turns a module path into clean root-relative form ("Config/Orvex/ROM"); nullopt when refused.
+std::optional<std::string> normaliseRootPath(std::string_view path, std::string* why = nullptr);
+
+//! Finds base/rel on disk, matching each segment's case when the exact name is absent.
+std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& base,
+                                                      const std::string& rel);
+
+//! Reads a text file into lines (CR/LF removed); false when it cannot be read.
+bool readLines(const std::filesystem::path& file, std::vector<std::string>& lines);
+
+//! Splits text into lines (CR/LF removed).
+std::vector<std::string> splitLines(std::string_view text);
+
+//! "Key = value" lookup in configuration lines: case-insensitive key, ';' starts a comment.
+std::optional<std::string> configItem(const std::vector<std::string>& lines, std::string_view key);
+
+//! Parses "TRUE"/"FALSE" (any case) and 1/0.
+std::optional<bool> parseBool(std::string_view text);
+
+//! Leading and trailing blanks removed.
+std::string_view trim(std::string_view s);
+std::string_view trimLeft(std::string_view s);
+
+bool iequals(std::string_view a, std::string_view b);
+//! True when s begins with prefix, ignoring case.
+bool istartsWith(std::string_view s, std::string_view prefix);
+
+//! The host's number format in scenario and config files: shortest text that reads back exactly
+//! to the written precision (12 significant digits).
+std::string formatNumber(double v);
+
+}  // namespace orvex::host

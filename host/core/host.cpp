@@ -1,0 +1,804 @@
+#include "core/host.h"
+
+#include <orvex/vessel.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "cockpit/cockpit_host.h"
+#include "core/files.h"
+#include "core/lua_host.h"
+#include "core/plain_vessel.h"
+#include "physics/world.h"
+
+namespace orvex::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+// Live hosts, newest last; the newest is the one the oapi functions act on.
+std::vector<Host*>& liveHosts() {
+    static std::vector<Host*> hosts;
+    return hosts;
+}
+
+const char* boolText(bool b) {
+    return b ? "TRUE" : "FALSE";
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// HostVessel
+
+HostVessel::HostVessel(Host& owner, std::string vesselName, std::string vesselClass)
+    : OrvexObject(Kind::Vessel, std::move(vesselName)), host(owner), className(std::move(vesselClass)) {}
+
+HostVessel::~HostVessel() = default;
+
+HostVessel* HostVessel::fromHandle(OBJHANDLE h) {
+    Host* host = Host::current();
+    return host ? host->vesselByHandle(h) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host: construction
+
+struct Host::VesselBlock {
+    std::string name;
+    std::string className;
+    std::vector<std::string> lines;
+    int lineNo = 0;
+};
+
+Host::Host(HostOptions options) : options_(std::move(options)), rng_(options_.seed) {
+    if (options_.dataRoot.empty()) options_.dataRoot = defaultDataRoot();
+    if (options_.moduleDir.empty()) options_.moduleDir = defaultModuleDir();
+    liveHosts().push_back(this);
+    setFrameLength(options_.frameLength_s);
+    std::error_code ec;
+    fs::create_directories(options_.runDir, ec);
+    if (!options_.logFile.empty()) {
+        logFile_.open(options_.runDir / options_.logFile, std::ios::out | std::ios::trunc);
+        if (!logFile_) std::cerr << "orvex: cannot write the host log in " << options_.runDir << "\n";
+    }
+    // The interpreter comes first so the other parts can register script functions when they start.
+    lua_ = std::make_unique<LuaHost>(*this);
+    world_ = std::make_unique<physics::World>(*this);
+    cockpit_ = std::make_unique<cockpit::CockpitHost>(*this);
+}
+
+Host::~Host() {
+    // Module code run from here (ovcExit, ExitModule) must reach this host.
+    auto& hosts = liveHosts();
+    hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
+    hosts.push_back(this);
+    shuttingDown_ = true;
+    focus_ = nullptr;
+    while (!vessels_.empty()) destroyVessel(vessels_.back());
+    for (auto it = moduleInitOrder_.rbegin(); it != moduleInitOrder_.rend(); ++it) (*it)->shutdown();
+    cockpit_.reset();
+    world_.reset();
+    // Script objects may carry a module's metatables: close the interpreter before the modules go.
+    lua_.reset();
+    modules_.clear();
+    hosts.pop_back();
+}
+
+Host* Host::current() {
+    return liveHosts().empty() ? nullptr : liveHosts().back();
+}
+
+fs::path Host::defaultDataRoot() {
+    if (const char* env = std::getenv("ORVEX_DATA_ROOT"); env && *env) return env;
+#ifdef ORVEX_DATA_DIR
+    return ORVEX_DATA_DIR;
+#else
+    return "data";
+#endif
+}
+
+fs::path Host::defaultModuleDir() {
+    if (const char* env = std::getenv("ORVEX_MODULE_DIR"); env && *env) return env;
+#ifdef ORVEX_MODULE_DIR
+    return ORVEX_MODULE_DIR;
+#else
+    return "modules";
+#endif
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log
+
+void Host::log(const std::string& line) {
+    logLines_.push_back(line);
+    if (logFile_) {
+        logFile_ << line << '\n';
+        logFile_.flush();
+    }
+    if (options_.echoLog) std::cerr << line << '\n';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+std::optional<fs::path> Host::resolveRead(const std::string& path, bool logMissing) {
+    std::string why;
+    auto rel = normaliseRootPath(path, &why);
+    if (!rel) {
+        log("(Host) Refused path \"" + path + "\": " + why);
+        return std::nullopt;
+    }
+    if (auto p = findIgnoringCase(options_.runDir, *rel)) return p;
+    if (auto p = findIgnoringCase(options_.dataRoot, *rel)) return p;
+    if (logMissing) log("(Host) File not found: \"" + path + "\"");
+    return std::nullopt;
+}
+
+std::optional<fs::path> Host::resolveWrite(const std::string& path) {
+    std::string why;
+    auto rel = normaliseRootPath(path, &why);
+    if (!rel) {
+        log("(Host) Refused path \"" + path + "\": " + why);
+        return std::nullopt;
+    }
+    fs::path target = options_.runDir / *rel;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+        log("(Host) Cannot create the directory for \"" + path + "\": " + ec.message());
+        return std::nullopt;
+    }
+    return target;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time
+
+void Host::setFrameLength(double seconds) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds) || seconds > 10.0) {
+        log("(Host) Frame length " + formatNumber(seconds) + " s refused; keeping " +
+            formatNumber(ticksToSeconds(frameTicks_)) + " s");
+        return;
+    }
+    frameTicks_ = std::max<std::int64_t>(1, std::llround(seconds * kTicksPerSecond));
+}
+
+double Host::simDT() const {
+    if (frames_ == 0) return ticksToSeconds(std::max<std::int64_t>(1, std::llround(frameTicks_ * warp_)));
+    return simT() - ticksToSeconds(prevTicks_);
+}
+
+void Host::setTimeAcceleration(double warp) {
+    if (!(warp > 0.0) || !std::isfinite(warp) || warp > 100000.0) {
+        log("(Host) Time acceleration " + formatNumber(warp) + " refused");
+        return;
+    }
+    warp_ = warp;
+}
+
+void Host::step() {
+    const std::int64_t dticks =
+        std::max<std::int64_t>(1, std::llround(static_cast<double>(frameTicks_) * warp_));
+    prevTicks_ = ticks_;
+    ticks_ += dticks;
+    ++frames_;
+    const double simt = simT();
+    const double simdt = simt - ticksToSeconds(prevTicks_);
+    const double mjdNow = mjd();
+
+    inFrame_ = true;
+    deliverPlayback(simt);
+    if (focus_ && focus_->clbk && !focus_->deletePending) {
+        char kstate[256];
+        std::memcpy(kstate, keystate_, sizeof kstate);
+        CallbackScope scope(callbackDepth_);
+        focus_->clbk->clbkConsumeDirectKey(kstate);
+    }
+    const std::vector<HostVessel*> list = vessels_;
+    for (HostVessel* v : list) {
+        if (v->deletePending || !v->clbk) continue;
+        CallbackScope scope(callbackDepth_);
+        v->clbk->clbkPreStep(simt, simdt, mjdNow);
+    }
+    world_->integrate(simt, simdt);
+    for (HostVessel* v : list) {
+        if (v->deletePending || !v->clbk) continue;
+        CallbackScope scope(callbackDepth_);
+        v->clbk->clbkPostStep(simt, simdt, mjdNow);
+    }
+    cockpit_->afterPostStep(simt);
+    inFrame_ = false;
+    processDeletions();
+}
+
+void Host::runFor(double seconds) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
+    const std::int64_t target = ticks_ + std::llround(seconds * kTicksPerSecond);
+    while (ticks_ < target) step();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Vessels
+
+HostVessel* Host::vesselByName(const std::string& name) const {
+    for (HostVessel* v : vessels_)
+        if (iequals(v->name, name)) return v;
+    return nullptr;
+}
+
+HostVessel* Host::vesselByIndex(std::size_t index) const {
+    return index < vessels_.size() ? vessels_[index] : nullptr;
+}
+
+bool Host::isLiveVessel(const void* h) const {
+    if (!h) return false;
+    for (HostVessel* v : vessels_)
+        if (static_cast<const void*>(static_cast<OrvexObject*>(v)) == h) return true;
+    return false;
+}
+
+HostVessel* Host::vesselByHandle(OBJHANDLE h) const {
+    return isLiveVessel(h) ? static_cast<HostVessel*>(h) : nullptr;
+}
+
+void Host::registerObject(OrvexObject* object) {
+    if (object && std::find(objects_.begin(), objects_.end(), object) == objects_.end())
+        objects_.push_back(object);
+}
+
+void Host::unregisterObject(OrvexObject* object) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), object), objects_.end());
+}
+
+OrvexObject* Host::objectByName(const std::string& name) const {
+    if (HostVessel* v = vesselByName(name)) return v;
+    for (OrvexObject* o : objects_)
+        if (iequals(o->name, name)) return o;
+    return nullptr;
+}
+
+bool Host::isLiveObject(const void* h) const {
+    if (isLiveVessel(h)) return true;
+    for (OrvexObject* o : objects_)
+        if (static_cast<const void*>(o) == h) return true;
+    return false;
+}
+
+void Host::registerLinkedModule(const std::string& name, const ModuleExports& exports) {
+    if (findModule(name)) {
+        log("(Host) Module \"" + name + "\" is already known");
+        return;
+    }
+    modules_.push_back(std::make_unique<Module>(name, exports));
+}
+
+Module* Host::findModule(const std::string& name) const {
+    for (const auto& m : modules_)
+        if (m->name() == name) return m.get();
+    return nullptr;
+}
+
+Module* Host::moduleFor(const std::string& moduleName, std::string& error) {
+    if (Module* m = findModule(moduleName)) return m;
+    Module* m = Module::load(moduleName, options_.moduleDir, error);
+    if (!m) return nullptr;
+    modules_.emplace_back(m);
+    log("(Host) Loaded module " + moduleName + " from " + m->path().string());
+    return m;
+}
+
+bool Host::loadClassConfig(HostVessel& vessel) {
+    const std::string rel = "Config/Vessels/" + vessel.className + ".cfg";
+    auto path = resolveRead(rel);
+    if (!path) return false;
+    auto cfg = std::make_unique<OrvexFile>();
+    cfg->use = OrvexFile::Use::Config;
+    cfg->name = rel;
+    if (!readLines(*path, cfg->lines)) return false;
+    vessel.classConfig = std::move(cfg);
+    return true;
+}
+
+HostVessel* Host::makeVessel(const std::string& name, const std::string& className, const VesselBlock* block,
+                             const VESSELSTATUS2* status) {
+    const std::string what = "vessel \"" + name + "\" of class \"" + className + "\"";
+    if (name.empty() || className.empty()) {
+        scenarioError("(Host) Cannot create a vessel without a name and a class");
+        return nullptr;
+    }
+    if (vesselByName(name)) {
+        scenarioError("(Host) Cannot create " + what + ": the name is taken");
+        return nullptr;
+    }
+    auto record = std::make_unique<HostVessel>(*this, name, className);
+    if (!loadClassConfig(*record)) {
+        scenarioError("(Host) Cannot create " + what + ": unknown vessel class (no Config/Vessels/" +
+                      className + ".cfg)");
+        return nullptr;
+    }
+    Module* module = nullptr;
+    if (auto moduleName = configItem(record->classConfig->lines, "Module");
+        moduleName && !moduleName->empty()) {
+        std::string error;
+        module = moduleFor(*moduleName, error);
+        if (!module) {
+            scenarioError("(Host) Cannot create " + what + ": " + error);
+            return nullptr;
+        }
+    }
+    HostVessel* hv = record.release();
+    hv->module = module;
+    vessels_.push_back(hv);
+    world_->attachVessel(*hv);
+    cockpit_->attachVessel(*hv);
+
+    VESSEL* iface = nullptr;
+    {
+        CallbackScope scope(callbackDepth_);
+        if (module) {
+            if (!module->initialised()) {
+                module->ensureInitialised();
+                moduleInitOrder_.push_back(module);
+            }
+            iface = module->exports().ovcInit(hv, hv->flightModel);
+        } else {
+            iface = new PlainVessel(hv);
+        }
+    }
+    if (!iface || iface->hostVessel() != hv) {
+        scenarioError("(Host) Cannot create " + what + ": " +
+                      (iface ? "ovcInit returned a vessel of another handle" : "ovcInit returned no vessel"));
+        if (iface && module) module->exports().ovcExit(iface);
+        cockpit_->detachVessel(*hv);
+        world_->detachVessel(*hv);
+        vessels_.erase(std::find(vessels_.begin(), vessels_.end(), hv));
+        if (focus_ == hv) focus_ = nullptr;
+        delete hv;
+        return nullptr;
+    }
+    if (module) ++module->liveVessels;
+    hv->iface = iface;
+    hv->clbk = dynamic_cast<VESSEL2*>(iface);
+    hv->clbk3 = dynamic_cast<VESSEL3*>(iface);
+
+    CallbackScope scope(callbackDepth_);
+    if (hv->clbk) hv->clbk->clbkSetClassCaps(hv->classConfig.get());
+    if (block) {
+        OrvexFile scn;
+        scn.use = OrvexFile::Use::ScenarioRead;
+        scn.name = hv->name;
+        scn.lines = block->lines;
+        VESSELSTATUS2 st;
+        if (hv->clbk) {
+            hv->clbk->clbkLoadStateEx(&scn, &st);
+        } else {
+            for (auto& line : scn.lines) iface->ParseScenarioLineEx(line.data(), &st);
+        }
+        world_->applyDefaultState(*hv, st);
+    } else if (status) {
+        if (hv->clbk)
+            hv->clbk->clbkSetStateEx(status);
+        else
+            world_->applyDefaultState(*hv, *status);
+    }
+    return hv;
+}
+
+HostVessel* Host::createVessel(const std::string& name, const std::string& className,
+                               const VESSELSTATUS2& status) {
+    HostVessel* hv = makeVessel(name, className, nullptr, &status);
+    if (!hv) return nullptr;
+    if (hv->clbk && !hv->postCreated) {
+        hv->postCreated = true;
+        CallbackScope scope(callbackDepth_);
+        hv->clbk->clbkPostCreation();
+    }
+    hv->postCreated = true;
+    if (!focus_) setFocus(hv);
+    if (!inFrame_ && callbackDepth_ == 0) processDeletions();
+    return hv->deletePending ? nullptr : hv;
+}
+
+bool Host::deleteVessel(HostVessel& vessel) {
+    if (vessel.deletePending) return true;
+    if (inFrame_ || callbackDepth_ > 0) {
+        vessel.deletePending = true;
+        return true;
+    }
+    destroyVessel(&vessel);
+    return true;
+}
+
+void Host::processDeletions() {
+    for (std::size_t i = 0; i < vessels_.size();) {
+        if (vessels_[i]->deletePending) {
+            destroyVessel(vessels_[i]);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Host::destroyVessel(HostVessel* hv) {
+    auto it = std::find(vessels_.begin(), vessels_.end(), hv);
+    if (it == vessels_.end()) return;
+    hv->deletePending = true;
+    if (focus_ == hv && !shuttingDown_) {
+        HostVessel* next = nullptr;
+        for (HostVessel* v : vessels_)
+            if (!v->deletePending) {
+                next = v;
+                break;
+            }
+        if (next) {
+            setFocus(next);
+        } else {
+            focus_ = nullptr;
+        }
+    }
+    if (hv->iface) {
+        CallbackScope scope(callbackDepth_);
+        if (hv->module) {
+            hv->module->exports().ovcExit(hv->iface);
+            --hv->module->liveVessels;
+        } else {
+            delete hv->iface;
+        }
+    }
+    hv->iface = nullptr;
+    hv->clbk = nullptr;
+    hv->clbk3 = nullptr;
+    cockpit_->detachVessel(*hv);
+    world_->detachVessel(*hv);
+    vessels_.erase(std::find(vessels_.begin(), vessels_.end(), hv));
+    delete hv;
+}
+
+HostVessel* Host::setFocus(HostVessel* vessel) {
+    HostVessel* old = focus_;
+    if (vessel == old || (vessel && vessel->deletePending)) return old;
+    focus_ = vessel;
+    CallbackScope scope(callbackDepth_);
+    OBJHANDLE hNew = vessel ? vessel->handle() : nullptr;
+    OBJHANDLE hOld = old ? old->handle() : nullptr;
+    if (old && old->clbk) old->clbk->clbkFocusChanged(false, hNew, hOld);
+    if (vessel && vessel->clbk) vessel->clbk->clbkFocusChanged(true, hNew, hOld);
+    return old;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenario
+
+void Host::scenarioError(const std::string& message) {
+    ++loadErrors_;
+    log(message);
+}
+
+void Host::noteUnknownLine(HostVessel& vessel, const char* line) {
+    ++unknownLines_;
+    log("(Host) Vessel \"" + vessel.name + "\": unknown scenario line \"" + std::string(line ? line : "") +
+        "\"");
+}
+
+bool Host::readUserFile(const std::string& path, std::vector<std::string>& lines) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return readLines(path, lines);
+    auto p = resolveRead(path);
+    return p && readLines(*p, lines);
+}
+
+bool Host::loadScenarioFile(const std::string& path) {
+    loadErrors_ = 0;
+    std::vector<std::string> lines;
+    const bool ok = readUserFile(path, lines);
+    if (!ok) {
+        scenarioError("(Host) Cannot read scenario \"" + path + "\"");
+        return false;
+    }
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return loadScenarioText(text, path);
+}
+
+bool Host::loadScenarioText(const std::string& text, const std::string& sourceName) {
+    const int errorsBefore = loadErrors_;
+    const std::vector<std::string> lines = splitLines(text);
+    std::vector<VesselBlock> blocks;
+    std::string focusName;
+    std::string desc;
+    enum class Section { None, Desc, Environment, Focus, Vessels, Vessel } section = Section::None;
+    VesselBlock current;
+    int sectionLine = 0;
+    auto error = [&](int lineNo, const std::string& what) {
+        scenarioError("(Host) Scenario " + sourceName + " line " + std::to_string(lineNo) + ": " + what);
+    };
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int lineNo = static_cast<int>(i) + 1;
+        const std::string_view raw = lines[i];
+        const std::string_view line = trim(raw);
+        if (section == Section::Desc) {
+            if (line == "END_DESC") {
+                section = Section::None;
+            } else {
+                desc += std::string(raw) + "\n";
+            }
+            continue;
+        }
+        if (section == Section::Vessel) {
+            if (line == "END") {
+                blocks.push_back(std::move(current));
+                current = VesselBlock{};
+                section = Section::Vessels;
+            } else if (!line.empty()) {
+                std::string stripped(trimLeft(raw));
+                while (!stripped.empty() && (stripped.back() == '\r' || stripped.back() == '\n'))
+                    stripped.pop_back();
+                current.lines.push_back(std::move(stripped));
+            }
+            continue;
+        }
+        if (line.empty() || line[0] == ';') continue;
+        switch (section) {
+            case Section::None:
+                sectionLine = lineNo;
+                if (line == "BEGIN_DESC")
+                    section = Section::Desc;
+                else if (line == "BEGIN_ENVIRONMENT")
+                    section = Section::Environment;
+                else if (line == "BEGIN_FOCUS")
+                    section = Section::Focus;
+                else if (line == "BEGIN_VESSELS")
+                    section = Section::Vessels;
+                else
+                    error(lineNo, "unexpected line \"" + std::string(line) + "\"");
+                break;
+            case Section::Environment: {
+                if (line == "END_ENVIRONMENT") {
+                    section = Section::None;
+                    break;
+                }
+                const std::size_t sp = line.find_first_of(" \t");
+                const std::string_view key = line.substr(0, sp);
+                const std::string value(sp == std::string_view::npos ? std::string_view{}
+                                                                     : trim(line.substr(sp)));
+                if (key == "MJD") {
+                    char* end = nullptr;
+                    const double v = std::strtod(value.c_str(), &end);
+                    if (value.empty() || *end != '\0' || !std::isfinite(v))
+                        error(lineNo, "MJD needs a number");
+                    else
+                        startMJD_ = v - simT() / 86400.0;
+                } else if (key == "NONSPHERICAL_GRAVITY" || key == "SOUND") {
+                    auto b = parseBool(value);
+                    if (!b)
+                        error(lineNo, std::string(key) + " needs TRUE or FALSE");
+                    else if (key == "SOUND")
+                        settings.soundEnabled = *b;
+                    else
+                        settings.nonsphericalGravity = *b;
+                } else {
+                    error(lineNo, "unknown environment key \"" + std::string(key) + "\"");
+                }
+                break;
+            }
+            case Section::Focus:
+                if (line == "END_FOCUS") {
+                    section = Section::None;
+                } else if (istartsWith(line, "VESSEL ")) {
+                    focusName = std::string(trim(line.substr(7)));
+                } else {
+                    error(lineNo, "unexpected focus line \"" + std::string(line) + "\"");
+                }
+                break;
+            case Section::Vessels: {
+                if (line == "END_VESSELS") {
+                    section = Section::None;
+                    break;
+                }
+                const std::size_t colon = line.find(':');
+                const std::string name(colon == std::string_view::npos ? line : trim(line.substr(0, colon)));
+                const std::string cls(colon == std::string_view::npos ? std::string_view{}
+                                                                      : trim(line.substr(colon + 1)));
+                if (colon == std::string_view::npos || name.empty() || cls.empty() ||
+                    name.find_first_of(" \t") != std::string::npos) {
+                    error(lineNo, "expected a vessel header NAME:CLASS, found \"" + std::string(line) + "\"");
+                    // Skip the broken block so its lines are not read as headers.
+                    while (i + 1 < lines.size() && trim(lines[i + 1]) != "END" &&
+                           trim(lines[i + 1]) != "END_VESSELS")
+                        ++i;
+                    if (i + 1 < lines.size() && trim(lines[i + 1]) == "END") ++i;
+                    break;
+                }
+                current = VesselBlock{name, cls, {}, lineNo};
+                section = Section::Vessel;
+                sectionLine = lineNo;
+                break;
+            }
+            case Section::Desc:
+            case Section::Vessel:
+                break;
+        }
+    }
+    if (section != Section::None) {
+        error(sectionLine, "block not closed at the end of the file");
+        if (section == Section::Vessel) blocks.push_back(std::move(current));
+    }
+    if (!desc.empty()) description_ = desc;
+
+    for (const VesselBlock& b : blocks) makeVessel(b.name, b.className, &b, nullptr);
+    world_->afterScenarioLoaded();
+    const std::vector<HostVessel*> list = vessels_;
+    for (HostVessel* v : list) {
+        if (v->postCreated || v->deletePending) continue;
+        v->postCreated = true;
+        if (!v->clbk) continue;
+        CallbackScope scope(callbackDepth_);
+        v->clbk->clbkPostCreation();
+    }
+    HostVessel* wanted = focusName.empty() ? nullptr : vesselByName(focusName);
+    if (!focusName.empty() && !wanted) log("(Host) Focus vessel \"" + focusName + "\" does not exist");
+    if (!wanted && !focus_) {
+        for (HostVessel* v : vessels_)
+            if (!v->deletePending) {
+                wanted = v;
+                break;
+            }
+    }
+    if (wanted) setFocus(wanted);
+    if (!inFrame_ && callbackDepth_ == 0) processDeletions();
+    return loadErrors_ == errorsBefore;
+}
+
+std::string Host::saveScenarioText() {
+    std::ostringstream s;
+    if (!description_.empty()) s << "BEGIN_DESC\n" << description_ << "END_DESC\n\n";
+    char mjdText[64];
+    std::snprintf(mjdText, sizeof mjdText, "%.10f", mjd());
+    s << "BEGIN_ENVIRONMENT\n"
+      << "  MJD " << mjdText << "\n"
+      << "  NONSPHERICAL_GRAVITY " << boolText(settings.nonsphericalGravity) << "\n"
+      << "  SOUND " << boolText(settings.soundEnabled) << "\n"
+      << "END_ENVIRONMENT\n\n";
+    if (focus_ && !focus_->deletePending) s << "BEGIN_FOCUS\n  VESSEL " << focus_->name << "\nEND_FOCUS\n\n";
+    s << "BEGIN_VESSELS\n";
+    const std::vector<HostVessel*> list = vessels_;
+    for (HostVessel* v : list) {
+        if (v->deletePending || !v->iface) continue;
+        OrvexFile scn;
+        scn.use = OrvexFile::Use::Write;
+        scn.name = v->name;
+        {
+            CallbackScope scope(callbackDepth_);
+            if (v->clbk)
+                v->clbk->clbkSaveState(&scn);
+            else
+                v->iface->SaveDefaultState(&scn);
+        }
+        s << v->name << ":" << v->className << "\n" << scn.out.str() << "END\n";
+    }
+    s << "END_VESSELS\n";
+    return s.str();
+}
+
+bool Host::saveScenarioFile(const std::string& rootRelativePath) {
+    auto path = resolveWrite(rootRelativePath);
+    if (!path) return false;
+    const std::string text = saveScenarioText();
+    std::ofstream out(*path, std::ios::out | std::ios::trunc | std::ios::binary);
+    out << text;
+    if (!out) {
+        log("(Host) Cannot write scenario \"" + rootRelativePath + "\"");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+int Host::keyEvent(DWORD key, bool down) {
+    keystate_[key & 0xFF] = down ? static_cast<char>(0x80) : 0;
+    if (!focus_ || !focus_->clbk || focus_->deletePending) return 0;
+    int taken = 0;
+    {
+        CallbackScope scope(callbackDepth_);
+        taken = focus_->clbk->clbkConsumeBufferedKey(key, down, keystate_);
+    }
+    // A key handler may delete a vessel; between frames that takes effect once it returns.
+    if (!inFrame_ && callbackDepth_ == 0) processDeletions();
+    return taken;
+}
+
+int Host::pressKey(DWORD key, const std::vector<DWORD>& modifiers) {
+    for (DWORD m : modifiers) keystate_[m & 0xFF] = static_cast<char>(0x80);
+    const int taken = keyEvent(key, true);
+    keyEvent(key, false);
+    for (DWORD m : modifiers) keystate_[m & 0xFF] = 0;
+    return taken;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recorded events and playback
+
+void Host::recordEvent(HostVessel& vessel, const char* type, const char* event) {
+    recorded_.push_back(PlaybackEvent{simT(), vessel.name, type ? type : "", event ? event : ""});
+}
+
+bool Host::writeRecordedEvents(const std::string& rootRelativePath) {
+    auto path = resolveWrite(rootRelativePath);
+    if (!path) return false;
+    std::ofstream out(*path, std::ios::out | std::ios::trunc);
+    for (const PlaybackEvent& e : recorded_) {
+        char t[64];
+        std::snprintf(t, sizeof t, "%.6f", e.simt);
+        out << t << '\t' << e.vessel << '\t' << e.type << '\t' << e.event << '\n';
+    }
+    return static_cast<bool>(out);
+}
+
+bool Host::startPlayback(const std::string& path) {
+    std::vector<std::string> lines;
+    const bool ok = readUserFile(path, lines);
+    if (!ok) {
+        log("(Host) Cannot read event file \"" + path + "\"");
+        return false;
+    }
+    playback_.clear();
+    int lineNo = 0;
+    for (const std::string& l : lines) {
+        ++lineNo;
+        if (trim(l).empty()) continue;
+        std::vector<std::string> f;
+        std::size_t start = 0;
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t tab = l.find('\t', start);
+            if (tab == std::string::npos) break;
+            f.push_back(l.substr(start, tab - start));
+            start = tab + 1;
+        }
+        char* end = nullptr;
+        const double t = f.size() == 3 ? std::strtod(f[0].c_str(), &end) : 0.0;
+        if (f.size() != 3 || end == f[0].c_str() || !std::isfinite(t)) {
+            log("(Host) Event file \"" + path + "\" line " + std::to_string(lineNo) +
+                ": expected TIME<tab>VESSEL<tab>TYPE<tab>EVENT");
+            continue;
+        }
+        playback_.push_back(PlaybackEvent{t, f[1], f[2], l.substr(start)});
+    }
+    std::stable_sort(playback_.begin(), playback_.end(),
+                     [](const PlaybackEvent& a, const PlaybackEvent& b) { return a.simt < b.simt; });
+    playbackNext_ = 0;
+    playbackActive_ = !playback_.empty();
+    return true;
+}
+
+void Host::deliverPlayback(double simt) {
+    while (playbackActive_ && playbackNext_ < playback_.size() && playback_[playbackNext_].simt <= simt) {
+        const PlaybackEvent& e = playback_[playbackNext_++];
+        HostVessel* v = vesselByName(e.vessel);
+        if (!v || !v->clbk || v->deletePending) continue;
+        CallbackScope scope(callbackDepth_);
+        if (!v->clbk->clbkPlaybackEvent(simt, e.simt, e.type.c_str(), e.event.c_str()))
+            log("(Host) Playback event " + e.type + " \"" + e.event + "\" not taken by \"" + v->name + "\"");
+    }
+    if (playbackNext_ >= playback_.size()) playbackActive_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scripting
+
+void Host::registerScriptFunction(const std::string& name, lua_CFunction fn) {
+    lua_->registerFunction(name, fn);
+}
+
+void Host::registerVesselMethod(const std::string& name, lua_CFunction fn) {
+    lua_->registerVesselMethod(name, fn);
+}
+
+}  // namespace orvex::host

@@ -1,0 +1,16 @@
+// A vessel of a class with no module: built from its class configuration alone
+// ("Mass", "Size", "Inertia"), with the host's default state. Used by host tests and as
+// passive payloads.
+#pragma once
+
+#include <orvex/vessel.h>
+
+namespace orvex::host {
+
+class PlainVessel : public VESSEL3 {
+  public:
+    explicit PlainVessel(OBJHANDLE hVessel) : VESSEL3(hVessel, 1) {}
+    void clbkSetClassCaps(FILEHANDLE cfg) override;
+};
+
+}  // namespace orvex::host

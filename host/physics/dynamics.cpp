@@ -1,0 +1,369 @@
+// Forces on a vessel and the integration of its motion.
+#include <orvex/vessel.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/host.h"
+#include "core/host_vessel.h"
+#include "physics/earth.h"
+#include "physics/vessel_physics.h"
+#include "physics/world.h"
+
+namespace orvex::host::physics {
+
+AirState airState(const VesselPhysics& p) {
+    AirState a;
+    const double r = length(p.pos);
+    a.altitude = r - earth::kRadius;
+    a.atm = earth::atmosphere(a.altitude);
+    a.soundSpeed = earth::speedOfSound(a.atm.T);
+    a.airVelGlobal = p.vel - crossp(earth::rotationVector(), p.pos);
+    a.airVelVessel = tmul(p.R, a.airVelGlobal);
+    a.airspeed = length(a.airVelGlobal);
+    a.mach = a.airspeed / a.soundSpeed;
+    a.q = 0.5 * a.atm.rho * a.airspeed * a.airspeed;
+    return a;
+}
+
+double thrusterIsp(const OrvexThruster& th, double p) {
+    if (!(th.isp0 > 0)) return 0.0;
+    if (!(th.ispRef > 0) || !(th.pRef > 0)) return th.isp0;
+    return std::max(0.0, th.isp0 - (th.isp0 - th.ispRef) * p / th.pRef);
+}
+
+double thrusterMax(const OrvexThruster& th, double p) {
+    if (!(th.isp0 > 0) || !(th.max0 > 0)) return 0.0;
+    return th.max0 * thrusterIsp(th, p) / th.isp0;
+}
+
+namespace {
+
+// Dynamic viscosity of air (Sutherland) [Pa s].
+double viscosity(double T) {
+    return 1.458e-6 * std::pow(std::max(T, 1.0), 1.5) / (T + 110.4);
+}
+
+MATRIX3 skew(const VECTOR3& a) {
+    return _M(0, -a.z, a.y, a.z, 0, -a.x, -a.y, a.x, 0);
+}
+
+// exp of the skew matrix of theta (Rodrigues).
+MATRIX3 rotation(const VECTOR3& th) {
+    const double phi = length(th);
+    const MATRIX3 K = skew(th);
+    const MATRIX3 K2 = mul(K, K);
+    double s, c;
+    if (phi < 1e-6) {
+        s = 1.0 - phi * phi / 6.0;
+        c = 0.5 - phi * phi / 24.0;
+    } else {
+        s = std::sin(phi) / phi;
+        c = (1.0 - std::cos(phi)) / (phi * phi);
+    }
+    return identity() + K * s + K2 * c;
+}
+
+void orthonormalise(MATRIX3& R) {
+    VECTOR3 x{R.m11, R.m21, R.m31}, y{R.m12, R.m22, R.m32};
+    x = unit(x);
+    y = unit(y - x * dotp(x, y));
+    const VECTOR3 z = crossp(x, y);
+    R = _M(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+}
+
+VECTOR3 inertia(const VesselPhysics& p, double m) {
+    return _V(std::max(p.pmi.x, 1e-6) * m, std::max(p.pmi.y, 1e-6) * m, std::max(p.pmi.z, 1e-6) * m);
+}
+
+VECTOR3 angularAccel(const VECTOR3& I, const VECTOR3& w, const VECTOR3& T) {
+    const VECTOR3 Iw{I.x * w.x, I.y * w.y, I.z * w.z};
+    const VECTOR3 rhs = T - crossp(w, Iw);
+    return _V(rhs.x / I.x, rhs.y / I.y, rhs.z / I.z);
+}
+
+void addAt(VECTOR3& F, VECTOR3& T, const VECTOR3& f, const VECTOR3& r) {
+    F += f;
+    T += crossp(r, f);
+}
+
+}  // namespace
+
+void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
+    F = T = VECTOR3{};
+    StepForces& s = p.last;
+    s = StepForces{};
+    const AirState air = airState(p);
+
+    // Thrusters: demand per resource first, so a nearly empty tank gives a part of a step's thrust.
+    for (auto& r : p.propellants) r->flow = 0;
+    for (auto& th : p.thrusters) {
+        th->lastForce = 0;
+        const double lev = th->effectiveLevel();
+        if (lev <= 0 || !th->resource) continue;
+        const double isp = thrusterIsp(*th, air.atm.p);
+        if (!(isp > 0)) continue;
+        th->lastForce = lev * thrusterMax(*th, air.atm.p);
+        th->resource->flow += th->lastForce / (isp * std::max(th->resource->efficiency, 1e-9));
+    }
+    for (auto& r : p.propellants) {
+        if (r->flow <= 0) continue;
+        const double need = r->flow * dt;
+        const double frac = need > r->mass ? r->mass / need : 1.0;
+        if (frac < 1.0) {
+            for (auto& th : p.thrusters)
+                if (th->resource == r.get()) th->lastForce *= frac;
+            r->flow *= frac;
+        }
+        r->mass = std::max(0.0, r->mass - r->flow * dt);
+    }
+    for (auto& th : p.thrusters) {
+        if (th->lastForce <= 0) continue;
+        const VECTOR3 f = unit(th->dir) * th->lastForce;
+        s.thrust += f;
+        addAt(F, T, f, th->pos);
+    }
+
+    // Aerodynamics, in the air only.
+    const VECTOR3 va = air.airVelVessel;
+    if (air.atm.rho > 0 && air.airspeed > 1e-3) {
+        const double q = air.q;
+        const VECTOR3 dragDir = va * (-1.0 / air.airspeed);
+        VECTOR3 lift, drag;
+        for (std::size_t i = 0; i < p.airfoils.size(); ++i) {
+            const OrvexAirfoil af = *p.airfoils[i];  // the callback may edit the list
+            const bool vert = af.align == LIFT_VERTICAL;
+            const double angle = vert ? std::atan2(-va.y, va.z) : std::atan2(va.x, va.z);
+            const double Re = air.atm.rho * air.airspeed * af.chord / viscosity(air.atm.T);
+            double cl = 0, cm = 0, cd = 0;
+            if (af.ex)
+                af.ex(p.vessel.iface, angle, air.mach, Re, af.context, &cl, &cm, &cd);
+            else if (af.plain)
+                af.plain(angle, air.mach, Re, &cl, &cm, &cd);
+            VECTOR3 ldir = vert ? _V(0, va.z, -va.y) : _V(va.z, 0, -va.x);
+            ldir = unit(ldir);
+            const VECTOR3 L = ldir * (q * af.area * cl);
+            const VECTOR3 D = dragDir * (q * af.area * cd);
+            lift += L;
+            drag += D;
+            addAt(F, T, L + D, af.ref);
+            const double M = q * af.area * af.chord * cm;
+            if (vert)
+                T.x -= M;  // positive coefficient: nose up
+            else
+                T.y += M;  // positive coefficient: nose to starboard
+            if (cl != 0) s.hasLift = true;
+        }
+        if (p.airfoils.empty()) {
+            if (p.liftFunc) {
+                const double aoa = std::atan2(-va.y, va.z);
+                double cl = 0, cm = 0, cd = 0;
+                p.liftFunc(aoa, air.mach, 0.0, &cl, &cm, &cd);
+                const VECTOR3 L = unit(_V(0, va.z, -va.y)) * (q * p.crossSections.y * cl);
+                lift += L;
+                addAt(F, T, L, VECTOR3{});
+                if (cl != 0) s.hasLift = true;
+            }
+            // Plain drag per axis from the cross sections and the drag coefficients.
+            const double cz = va.z >= 0 ? p.cw[0] : p.cw[1];
+            const VECTOR3 Dp{-0.5 * air.atm.rho * std::abs(va.x) * va.x * p.cw[2] * p.crossSections.x,
+                             -0.5 * air.atm.rho * std::abs(va.y) * va.y * p.cw[3] * p.crossSections.y,
+                             -0.5 * air.atm.rho * std::abs(va.z) * va.z * cz * p.crossSections.z};
+            drag += Dp;
+            addAt(F, T, Dp, VECTOR3{});
+            // Weathervane moments toward the airflow.
+            const double aoa = std::atan2(-va.y, va.z), slip = std::atan2(va.x, va.z);
+            T.x += p.pitchMomentScale * q * std::sin(aoa);
+            T.y += p.yawMomentScale * q * std::sin(slip);
+        }
+        for (auto& cs : p.ctrlSurfaces) {
+            if (cs->area <= 0) continue;
+            VECTOR3 axis;
+            switch (cs->axis) {
+                case AIRCTRL_AXIS_YPOS:
+                    axis = _V(0, 1, 0);
+                    break;
+                case AIRCTRL_AXIS_YNEG:
+                    axis = _V(0, -1, 0);
+                    break;
+                case AIRCTRL_AXIS_XPOS:
+                    axis = _V(1, 0, 0);
+                    break;
+                case AIRCTRL_AXIS_XNEG:
+                    axis = _V(-1, 0, 0);
+                    break;
+                default:
+                    axis = cs->type == AIRCTRL_RUDDER ? _V(1, 0, 0) : _V(0, 1, 0);
+                    break;
+            }
+            const VECTOR3 f = axis * (q * cs->area * cs->dCl * p.ctrlLevel[cs->type]);
+            lift += f;
+            addAt(F, T, f, cs->ref);
+        }
+        for (const DragElement& d : p.dragElements) {
+            const double v = d.value ? *d.value : 0.0;
+            if (v == 0) continue;
+            const VECTOR3 f = dragDir * (q * d.factor * v);
+            drag += f;
+            addAt(F, T, f, d.ref);
+        }
+        // Rotational drag: opposes the rotation in proportion to the dynamic pressure.
+        T -= _V(p.rotDrag.x * p.wStd.x, p.rotDrag.y * p.wStd.y, p.rotDrag.z * p.wStd.z) * q;
+        s.lift = lift;
+        s.drag = drag;
+    }
+
+    for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
+    s.weight = tmul(p.R, earth::gravity(p.pos, nonsphericalGravity())) * p.mass();
+    s.total = F + s.weight;
+    s.torque = T;
+}
+
+void World::integrateLanded(VesselPhysics& p, double dt) {
+    VECTOR3 F, T;
+    gatherForces(p, dt, F, T);
+    const VECTOR3 Fg = mul(p.R, F);
+    const VECTOR3 up = unit(p.pos);
+    const double weight = p.mass() * length(earth::gravity(p.pos, false));
+    const double vertical = dotp(Fg, up);
+    const double horizontal = length(Fg - up * vertical);
+    if (vertical > weight ||
+        (!p.touchdown.empty() && horizontal > p.muLng * (weight - vertical) + 1e-9 && horizontal > 0.0)) {
+        p.mode = VesselPhysics::Mode::Free;
+        p.restTime = 0;
+        p.surfMemo.valid = false;
+        integrateFree(p, dt, F, T);
+        return;
+    }
+    p.placeLanded();
+    p.last.total = VECTOR3{};
+}
+
+void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const VECTOR3& Tv) {
+    const bool j2 = nonsphericalGravity();
+    // Propellant has already left for the frame: the mean mass of the frame carries the force.
+    double flow = 0;
+    for (const auto& r : p.propellants) flow += r->flow;
+    const double m = p.mass() + 0.5 * flow * dt;
+    const VECTOR3 I = inertia(p, m);
+    const VECTOR3 Fglob = mul(p.R, Fv) / m;  // held over the frame
+    p.arotMemo.valid = p.vrotMemo.valid = p.surfMemo.valid = false;
+
+    // Contact phase when a touchdown point is near or below the ground.
+    double minAlt = 1e30;
+    double maxR2 = 0;
+    for (const TOUCHDOWNVTX& t : p.touchdown) {
+        minAlt = std::min(minAlt, length(p.pos + mul(p.R, t.pos)) - earth::kRadius);
+        maxR2 = std::max(maxR2, dotp(t.pos, t.pos));
+    }
+    const double vr = dotp(p.vel, unit(p.pos));
+    const bool contact = !p.touchdown.empty() && minAlt < 1.0 + std::max(0.0, -vr) * dt * 2;
+
+    if (!contact) {
+        p.groundContact = false;
+        const int n = std::max(1, static_cast<int>(std::ceil(dt / 1.0)));
+        const double h = dt / n;
+        for (int k = 0; k < n; ++k) {
+            const VECTOR3 r0 = p.pos, v0 = p.vel;
+            auto acc = [&](const VECTOR3& r) { return earth::gravity(r, j2) + Fglob; };
+            const VECTOR3 a1 = acc(r0);
+            const VECTOR3 r2 = r0 + v0 * (h / 2), v2 = v0 + a1 * (h / 2);
+            const VECTOR3 a2 = acc(r2);
+            const VECTOR3 r3 = r0 + v2 * (h / 2), v3 = v0 + a2 * (h / 2);
+            const VECTOR3 a3 = acc(r3);
+            const VECTOR3 r4 = r0 + v3 * h, v4 = v0 + a3 * h;
+            const VECTOR3 a4 = acc(r4);
+            p.pos = r0 + (v0 + v2 * 2.0 + v3 * 2.0 + v4) * (h / 6);
+            p.vel = v0 + (a1 + a2 * 2.0 + a3 * 2.0 + a4) * (h / 6);
+            // Rotation: midpoint rate for the attitude.
+            const VECTOR3 w0 = p.wStd;
+            const VECTOR3 wm = w0 + angularAccel(I, w0, Tv) * (h / 2);
+            p.wStd = w0 + angularAccel(I, wm, Tv) * h;
+            p.R = mul(p.R, rotation(wm * h));
+        }
+        orthonormalise(p.R);
+        return;
+    }
+
+    // Touchdown points: spring-damper normal forces, friction and brakes, in short sub-steps.
+    const double g0 = 9.80665;
+    const double n3 = static_cast<double>(p.touchdown.size());
+    auto stiffness = [&](const TOUCHDOWNVTX& t) {
+        return t.stiffness > 0 ? t.stiffness : m * g0 / (n3 * 0.05);
+    };
+    auto damping = [&](const TOUCHDOWNVTX& t, double k) {
+        return t.damping > 0 ? t.damping : 2.0 * 0.9 * std::sqrt(k * m / n3);
+    };
+    double kmax = 0;
+    for (const TOUCHDOWNVTX& t : p.touchdown) kmax = std::max(kmax, stiffness(t));
+    const double minI = std::min({I.x, I.y, I.z});
+    const double omega = std::sqrt(n3 * kmax / m + n3 * kmax * maxR2 / minI);
+    const int n = std::clamp(static_cast<int>(std::ceil(dt * omega / 0.25)), 1, 400);
+    const double h = dt / n;
+    const VECTOR3 wE = earth::rotationVector();
+    bool allDown = true, anyDown = false;
+    for (int k = 0; k < n; ++k) {
+        VECTOR3 Fc, Tc;
+        allDown = true;
+        anyDown = false;
+        const VECTOR3 fwd = mul(p.R, _V(0, 0, 1));
+        for (std::size_t i = 0; i < p.touchdown.size(); ++i) {
+            const TOUCHDOWNVTX& t = p.touchdown[i];
+            const VECTOR3 rg = mul(p.R, t.pos);
+            const VECTOR3 pg = p.pos + rg;
+            const double dist = length(pg);
+            const double depth = earth::kRadius - dist;
+            if (depth <= 0) {
+                allDown = false;
+                continue;
+            }
+            anyDown = true;
+            const VECTOR3 nrm = pg / dist;
+            const VECTOR3 vp = p.vel + mul(p.R, crossp(p.wStd, t.pos)) - crossp(wE, pg);
+            const double vn = dotp(vp, nrm);
+            const double kk = stiffness(t);
+            const double N = std::max(0.0, kk * depth - damping(t, kk) * vn);
+            VECTOR3 f = nrm * N;
+            // Friction: each direction limited so that it cannot reverse the point's motion in a sub-step.
+            VECTOR3 lng = fwd - nrm * dotp(fwd, nrm);
+            if (length(lng) < 1e-6) lng = mul(p.R, _V(0, 1, 0)) - nrm * dotp(mul(p.R, _V(0, 1, 0)), nrm);
+            lng = unit(lng);
+            const VECTOR3 lat = crossp(nrm, lng);
+            const double vl = dotp(vp, lng), vs = dotp(vp, lat);
+            // Mass the point's friction acts on, rotation included, shared among the points; half
+            // of it so that several points acting together cannot overshoot in one sub-step.
+            const double mPt = 0.5 / (n3 * (1.0 / m + dotp(t.pos, t.pos) / minI));
+            double brake = 0;
+            if (i == 1) brake = p.brakeLevel[0] * p.maxWheelbrake * 0.5;
+            if (i == 2) brake = p.brakeLevel[1] * p.maxWheelbrake * 0.5;
+            const double muL = t.mu_lng > 0 ? t.mu_lng : p.muLng;
+            const double muS = t.mu > 0 ? t.mu : p.muLat;
+            const double fl = std::min(muL * N + std::min(brake, 3.0 * N), mPt * std::abs(vl) / h);
+            const double fs = std::min(muS * N, mPt * std::abs(vs) / h);
+            f -= lng * std::copysign(fl, vl) + lat * std::copysign(fs, vs);
+            Fc += f;
+            Tc += crossp(t.pos, tmul(p.R, f));
+        }
+        const VECTOR3 a = earth::gravity(p.pos, j2) + Fglob + Fc / m;
+        p.vel += a * h;
+        p.pos += p.vel * h;
+        const VECTOR3 w0 = p.wStd;
+        p.wStd = w0 + angularAccel(I, w0, Tv + Tc) * h;
+        p.R = mul(p.R, rotation(p.wStd * h));
+    }
+    orthonormalise(p.R);
+    p.groundContact = anyDown;
+
+    // At rest on every touchdown point for a while: hold the vessel landed where it stands.
+    const VECTOR3 vRel = p.vel - crossp(wE, p.pos);
+    const VECTOR3 wRel = p.wStd - tmul(p.R, wE);
+    const bool quiet = allDown && length(vRel) < 0.05 && length(wRel) < 2e-3 && length(Fv) < 0.05 * m * g0;
+    p.restTime = quiet ? p.restTime + dt : 0.0;
+    if (p.restTime >= 0.5 && p.touchdown.size() >= 3) {
+        double ln, la, hd;
+        p.surfacePose(ln, la, hd);
+        p.setLanded(ln, la, hd);
+    }
+}
+
+}  // namespace orvex::host::physics

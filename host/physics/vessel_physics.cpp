@@ -1,0 +1,199 @@
+#include "physics/vessel_physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/host_vessel.h"
+#include "physics/earth.h"
+#include "physics/world.h"
+
+double OrvexThruster::effectiveLevel() const {
+    return std::clamp(level + input, 0.0, 1.0);
+}
+
+namespace orvex::host::physics {
+
+namespace {
+template <class T, class H>
+T* findRecord(const std::vector<std::unique_ptr<T>>& list, H h) {
+    const void* p = static_cast<const void*>(h);
+    if (!p) return nullptr;
+    for (const auto& r : list)
+        if (r.get() == p) return r.get();
+    return nullptr;
+}
+}  // namespace
+
+VesselPhysics::VesselPhysics(World& w, HostVessel& v) : world(w), vessel(v) {}
+VesselPhysics::~VesselPhysics() = default;
+
+double VesselPhysics::propellantMass() const {
+    double m = 0;
+    for (const auto& p : propellants) m += p->mass;
+    return m;
+}
+
+double VesselPhysics::mass() const {
+    return std::max(emptyMass + propellantMass(), 1e-3);
+}
+
+OrvexPropellant* VesselPhysics::propellant(PROPELLANT_HANDLE h) const {
+    return findRecord(propellants, h);
+}
+OrvexThruster* VesselPhysics::thruster(THRUSTER_HANDLE h) const {
+    return findRecord(thrusters, h);
+}
+OrvexThrusterGroup* VesselPhysics::group(THGROUP_HANDLE h) const {
+    return findRecord(groups, h);
+}
+OrvexAirfoil* VesselPhysics::airfoil(AIRFOILHANDLE h) const {
+    return findRecord(airfoils, h);
+}
+OrvexAttachment* VesselPhysics::attachment(ATTACHMENTHANDLE h) const {
+    return findRecord(attachments, h);
+}
+
+void VesselPhysics::deleteThruster(OrvexThruster* th) {
+    for (auto& g : groups) std::erase(g->thrusters, th);
+    std::erase_if(thrusters, [th](const auto& t) { return t.get() == th; });
+}
+
+void VesselPhysics::deleteGroup(OrvexThrusterGroup* g, bool withThrusters) {
+    if (withThrusters) {
+        const std::vector<OrvexThruster*> members = g->thrusters;
+        for (OrvexThruster* th : members) deleteThruster(th);
+    }
+    for (auto& s : standardGroup)
+        if (s == g) s = nullptr;
+    std::erase_if(groups, [g](const auto& x) { return x.get() == g; });
+    refreshInputs();
+}
+
+void VesselPhysics::refreshInputs() {
+    for (auto& th : thrusters) th->input = 0;
+    for (int i = 0; i < THGROUP_STANDARD_COUNT; ++i) {
+        if (!standardGroup[i] || manualLevel[i] == 0) continue;
+        for (OrvexThruster* th : standardGroup[i]->thrusters) th->input += manualLevel[i];
+    }
+}
+
+VesselPhysics* VesselPhysics::parent() const {
+    return parentLink && parentLink->peer ? parentLink->peer->owner : nullptr;
+}
+
+VesselPhysics* VesselPhysics::root() {
+    VesselPhysics* p = this;
+    for (int guard = 0; p->parent() && guard < 1000; ++guard) p = p->parent();
+    return p;
+}
+
+bool VesselPhysics::landed() const {
+    const VesselPhysics* p = this;
+    for (int guard = 0; p->parent() && guard < 1000; ++guard) p = p->parent();
+    return p->mode == Mode::Landed;
+}
+
+double VesselPhysics::touchdownHeight(VECTOR3& up) const {
+    if (touchdown.size() < 3) {
+        up = _V(0, 1, 0);
+        return touchdown.empty() ? 0.0 : -touchdown[0].pos.y;
+    }
+    const VECTOR3& a = touchdown[0].pos;
+    VECTOR3 n = crossp(touchdown[1].pos - a, touchdown[2].pos - a);
+    if (length(n) < 1e-12) {
+        up = _V(0, 1, 0);
+        return -a.y;
+    }
+    n = unit(n);
+    double h = -dotp(n, a);  // distance of the origin from the plane along n
+    if (h < 0 || (h == 0 && n.y < 0)) {
+        n = -n;
+        h = -h;
+    }
+    up = n;
+    return h;
+}
+
+namespace {
+// Orthonormal basis (columns side, up, fwd) from an up vector and a forward hint.
+MATRIX3 basis(const VECTOR3& up, const VECTOR3& fwdHint, const VECTOR3& altHint) {
+    VECTOR3 f = fwdHint - up * dotp(fwdHint, up);
+    if (length(f) < 0.1) f = altHint - up * dotp(altHint, up);
+    f = unit(f);
+    const VECTOR3 s = crossp(up, f);
+    return _M(s.x, up.x, f.x, s.y, up.y, f.y, s.z, up.z, f.z);
+}
+}  // namespace
+
+void VesselPhysics::placeLanded() {
+    VECTOR3 upV;
+    const double h = touchdownHeight(upV);
+    // Vessel-frame basis: up = the touchdown plane's normal, forward = the nose (or, for a vessel
+    // standing on its tail, the top side) projected into the plane.
+    const MATRIX3 V = basis(upV, _V(0, 0, 1), _V(0, 1, 0));
+    // The same basis on the ground: up, and forward along the heading.
+    const MATRIX3 H = earth::horizonAxesLocal(lng, lat);  // columns east, up, north (planet frame)
+    const VECTOR3 east{H.m11, H.m21, H.m31}, up{H.m12, H.m22, H.m32}, north{H.m13, H.m23, H.m33};
+    const VECTOR3 fwd = north * std::cos(hdg) + east * std::sin(hdg);
+    const VECTOR3 side = crossp(up, fwd);
+    const MATRIX3 G = _M(side.x, up.x, fwd.x, side.y, up.y, fwd.y, side.z, up.z, fwd.z);
+    const MATRIX3 P = world.planetMatrix();
+    const MATRIX3 Rloc = mul(G, transp(V));
+    R = mul(P, Rloc);
+    const VECTOR3 local = earth::equToLocal(lng, lat, earth::kRadius + h);
+    pos = mul(P, local);
+    const VECTOR3 w = earth::rotationVector();
+    vel = crossp(w, pos);
+    wStd = tmul(R, w);
+    groundContact = !touchdown.empty();
+}
+
+void VesselPhysics::setLanded(double lngIn, double latIn, double hdgIn) {
+    mode = Mode::Landed;
+    lng = lngIn;
+    lat = latIn;
+    hdg = hdgIn;
+    restTime = 0;
+    placeLanded();
+}
+
+void VesselPhysics::setFree(const VECTOR3& p, const VECTOR3& v, const MATRIX3& rot, const VECTOR3& w) {
+    mode = Mode::Free;
+    pos = p;
+    vel = v;
+    R = rot;
+    wStd = w;
+    restTime = 0;
+}
+
+VECTOR3 eulerAngles(const MATRIX3& R) {
+    return _V(std::atan2(-R.m23, R.m33), std::asin(std::clamp(R.m13, -1.0, 1.0)), std::atan2(-R.m12, R.m11));
+}
+
+MATRIX3 eulerMatrix(const VECTOR3& a) {
+    const double c1 = std::cos(a.x), s1 = std::sin(a.x);
+    const double c2 = std::cos(a.y), s2 = std::sin(a.y);
+    const double c3 = std::cos(a.z), s3 = std::sin(a.z);
+    const MATRIX3 Rx = _M(1, 0, 0, 0, c1, -s1, 0, s1, c1);
+    const MATRIX3 Ry = _M(c2, 0, s2, 0, 1, 0, -s2, 0, c2);
+    const MATRIX3 Rz = _M(c3, -s3, 0, s3, c3, 0, 0, 0, 1);
+    return mul(Rx, mul(Ry, Rz));
+}
+
+void VesselPhysics::surfacePose(double& lngOut, double& latOut, double& hdgOut) const {
+    const MATRIX3 P = world.planetMatrix();
+    const VECTOR3 local = tmul(P, pos);
+    double rad = 0;
+    earth::localToEqu(local, lngOut, latOut, rad);
+    const MATRIX3 H = earth::horizonAxesLocal(lngOut, latOut);
+    VECTOR3 upV;
+    touchdownHeight(upV);
+    const MATRIX3 V = basis(upV, _V(0, 0, 1), _V(0, 1, 0));
+    const VECTOR3 fwdV{V.m13, V.m23, V.m33};
+    const VECTOR3 fwdL = tmul(P, mul(R, fwdV));  // planet frame
+    const VECTOR3 h = tmul(H, fwdL);             // horizon: x east, y up, z north
+    hdgOut = std::atan2(h.x, h.z);
+    if (hdgOut < 0) hdgOut += PI2;
+}
+
+}  // namespace orvex::host::physics

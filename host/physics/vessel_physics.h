@@ -1,0 +1,224 @@
+// One vessel's mass properties, force definitions, attachments and rigid-body state.
+//
+// State of a root vessel (one not hanging on a parent) is either landed (planet-fixed longitude,
+// latitude and heading; the touchdown points on the ground) or free (global position, velocity,
+// attitude and angular velocity, integrated by World). A child is carried rigidly by its parent.
+#pragma once
+
+#include <orvex/physics.h>
+#include <orvex/records.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvex::host {
+class HostVessel;
+}
+namespace orvex::host::physics {
+class VesselPhysics;
+class World;
+}  // namespace orvex::host::physics
+
+struct OrvexPropellant {
+    orvex::host::physics::VesselPhysics* owner = nullptr;
+    double maxMass = 0;  //!< [kg]
+    double mass = 0;     //!< [kg]
+    double efficiency = 1;
+    double flow = 0;  //!< [kg/s] of the last step
+};
+
+struct OrvexThruster {
+    orvex::host::physics::VesselPhysics* owner = nullptr;
+    VECTOR3 pos;            //!< [m] vessel frame
+    VECTOR3 dir{0, 0, 1};   //!< unit direction of the force
+    double max0 = 0;        //!< [N] vacuum thrust at level 1
+    double isp0 = 0;        //!< [m/s] vacuum
+    double ispRef = 0;      //!< [m/s] at pRef
+    double pRef = 101.4e3;  //!< [Pa]
+    OrvexPropellant* resource = nullptr;
+    double level = 0;      //!< set by the vessel, 0..1
+    double input = 0;      //!< from the control inputs of the standard groups it is in
+    double lastForce = 0;  //!< [N] magnitude given in the last step (0 when starved)
+
+    double effectiveLevel() const;
+};
+
+struct OrvexThrusterGroup {
+    THGROUP_TYPE type = THGROUP_USER;
+    std::vector<OrvexThruster*> thrusters;
+};
+
+struct OrvexAirfoil {
+    AIRFOIL_ORIENTATION align = LIFT_VERTICAL;
+    VECTOR3 ref;
+    AirfoilCoeffFunc plain = nullptr;
+    AirfoilCoeffFuncEx ex = nullptr;
+    void* context = nullptr;
+    double chord = 1, area = 1, aspect = 1;
+};
+
+struct OrvexControlSurface {
+    AIRCTRL_TYPE type = AIRCTRL_ELEVATOR;
+    double area = 0, dCl = 0;
+    VECTOR3 ref;
+    int axis = AIRCTRL_AXIS_AUTO;
+    double delay = 0;
+    UINT anim = static_cast<UINT>(-1);
+};
+
+struct OrvexAttachment {
+    orvex::host::physics::VesselPhysics* owner = nullptr;
+    bool toparent = false;
+    VECTOR3 pos, dir{0, 0, 1}, rot{0, 1, 0};
+    std::string id;
+    bool loose = false;
+    OrvexAttachment* peer = nullptr;  //!< the point at the other end, or null
+};
+
+namespace orvex::host::physics {
+
+struct DragElement {
+    const double* value = nullptr;
+    double factor = 0;
+    VECTOR3 ref;
+};
+
+//! Forces and environment of the last step, in vessel axes.
+struct StepForces {
+    VECTOR3 lift, drag, weight, thrust, total, torque;
+    bool hasLift = false;
+};
+
+class VesselPhysics {
+  public:
+    VesselPhysics(World& world, HostVessel& vessel);
+    ~VesselPhysics();
+
+    World& world;
+    HostVessel& vessel;
+
+    // ---- mass and shape ----
+    double emptyMass = 1000.0;
+    bool emptyMassSet = false;
+    double size = 1.0;
+    VECTOR3 pmi{1, 1, 1};
+    VECTOR3 crossSections{1, 1, 1};
+    double cw[4] = {0.2, 0.2, 0.2, 0.2};  // z+, z-, x, y
+    VECTOR3 rotDrag{0, 0, 0};
+    double pitchMomentScale = 0, yawMomentScale = 0, bankMomentScale = 0, trimScale = 0;
+    double gravityGradientDamping = 0;
+    AirfoilCoeffFunc liftFunc = nullptr;
+    double cogElev = 0;
+
+    double mass() const;
+    double propellantMass() const;
+
+    // ---- definitions (records owned here; handles are their addresses) ----
+    std::vector<std::unique_ptr<OrvexPropellant>> propellants;
+    OrvexPropellant* defaultPropellant = nullptr;
+    std::vector<std::unique_ptr<OrvexThruster>> thrusters;
+    std::vector<std::unique_ptr<OrvexThrusterGroup>> groups;
+    OrvexThrusterGroup* standardGroup[THGROUP_STANDARD_COUNT] = {};
+    double manualLevel[THGROUP_STANDARD_COUNT] = {};
+    int attitudeMode = RCS_ROT;
+    std::vector<std::unique_ptr<OrvexAirfoil>> airfoils;
+    std::vector<std::unique_ptr<OrvexControlSurface>> ctrlSurfaces;
+    double ctrlTarget[AIRCTRL_COUNT] = {};
+    double ctrlLevel[AIRCTRL_COUNT] = {};
+    std::vector<DragElement> dragElements;
+    std::vector<TOUCHDOWNVTX> touchdown;
+    double muLng = 0.1, muLat = 3.0;
+    double maxWheelbrake = 0;
+    double brakeLevel[2] = {};
+    std::vector<std::unique_ptr<OrvexAttachment>> attachments;
+
+    OrvexPropellant* propellant(PROPELLANT_HANDLE h) const;
+    OrvexThruster* thruster(THRUSTER_HANDLE h) const;
+    OrvexThrusterGroup* group(THGROUP_HANDLE h) const;
+    OrvexAirfoil* airfoil(AIRFOILHANDLE h) const;
+    OrvexAttachment* attachment(ATTACHMENTHANDLE h) const;
+    void deleteThruster(OrvexThruster* th);
+    void deleteGroup(OrvexThrusterGroup* g, bool withThrusters);
+    void refreshInputs();  //!< thruster input levels from the manual group levels
+
+    // ---- state ----
+    enum class Mode { Free, Landed };
+    Mode mode = Mode::Landed;
+    VECTOR3 pos, vel;        //!< [m], [m/s] global
+    MATRIX3 R = identity();  //!< vessel -> global
+    VECTOR3 wStd;            //!< [rad/s] vessel axes, crossp convention (see vessel.h for the API sign)
+    double lng = 0, lat = 0, hdg = 0;  //!< landed placement [rad]
+    bool groundContact = false;
+    double restTime = 0;                    //!< [s] spent at rest on the ground while free
+    OrvexAttachment* parentLink = nullptr;  //!< own toparent point that holds this vessel, or null
+
+    VesselPhysics* parent() const;
+    VesselPhysics* root();
+    bool landed() const;  //!< this vessel or the root it hangs on
+
+    // Per-step force inputs and results.
+    struct PointForce {
+        VECTOR3 F, r;
+    };
+    std::vector<PointForce> userForces;
+    StepForces last;
+
+    //! Puts the vessel landed at a planet-fixed place (touchdown points on the ground).
+    void setLanded(double lng, double lat, double hdg);
+    void setFree(const VECTOR3& pos, const VECTOR3& vel, const MATRIX3& R, const VECTOR3& wStd);
+    //! Pose of a landed vessel from its placement at the planet's current rotation.
+    void placeLanded();
+    //! Height of the origin above the touchdown-point plane, and the plane's up normal (vessel frame).
+    double touchdownHeight(VECTOR3& up) const;
+    //! Heading, longitude and latitude the current pose implies.
+    void surfacePose(double& lng, double& lat, double& hdg) const;
+
+    // ---- scenario memory: values as last read, written back unchanged while the state is ----
+    struct Memo {
+        bool valid = false;
+        VECTOR3 state, text;
+    };
+    Memo arotMemo, vrotMemo, surfMemo;               // surfMemo: (lng, lat, hdg) in rad / deg
+    std::vector<std::pair<double, double>> prpMemo;  //!< per resource: (mass, level text)
+    struct PendingLink {
+        int ownIndex = -1, parentIndex = -1;
+        std::string parent;
+    };
+    std::vector<PendingLink> pendingLinks;
+    // Values of the default-state lines of the block being read, in their text units.
+    struct Parsed {
+        bool arot = false, vrot = false, pos = false, hdg = false;
+        VECTOR3 arotDeg, vrotDeg;
+        double lngDeg = 0, latDeg = 0, hdgDeg = 0;
+        std::vector<std::pair<DWORD, double>> fuel;  //!< resource index, level
+    } parsed;
+};
+
+}  // namespace orvex::host::physics
+
+namespace orvex::host::physics {
+
+//! The air around a vessel now.
+struct AirState {
+    double altitude = 0;  //!< [m]
+    ATMPARAM atm;
+    double soundSpeed = 0;  //!< [m/s]
+    VECTOR3 airVelGlobal;   //!< [m/s] vessel velocity relative to the air, global frame
+    VECTOR3 airVelVessel;   //!< the same in vessel axes
+    double airspeed = 0;
+    double mach = 0;
+    double q = 0;  //!< [Pa] dynamic pressure
+};
+AirState airState(const VesselPhysics& p);
+
+//! Euler angles (a, b, c) [rad] of the status record: vessel -> global = Rx(a) Ry(b) Rz(c).
+VECTOR3 eulerAngles(const MATRIX3& R);
+MATRIX3 eulerMatrix(const VECTOR3& arot);
+
+//! Isp [m/s] of a thruster at an ambient pressure (linear in pressure, never below 0).
+double thrusterIsp(const OrvexThruster& th, double p);
+//! Thrust [N] at level 1 and an ambient pressure; 0 for a thruster without a vacuum Isp.
+double thrusterMax(const OrvexThruster& th, double p);
+
+}  // namespace orvex::host::physics

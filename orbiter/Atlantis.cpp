@@ -1,0 +1,273 @@
+// Construction, destruction, class capabilities, post-creation and the frame steps of the orbiter.
+#include "Atlantis.h"
+
+#include <discsignals/BoundedText.h>
+#include <orvex/oapi.h>
+#include <orvex/sound.h>
+
+#include "OrvexVessel.h"
+#include "dps/MasterTimingUnit.h"
+#include "gpcsw/SimpleGPCSystem.h"
+#include "mission/Mission.h"
+#include "panels/MDU.h"
+
+namespace {
+
+// Mesh templates, loaded once per process by the host and shared by every orbiter.
+constexpr const char* kMeshTemplates[] = {
+    "Orvex/Orbiter", "Orvex/Cockpit", "Orvex/VC",        "Orvex/MidDeck",     "Orvex/Ku_band_DA",
+    "Orvex/ExtAL",   "Orvex/ODS",     "Orvex/parachute", "Orvex/Orvex_entry",
+};
+
+//! A sound wave the vessel loads: kit slot, file, kit sound type.
+struct WaveSlot {
+    int slot;
+    const char* file;
+    int type;
+};
+constexpr WaveSlot kRCSWave = {1, "RCS_Jet_Fire.wav", 1};
+constexpr WaveSlot kEngineWaves[] = {
+    {6, "SSME_ignition.wav", 3}, {7, "SSME_sustain.wav", 3},  {3, "APU_start_up.wav", 6},
+    {4, "APU_continues.wav", 6}, {5, "APU_shut_down.wav", 6},
+};
+constexpr const char* kWaveDirectory = "Sound\\_CustomVesselsSounds\\OrvexVessel\\";
+
+// Payload positions [m] along the bay of the payload table's entries 0..15.
+constexpr double kPayloadPositions_m[Atlantis::PAYLOAD_ENTRIES] = {8,  0,  -8, 4, 2,  -6, 7, 3,
+                                                                   -2, -8, 7,  3, -2, -8, 0, 0};
+
+}  // namespace
+
+Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
+    : VESSEL3(hVessel, flightModel), mission_(orvexGetDefaultMission()) {
+    // Panel groups, the animation-component list and the own ports are members, built empty and
+    // unconnected before this body runs.
+    options_ = std::make_unique<OrvexOptions>(OrvexOptions::DEFAULT_ROM_PATH);
+    bundleManager_ = std::make_unique<discsignals::DiscreteBundleManager>();
+    mdus_.fill(nullptr);
+    CreatePanels();
+    director_ = std::make_unique<AtlantisSubsystemDirector>(this);
+    CreateSubsystems();
+    WireDataBusesAndACNetwork();
+    // Panel A7/A8 (docking system) joins the aft group here, after the wiring, once its class exists.
+    AssignDisplayProcessors();
+
+    mfdToMDU_.fill(-1);
+    for (int i = 0; i < PAYLOAD_ENTRIES; ++i)
+        payloads_[static_cast<std::size_t>(i)].position_m = kPayloadPositions_m[i];
+    gear_.Set(AnimState::CLOSED, 0.0);
+    LoadMeshTemplates();
+    wingName_ = "Atlantis";
+    positionAnnotation_ = oapiCreateAnnotation(true, 1.0, _V(1, 1, 1));
+    if (positionAnnotation_) oapiAnnotationSetPos(positionAnnotation_, 0.4, 0.05, 0.6, 0.15);
+    soundID_ = -1;
+    missingThrusterLogged_ = false;
+    CreateLateSubsystems();
+    CreateLights();
+    RegisterExhaustTextures();
+}
+
+Atlantis::~Atlantis() {
+    director_.reset();  // deletes every subsystem
+    // The old-style panels and the CRT keyboards are deleted here once they exist.
+    animationComponents_.clear();
+    busManager_ = nullptr;
+    bundleManager_.reset();
+    options_.reset();
+    // The ports, then the panel groups (last to first, each with its panels), go with the members.
+}
+
+void Atlantis::CreatePanels() {
+    // Old-style panels (payload-bay operations, A4, CRT select), then the concrete panels, each added
+    // to its group at once so the group order is the creation order:
+    //   forward: F2, F4, F6, F7, F8; C3; R2 (kept for the hydraulic-pressure query); O6; O17;
+    //   aft: A6, AftMDU, A7U; R11.
+    // The display units that F6, F7, F8, R11 and AftMDU build register themselves in the table.
+    // Then the old-style panel O3 and the two CRT keyboards (ids 0 and 1).
+    // Each is created here as its class is built.
+}
+
+void Atlantis::CreateSubsystems() {
+    // The roster in director order. Subsystems, panels and software are stepped, saved, offered the
+    // scenario lines and realized in this order, so each entry is added at its own place:
+    //   1-3    mps::SSME_BLOCK_II "MPS_C", "MPS_L", "MPS_R" (engines 1..3, "AD08")
+    //   4-13   MCA "FMC1".."FMC3", "MMC1".."MMC4", "AMC1".."AMC3"
+    //   14-37  dps::MDM "FF1".."FF4", "FA1".."FA4", "PL1", "PL2", "LF1", "LM1", "LA1", "OF1".."OF4",
+    //          "OA1".."OA3", "LL1", "LL2", "LR1", "LR2"
+    LoadPROMImages();
+    //   38-40  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
+    mtu_ = Add(new dps::MasterTimingUnit(director_.get()));  // 41
+    //   42-45  dps::IDP "IDP1".."IDP4"
+    //   46-48  gnc::IMU "IMU1".."IMU3" (bus id 5)
+    //   49-53  dps::AP101S "GPC1".."GPC5"
+    //   54-55  dps::MMU "MMU1", "MMU2", then their tape files "Data/Orvex/MMU1_TEST.dat", "MMU2_TEST.dat"
+    gpcSystem_ = Add(new dps::SimpleGPCSystem(director_.get()));  // 56
+    //   57     eva_docking::ODS "ODS"
+    //   58     AirDataProbeSystem "ADPS"
+    //   59     ETUmbDoorSystem "ETUmbDoors"
+    //   60-61  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
+    //   62     eps::ACBusSystem "ACBusSystem"
+    //   63-65  eps::Inverter "INVERTER1".."INVERTER3"
+}
+
+void Atlantis::CreateLateSubsystems() {
+    //   66-68  APU "APU1".."APU3"
+    //   69-71  WSB "WSB1".."WSB3"
+    //   72-74  ActiveLatchGroup "LATCH0".."LATCH2" at (0, -1.8, 0), direction (0, 1, 0), rotation (0, 0, 1)
+}
+
+void Atlantis::LoadPROMImages() {
+    // Every MDM gets its image from the options' ROM directory, in this order: for i = 1..4 FFi "FF.rom",
+    // FAi "FA.rom", OFi "OF.rom"; OA1..OA3 "OF.rom"; for i = 1..2 PLi "PL.rom", LLi "LL.rom", LRi "LR.rom";
+    // LF1 "LF1.rom", LM1 "LM1.rom", LA1 "LA1.rom". No MDM exists yet.
+}
+
+void Atlantis::WireDataBusesAndACNetwork() {
+    // Data buses, star-tracker door lines and the AC network, once their units exist.
+}
+
+void Atlantis::AssignDisplayProcessors() {
+    for (int id = 0; id < MDU_COUNT; ++id) {
+        vc::MDU* mdu = mdus_[static_cast<std::size_t>(id)];
+        if (mdu)
+            mdu->SetPrimaryIDP(
+                GetIDP(static_cast<unsigned short>(MDU_PRIMARY_IDP[static_cast<std::size_t>(id)])));
+    }
+}
+
+void Atlantis::LoadMeshTemplates() {
+    for (std::size_t i = 0; i < meshTemplates_.size(); ++i)
+        meshTemplates_[i] = oapiLoadMeshGlobal(kMeshTemplates[i]);
+}
+
+void Atlantis::CreateLights() {
+    // Payload-bay floodlights, the forward bulkhead light and the two docking lights, with the pre-step
+    // that switches them.
+}
+
+void Atlantis::RegisterExhaustTextures() {
+    rcsExhaustTexture_ = oapiRegisterExhaustTexture("Orvex\\Exhaust_atrcs");
+    rcsParticleTexture_ = oapiRegisterParticleTexture("Orvex\\ps-rcs2");
+    rcsPlume_.tex = rcsParticleTexture_;
+}
+
+ANIMATIONCOMPONENT_HANDLE Atlantis::AddManagedAnimationComponent(UINT anim, double state0, double state1,
+                                                                 MGROUP_TRANSFORM* transform,
+                                                                 ANIMATIONCOMPONENT_HANDLE parent) {
+    if (transform == nullptr) return nullptr;
+    animationComponents_.emplace_back(transform);
+    return AddAnimationComponent(anim, state0, state1, transform, parent);
+}
+
+// ---- class capabilities and post-creation ----
+
+void Atlantis::clbkSetClassCaps(FILEHANDLE cfg) {
+    const std::string romPathBefore = options_->GetROMPath();
+    options_->Parse(cfg);
+    // The images were loaded from the default directory during construction; a configured directory
+    // takes effect by loading them again.
+    if (options_->GetROMPath() != romPathBefore) LoadPROMImages();
+    if (!oapiReadItem_bool(cfg, "UseRealRCS", realRCS_)) realRCS_ = false;
+    if (!oapiReadItem_bool(cfg, "EnableMCADebug", mcaDebug_)) mcaDebug_ = false;
+    director_->SetClassCaps(cfg);
+}
+
+void Atlantis::clbkPostCreation() {
+    VESSEL3::clbkPostCreation();
+    ConnectSound();
+    director_->RealizeAll();
+    for (PanelGroupIndex group :
+         {PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_EMPTY2, PG_AFT, PG_R11}) {
+        panelGroups_[group].Realize();
+    }
+    ConnectOwnPorts();
+}
+
+void Atlantis::ConnectSound() {
+    soundID_ = ConnectToOrbiterSoundDLL(GetHandle());
+    if (soundID_ == -1) return;
+    SetMyDefaultWaveDirectory(kWaveDirectory);
+    SoundOptionOnOff3(soundID_, 7, 0);
+    RequestLoadVesselWave3(soundID_, kRCSWave.slot, kRCSWave.file, kRCSWave.type);
+    SoundOptionOnOff3(soundID_, 5, 0);
+    SoundOptionOnOff3(soundID_, 22, 0);
+    for (const WaveSlot& wave : kEngineWaves)
+        RequestLoadVesselWave3(soundID_, wave.slot, wave.file, wave.type);
+}
+
+void Atlantis::ConnectOwnPorts() {
+    discsignals::DiscreteBundleManager* bm = bundleManager_.get();
+    auto connect = [](discsignals::DiscretePort& port, discsignals::DiscreteBundle* bundle, int line) {
+        port.Connect(bundle, static_cast<unsigned short>(line));
+    };
+    // Ports of one array on consecutive lines from firstLine.
+    auto connectAll = [&connect](auto& ports, discsignals::DiscreteBundle* bundle, int firstLine, int count) {
+        for (int i = 0; i < count; ++i) connect(ports[static_cast<std::size_t>(i)], bundle, firstLine + i);
+    };
+
+    discsignals::DiscreteBundle* bundle = bm->CreateBundle("BODYFLAP_CONTROLS", 16);
+    connect(ports_.bodyFlapIn, bundle, 0);
+    connectAll(ports_.bodyFlapOut, bundle, 0, 2);
+
+    bundle = bm->CreateBundle("SPDBKTHROT_CONTROLS", 16);
+    connect(ports_.spdbkThrotIn, bundle, 0);
+    connectAll(ports_.spdbkThrotOut, bundle, 1, 2);
+    {
+        // Speedbrake/throttle starts in its automatic mode unless a panel already chose a manual one.
+        discsignals::DiscInPort line1, line2;
+        discsignals::DiscOutPort line0;
+        connect(line1, bundle, 1);
+        connect(line2, bundle, 2);
+        connect(line0, bundle, 0);
+        if (!line1.IsSet() && !line2.IsSet()) line0.SetLine();
+    }
+
+    connectAll(ports_.controllers, bm->CreateBundle("Controllers", 16), 0, 4);
+
+    connectAll(ports_.hcInput, bm->CreateBundle("HC_INPUT", 16), 0, 7);
+    for (int i = 0; i < 6; ++i) ports_.hcInput[static_cast<std::size_t>(i)].SetVoltage(0.0f);
+
+    connectAll(ports_.aerosurfaceCmd, bm->CreateBundle("AEROSURFACE_CMD", 16), 0, 2);
+
+    bundle = bm->CreateBundle("THRUSTER_CMD", 16);
+    connectAll(ports_.thrusterCmd, bundle, 0, 6);
+    for (int i = 0; i < 6; ++i) {
+        discsignals::DiscOutPort reset;
+        connect(reset, bundle, i);
+        reset.ResetLine();
+    }
+
+    connectAll(ports_.rmsEE, bm->CreateBundle("RMS_EE", 16), 0, 2);
+    connectAll(ports_.rmsHCInput, bm->CreateBundle("RMS_HC_INPUT", 16), 0, 6);
+    bundle = bm->CreateBundle("RMS_MODE", 16);
+    connect(ports_.rmsModeIn, bundle, 12);
+    connect(ports_.rmsModeOut, bundle, 12);
+    connectAll(ports_.rmsSingleJoint, bm->CreateBundle("RMS_SINGLE_JOINT", 16), 8, 2);
+    connectAll(ports_.ssmePB, bm->CreateBundle("SSME", 8), 0, 3);
+    connectAll(ports_.loms, bm->CreateBundle("LOMS", 5), 0, 5);
+    connectAll(ports_.roms, bm->CreateBundle("ROMS", 5), 0, 5);
+
+    const char* const cameras[] = {"PLBD_CAM_A", "PLBD_CAM_B", "PLBD_CAM_C", "PLBD_CAM_D", "RMS_ELBOW_CAM"};
+    for (std::size_t c = 0; c < ports_.cameras.size(); ++c) {
+        bundle = bm->CreateBundle(cameras[c], 16);
+        connectAll(ports_.cameras[c].in, bundle, 0, 5);
+        connectAll(ports_.cameras[c].out, bundle, 0, 4);
+    }
+
+    // The bulkhead floodlight and the docking lights are wired only when the mission carries them.
+    const int lights = mission_ && mission_->HasBulkheadFloodlights() ? 9 : 6;
+    connectAll(ports_.plbdLights, bm->CreateBundle("PLBD_LIGHTS", 16), 0, lights);
+}
+
+// ---- frame steps ----
+
+void Atlantis::clbkPreStep(double simT, double simDT, double mjd) {
+    met_s_ = (stackStatus_ != STACK_PAD && mtu_) ? mtu_->GetMET(0) : 0.0;
+    director_->PreStep(simT, simDT, mjd);
+    for (auto& group : panelGroups_) group.OnPreStep(simT, simDT, mjd);
+}
+
+void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
+    director_->PostStep(simT, simDT, mjd);
+    for (auto& group : panelGroups_) group.OnPostStep(simT, simDT, mjd);
+}

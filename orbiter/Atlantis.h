@@ -1,0 +1,369 @@
+// The orbiter vessel.
+//
+// Host lifecycle as this class takes it:
+//   constructor: panel groups, own ports, default mission, options, bundle and bus managers, the
+//                cockpit panels, the keyboards, the subsystem director with its roster, display-unit
+//                assignment, mesh templates, lights and exhaust textures (AtlantisBuild.cpp)
+//   clbkSetClassCaps: options, class keys, every subsystem's class capabilities
+//   clbkLoadStateEx: vessel keys, "@PANEL" blocks, old-style panels, the director, then the host
+//                (AtlantisState.cpp)
+//   clbkPostCreation: sound kit, realize subsystems, then panel groups, then the vessel's own ports
+//   clbkPreStep / clbkPostStep: the director's and the panel groups' steps
+//   clbkSaveState: the host's lines, the vessel keys, the subsystem blocks, the panel blocks
+//   destructor: director, old-style panels and keyboards, animation transforms, managers, options.
+//
+// The own virtual operations after the host's callbacks are the vessel's service interface to its
+// subsystems, panels, GPC software and other modules (AtlantisServices.cpp); their order is part of
+// that interface and must not change.
+#pragma once
+
+#include <discsignals/DiscPorts.h>
+#include <discsignals/DiscreteBundle.h>
+#include <orvex/cockpit.h>
+#include <orvex/vessel.h>
+#include <subsystems/AtlantisSubsystem.h>
+#include <vc/PanelGroup.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OrvexOptions.h"
+
+namespace mission {
+class Mission;
+}
+namespace dps {
+class IDP;
+class MasterTimingUnit;
+class ShuttleBusManager;
+class SimpleGPCSystem;
+class SimpleGPCSoftware;
+}  // namespace dps
+namespace vc {
+class MDU;
+}
+class IOrvexMLP;
+
+class Atlantis : public VESSEL3 {
+  public:
+    static constexpr int MDU_COUNT = 11;        //!< display units, ids 0..10
+    static constexpr int IDP_COUNT = 4;         //!< display processors 1..4
+    static constexpr int PAYLOAD_ENTRIES = 16;  //!< payload table (entry 15 unused)
+    static constexpr int PLBD_CAMERAS = 4;      //!< payload-bay cameras A..D
+    static constexpr std::size_t WING_NAME_LENGTH = 255;
+    static constexpr std::size_t CARGO_MESH_LENGTH = 255;
+    static constexpr double ET_FULL_LOAD_kg = 728715.23;
+
+    //! Stack status ("CONFIGURATION"): only increases during a flight.
+    enum StackStatus : int { STACK_PAD = 0, STACK_SRB = 1, STACK_ET = 2, STACK_ORBITER = 3 };
+
+    //! Display-unit ids.
+    enum MDUID : std::uint16_t {
+        MDUID_CDR1 = 0,
+        MDUID_CDR2,
+        MDUID_PLT1,
+        MDUID_PLT2,
+        MDUID_CRT1,
+        MDUID_CRT2,
+        MDUID_CRT3,
+        MDUID_CRT4,
+        MDUID_MFD1,
+        MDUID_MFD2,
+        MDUID_AFD
+    };
+    //! The display processor (1..4) each display unit is given at construction, by unit id.
+    static constexpr std::array<int, MDU_COUNT> MDU_PRIMARY_IDP = {3, 1, 2, 3, 1, 2, 3, 4, 2, 1, 4};
+
+    //! The panel groups, in member order; the index into the group table.
+    enum PanelGroupIndex : int {
+        PG_FORWARD = 0,
+        PG_EMPTY1,
+        PG_C3,
+        PG_R2,
+        PG_O6,
+        PG_O17,
+        PG_R11,
+        PG_AFT,
+        PG_EMPTY2,
+        PANEL_GROUPS
+    };
+
+    struct PayloadEntry {
+        double position_m = 0.0;
+        double second = 0.0;
+        std::int16_t value = 0;
+    };
+
+    Atlantis(OBJHANDLE hVessel, int flightModel);
+    ~Atlantis() override;
+
+    // ---- host callbacks ----
+    void clbkSetClassCaps(FILEHANDLE cfg) override;
+    void clbkPostCreation() override;
+    void clbkSaveState(FILEHANDLE scn) override;
+    void clbkLoadStateEx(FILEHANDLE scn, void* status) override;
+    void clbkSetStateEx(const void* status) override;
+    void clbkPreStep(double simT, double simDT, double mjd) override;
+    void clbkPostStep(double simT, double simDT, double mjd) override;
+
+    // ---- own virtual services, in their fixed slot order ----
+    virtual discsignals::DiscreteBundleManager* GetBundleManager() const;
+    virtual dps::ShuttleBusManager* GetBusManager() const;
+    virtual double ReservedDoubleA() const;
+    virtual double ReservedDoubleB() const;
+    //! -1 with the tank gone; else the ET propellant in percent, truncated, at most 99.
+    virtual short GetETPropellantPercent() const;
+    //! -1 with the tank gone; else the ET propellant in percent.
+    virtual double GetETPropellantLevel() const;
+    //! Days, hours, minutes, seconds of MET clock 0; returns 0.
+    virtual int GetMETComponents(int unused, short& days, short& hours, short& minutes, short& seconds) const;
+    virtual double GetMET() const;
+    //! In major mode 102 writes the first-stage reference of the MET and returns 0; else returns 1.
+    virtual int GetFirstStageReference(int unused, double& reference) const;
+    //! [ft/s] surface velocity along (velocity, velocity x down, down); 1 and nothing written when the
+    //! speed or the distance to the reference body is 0.
+    virtual int GetSurfaceVelocityFPS(int unused, VECTOR3& velocity_fps) const;
+    //! IDP 1..4; null for any other number.
+    virtual dps::IDP* GetIDP(unsigned short idp) const;
+    virtual unsigned short GetLastCreatedMFD() const;
+    virtual bool GetLiftOffFlag() const;
+    //! The registered display unit of that id; null for a free id or an id above 10.
+    virtual vc::MDU* GetMDU(unsigned short id) const;
+    virtual double ReservedFifty(int a, int b) const;
+    //! The negated centre of gravity of the stack, vessel frame.
+    virtual const VECTOR3& GetOrbiterCoGOffset() const;
+    //! Booster thruster level x 1000; -1 for a booster other than 0 or 1, or without boosters.
+    virtual int GetSRBThrustLevel(short booster) const;
+    virtual bool HasExternalAirlock() const;
+    virtual bool IsValidSPEC(int unused, int spec) const;
+    virtual int GetGPCMajorMode() const;
+    virtual double GetSpeedbrakeCommand() const;
+    virtual double GetSpeedbrakePosition() const;
+    //! [kn] equivalent airspeed.
+    virtual double GetKEAS() const;
+    virtual int GetGearState() const;
+    //! False for an id above 10 or one already taken.
+    virtual bool RegisterMDU(unsigned short id, vc::MDU* mdu);
+    virtual void SetAirDataProbeAnimation(int probe, double state);
+    virtual void SetKuGimbalAngles(double alpha, double beta);
+    virtual void SetODSAttachment(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot);
+    virtual ATTACHMENTHANDLE GetODSAttachment() const;
+    virtual bool ReservedCheck(const char* text) const;
+    //! Hands the launch time to the launch sequencer; false when it cannot be found.
+    virtual bool SetLaunchMJD(double launchMJD);
+    virtual void StartRSLS();
+    virtual bool HasHydraulicPressure() const;
+    virtual void SendPSN4();
+    //! [%] chamber pressure of main engine 1..3, rounded; 0 for another engine or without the software.
+    virtual int GetSSMEPercentChamberPress(int engine);
+
+    // ---- other services ----
+    //! The vessel's mission: the default one until the scenario names another.
+    const mission::Mission* GetMission() const { return mission_; }
+    bool HasTank() const { return stackStatus_ < STACK_ORBITER; }
+    //! [%] of a propellant resource; 0 for none.
+    double GetPropellantLevel(PROPELLANT_HANDLE ph) const;
+    int GetSoundID() const { return soundID_; }
+    bool IsMCADebugEnabled() const { return mcaDebug_; }
+    bool UsesRealRCS() const { return realRCS_; }
+    void SetLastCreatedMFD(unsigned short id) { lastCreatedMFD_ = id; }
+    void SetBayDoorPosition(double position);
+    bool SetBayDoorLatchPosition(int group, double position);
+    void SetRadiatorPosition(double position);
+    void SetKuAntennaPosition(double position);
+    void SetETUmbDoorPosition(double position, int door);
+    void SetSpeedbrake(double command);
+    void TriggerLiftOff();
+    void IgniteSRBs();
+    IOrvexMLP* GetLaunchPlatform() const;
+    void SignalGPCStart();
+    void StartSparks();
+    void SignalT0();
+
+    //! Appends the transform to the vessel's owned list and adds the component to the animation.
+    ANIMATIONCOMPONENT_HANDLE AddManagedAnimationComponent(UINT anim, double state0, double state1,
+                                                           MGROUP_TRANSFORM* transform,
+                                                           ANIMATIONCOMPONENT_HANDLE parent = nullptr);
+
+    // ---- parts of the vessel ----
+    AtlantisSubsystemDirector* GetSubsystemDirector() const { return director_.get(); }
+    dps::MasterTimingUnit* GetMTU() const { return mtu_; }
+    dps::SimpleGPCSystem* GetGPCSystem() const { return gpcSystem_; }
+    const OrvexOptions& GetOptions() const { return *options_; }
+    vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
+    //! The IDP (0..3) a CRT keyboard (0 left, 1 right) sends its keys to, minus one.
+    int GetCRTSelection(int keyboard) const;
+    void SetCRTSelection(int keyboard, int selection);
+    int GetStackStatus() const { return stackStatus_; }
+    const PayloadEntry& GetPayloadEntry(int entry) const {
+        return payloads_[static_cast<std::size_t>(entry)];
+    }
+    const std::string& GetWingName() const { return wingName_; }
+    const AnimState& GetGear() const { return gear_; }
+    int GetSpeedbrakeState() const { return speedbrakeState_; }
+    double GetBayDoorDragFactor(int which) const { return bayDoorDrag_[which == 0 ? 0 : 1]; }
+    bool ArmExists() const { return hasRMS_; }
+    bool StbdMPMExists() const { return hasStbdMPM_; }
+
+    //! The surface-velocity computation of GetSurfaceVelocityFPS from the velocity and position relative to
+    //! the reference body (global frame).
+    static int SurfaceVelocityFPS(const VECTOR3& velocity, const VECTOR3& position, VECTOR3& velocity_fps);
+    //! [%] shown for an ET propellant level [%]: truncated, at most 99.
+    static short ETPropellantPercent(double level);
+    //! The first-stage reference at MET t [s].
+    static double FirstStageReference(double t);
+    //! The SPEC and DISP numbers that may be called up in an OPS (major mode / 100).
+    static bool IsValidSPECInOPS(int ops, int spec);
+
+    //! Reads one "PAYLOAD <name> <position> <second> <int>" line; false for a name of no payload row.
+    bool ParsePayloadLine(const char* line);
+    void WritePayloadLines(FILEHANDLE scn) const;
+
+  private:
+    // construction (AtlantisBuild.cpp)
+    void CreatePanels();
+    void CreateSubsystems();
+    void CreateLateSubsystems();
+    void LoadPROMImages();
+    void WireDataBusesAndACNetwork();
+    void AssignDisplayProcessors();
+    void LoadMeshTemplates();
+    void CreateLights();
+    void RegisterExhaustTextures();
+    //! Adds a subsystem to the director; the pointer is returned for the vessel's shortcut.
+    template <class T>
+    T* Add(T* subsystem) {
+        director_->AddSubsystem(subsystem);
+        return subsystem;
+    }
+
+    // scenario state (AtlantisState.cpp)
+    bool ParseVesselKey(FILEHANDLE scn, char* line);
+    void ReadPanelBlock(FILEHANDLE scn, const char* line);
+    void CreateArm();
+    void CreateStbdMPM();
+    void CreatePanelA8();
+    void ApplyStackConfiguration();
+
+    // post-creation
+    void ConnectSound();
+    void ConnectOwnPorts();
+
+    //! The software of that name through the GPC software system, or null (logged).
+    dps::SimpleGPCSoftware* FindGPCSoftware(const char* name) const;
+
+    // Panels (groups in member order; a group owns its panels).
+    std::array<vc::PanelGroup<Atlantis>, PANEL_GROUPS> panelGroups_;
+    std::array<int, 2> crtSelection_{2, 1};  //!< left keyboard IDP 3, right IDP 2
+    std::array<vc::MDU*, MDU_COUNT> mdus_{};
+    std::array<int, MDU_COUNT> mfdToMDU_{};
+    unsigned short lastCreatedMFD_ = 0;
+    NOTEHANDLE positionAnnotation_ = nullptr;
+    double positionAnnotationTime_ = 0.0;
+
+    // Managers and options (owned).
+    std::unique_ptr<OrvexOptions> options_;
+    std::unique_ptr<discsignals::DiscreteBundleManager> bundleManager_;
+    dps::ShuttleBusManager* busManager_ = nullptr;  //!< created here once the bus classes exist
+    std::unique_ptr<AtlantisSubsystemDirector> director_;
+    mission::Mission* mission_;  //!< shared through the module's mission cache, not owned
+
+    // Subsystem shortcuts (owned by the director).
+    dps::MasterTimingUnit* mtu_ = nullptr;
+    dps::SimpleGPCSystem* gpcSystem_ = nullptr;
+    std::array<dps::IDP*, IDP_COUNT> idps_{};
+    dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
+
+    // Stack and flight state.
+    int stackStatus_ = STACK_ORBITER;
+    double met_s_ = 0.0;
+    double srbIgnitionTime_s_ = 0.0;
+    bool liftOff_ = false;
+    int speedbrakeState_ = AnimState::CLOSED;  //!< 1 closed, 2 open, 3 closing, 4 opening
+    double speedbrakePosition_ = 0.0;
+    double speedbrakeCommand_ = 0.0;
+    AnimState gear_;
+    std::array<double, 2 * PLBD_CAMERAS> plbdCamera_deg_{};  //!< tilt, pan of cameras A..D, as saved
+    bool plbdCameraChanged_ = false;
+    double payloadMass_kg_ = 0.0;
+    VECTOR3 orbiterOffset_;  //!< negated centre of gravity, vessel frame
+    struct EngineFailure {
+        int engine = 0;
+        double met_s = 0.0;
+        bool armed = false;
+    } engineFailure_;
+
+    // Class options.
+    bool realRCS_ = true;
+    bool mcaDebug_ = false;
+
+    // Payload bay.
+    bool hasKUBand_ = true;
+    bool hasRMS_ = false;
+    bool hasStbdMPM_ = false;
+    bool hasODS_ = false;
+    std::array<PayloadEntry, PAYLOAD_ENTRIES> payloads_{};
+    bool hasCargoMesh_ = false;
+    std::string cargoMesh_;
+    VECTOR3 cargoOffset_;
+    std::string wingName_ = "Atlantis";
+
+    // Mechanism positions reported by the payload-bay operations and the subsystems; the animations
+    // that show them are set from these.
+    double bayDoorPosition_ = 0.0;
+    std::array<double, 2> bayDoorDrag_{};
+    std::array<double, 4> bayDoorLatchPosition_{};
+    double radiatorPosition_ = 0.0;
+    double kuAntennaPosition_ = 0.0;
+    std::array<double, 2> kuGimbal_{};  //!< alpha, beta
+    std::array<double, 2> airDataProbe_{};
+    std::array<double, 2> etUmbDoor_{};
+    struct AttachmentParams {
+        VECTOR3 pos, dir, rot;
+        bool set = false;
+    } odsAttachment_;
+    ATTACHMENTHANDLE odsAttach_ = nullptr;  //!< the "APAS" point, once the attachments are built
+
+    // Propellant and booster thrusters of the stack configurations (none while orbiter alone).
+    PROPELLANT_HANDLE etPropellant_ = nullptr;
+    std::array<THRUSTER_HANDLE, 2> srbThrusters_{};
+
+    // Meshes, textures.
+    std::array<MESHHANDLE, 9> meshTemplates_{};
+    SURFHANDLE rcsExhaustTexture_ = nullptr;
+    SURFHANDLE rcsParticleTexture_ = nullptr;
+    PARTICLESTREAMSPEC rcsPlume_;
+
+    std::vector<std::unique_ptr<MGROUP_TRANSFORM>> animationComponents_;
+    int soundID_ = -1;
+    bool missingThrusterLogged_ = false;
+
+    // The vessel's own ports (connected in clbkPostCreation).
+    struct OwnPorts {
+        discsignals::DiscInPort bodyFlapIn;
+        std::array<discsignals::DiscOutPort, 2> bodyFlapOut;
+        discsignals::DiscInPort spdbkThrotIn;
+        std::array<discsignals::DiscOutPort, 2> spdbkThrotOut;
+        std::array<discsignals::DiscInPort, 4> controllers;
+        std::array<discsignals::DiscOutPort, 7> hcInput;  //!< rotation 0-2, translation 3-5, 6
+        std::array<discsignals::DiscInPort, 2> aerosurfaceCmd;
+        std::array<discsignals::DiscInPort, 6> thrusterCmd;  //!< rotation 0-2, translation 3-5
+        std::array<discsignals::DiscOutPort, 2> rmsEE;
+        std::array<discsignals::DiscOutPort, 6> rmsHCInput;
+        discsignals::DiscInPort rmsModeIn;
+        discsignals::DiscOutPort rmsModeOut;
+        std::array<discsignals::DiscOutPort, 2> rmsSingleJoint;  //!< lines 8 and 9
+        std::array<discsignals::DiscOutPort, 3> ssmePB;
+        std::array<discsignals::DiscInPort, 5> loms;
+        std::array<discsignals::DiscInPort, 5> roms;
+        struct Camera {
+            std::array<discsignals::DiscInPort, 5> in;
+            std::array<discsignals::DiscOutPort, 4> out;
+        };
+        std::array<Camera, 5> cameras;                      //!< PLBD_CAM_A..D, RMS_ELBOW_CAM
+        std::array<discsignals::DiscInPort, 9> plbdLights;  //!< 0-5 floodlights, 6 bulkhead, 7-8 docking
+    } ports_;
+};

@@ -1,0 +1,359 @@
+// The orbiter's scenario state: the vessel keys, the payload table, and the routing of the other lines
+// to the panel groups, the old-style panels, the subsystem director and the host.
+//
+// Vessel keys (saved in this order, read in any order):
+//   MISSION <name>              CONFIGURATION <0..3>        ODS
+//   SPEEDBRAKE <state-1> <position> <command>             WING_NAME <text>
+//   GEAR <action> <position>    STBD_MPM    RMS             CARGO_STATIC_MESH <name>
+//   CARGO_STATIC_OFS <x> <y> <z>                          PAYLOAD_MASS <kg>
+//   OPS <major mode>            PAYLOAD <name> <position> <second> <int>
+//   PLBD_CAM <tilt A> <pan A> ... <tilt D> <pan D>
+// Read only: MET <s>, SRB_IGNITION_TIME <s> (ignored), ENGINE FAIL <engine> <MET>.
+// A key matches as a whole word: followed by a blank, a tab or the end of the line.
+#include <discsignals/BoundedText.h>
+#include <orvex/oapi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Atlantis.h"
+#include "OrvexVessel.h"
+#include "dps/MasterTimingUnit.h"
+#include "gpcsw/SimpleGPCSystem.h"
+#include "mission/Mission.h"
+
+namespace {
+
+constexpr std::size_t kMaxMissionName = 255;
+constexpr std::size_t kMaxPanelName = 255;
+constexpr std::size_t kMaxPayloadName = 100;
+
+//! The text after the key when the line holds it as a whole word (any letter case), else null.
+const char* MatchKey(const char* line, const char* key) {
+    const std::size_t n = std::strlen(key);
+    if (!fw::StartsWithNoCase(line, key)) return nullptr;
+    const char next = line[n];
+    if (next != '\0' && next != ' ' && next != '\t') return nullptr;
+    return line + n;
+}
+
+const char* SkipBlanks(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    return text;
+}
+
+//! The first blank-delimited word of text, cut to maxLength characters.
+std::string FirstWord(const char* text, std::size_t maxLength) {
+    text = SkipBlanks(text);
+    std::size_t n = 0;
+    while (text[n] != '\0' && text[n] != ' ' && text[n] != '\t') ++n;
+    return std::string(text, std::min(n, maxLength));
+}
+
+//! Reads count finite doubles from text; false (values untouched) unless all are there.
+bool ReadDoubles(const char* text, double* values, int count) {
+    double read[8];
+    if (count < 0 || count > 8) return false;
+    const char* p = text;
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        read[i] = std::strtod(p, &end);
+        if (end == p || !std::isfinite(read[i])) return false;
+        p = end;
+    }
+    for (int i = 0; i < count; ++i) values[i] = read[i];
+    return true;
+}
+
+bool ReadInt(const char* text, long& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text) return false;
+    value = v;
+    return true;
+}
+
+void LogBadLine(const char* line) {
+    fw::WriteLog(400, "(OrvexVessel) Bad value in scenario line \"%s\"; ignored.", line);
+}
+
+struct PayloadRow {
+    const char* prefix;
+    int firstEntry;
+    int count;
+};
+constexpr PayloadRow kPayloadRows[] = {
+    {"CACTIVE", 0, 3},
+    {"CPASSIVE", 3, 4},
+    {"PORT", 7, 4},
+    {"STBD", 11, 4},
+};
+
+}  // namespace
+
+// ---- saving ----
+
+void Atlantis::clbkSaveState(FILEHANDLE scn) {
+    SaveDefaultState(scn);
+    if (!mission_->GetMissionFileName().empty())
+        oapiWriteScenario_string(scn, "MISSION", mission_->GetMissionFileName().c_str());
+    oapiWriteScenario_int(scn, "CONFIGURATION", stackStatus_);
+    if (hasODS_) oapiWriteLine(scn, "  ODS");
+    if (speedbrakeState_ != AnimState::CLOSED) {
+        const std::string text = fw::BoundedFormat(256, "%d %0.4f %0.4f", speedbrakeState_ - 1,
+                                                   speedbrakePosition_, speedbrakeCommand_);
+        oapiWriteScenario_string(scn, "SPEEDBRAKE", text.c_str());
+    }
+    oapiWriteScenario_string(scn, "WING_NAME", wingName_.c_str());
+    WriteScenario_state(scn, "GEAR", gear_);
+    if (hasStbdMPM_) oapiWriteLine(scn, "  STBD_MPM");
+    if (hasRMS_) oapiWriteLine(scn, "  RMS");
+    if (hasCargoMesh_) {
+        oapiWriteScenario_string(scn, "CARGO_STATIC_MESH", cargoMesh_.c_str());
+        if (!(cargoOffset_ == _V(0, 0, 0))) oapiWriteScenario_vec(scn, "CARGO_STATIC_OFS", cargoOffset_);
+    }
+    if (payloadMass_kg_ != 0.0) oapiWriteScenario_float(scn, "PAYLOAD_MASS", payloadMass_kg_);
+    // A mode requested by the scenario but not yet entered (no step since the load) is the one kept.
+    const unsigned int pendingMode = gpcSystem_->GetPendingMajorMode();
+    oapiWriteScenario_int(scn, "OPS",
+                          pendingMode != dps::SimpleGPCSystem::NO_PENDING_MODE ? static_cast<int>(pendingMode)
+                                                                               : GetGPCMajorMode());
+    WritePayloadLines(scn);
+    const std::string cameras =
+        fw::BoundedFormat(400, "%0.4f %0.4f %0.4f %0.4f %0.4f %0.4f %0.4f %0.4f", plbdCamera_deg_[0],
+                          plbdCamera_deg_[1], plbdCamera_deg_[2], plbdCamera_deg_[3], plbdCamera_deg_[4],
+                          plbdCamera_deg_[5], plbdCamera_deg_[6], plbdCamera_deg_[7]);
+    oapiWriteScenario_string(scn, "PLBD_CAM", cameras.c_str());
+
+    oapiWriteLog("OrvexVessel:\tSave subsystem states...");
+    director_->SaveState(scn);
+    // The old-style panels' keys (payload-bay operations, CRT select) follow here once they exist.
+    oapiWriteLog("OrvexVessel:\tSave panel states...");
+    oapiWriteLog("\tForward flight deck");
+    for (PanelGroupIndex group : {PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17})
+        panelGroups_[group].OnSaveState(scn);
+    oapiWriteLog("\tAft flight deck");
+    for (PanelGroupIndex group : {PG_R11, PG_AFT, PG_EMPTY2}) panelGroups_[group].OnSaveState(scn);
+    oapiWriteLog("OrvexVessel:\tSaving state done.");
+}
+
+void Atlantis::WritePayloadLines(FILEHANDLE scn) const {
+    for (const PayloadRow& row : kPayloadRows) {
+        for (int i = 0; i < row.count; ++i) {
+            const PayloadEntry& e = payloads_[static_cast<std::size_t>(row.firstEntry + i)];
+            const std::string line = fw::BoundedFormat(400, "   PAYLOAD %s%1d %f %f %d", row.prefix, i + 1,
+                                                       e.position_m, e.second, static_cast<int>(e.value));
+            oapiWriteLine(scn, line.c_str());
+        }
+    }
+}
+
+// ---- loading ----
+
+void Atlantis::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    speedbrakePosition_ = 0.0;
+    speedbrakeState_ = AnimState::CLOSED;
+    char* line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (ParseVesselKey(scn, line)) continue;
+        // The old-style panels are offered the line here, before the director, once they exist.
+        if (fw::StartsWithNoCase(line, "@SUBSYSTEM")) {
+            // The director reads or skips the whole block; its header is not the host's.
+            director_->ParseScenarioLine(scn, line);
+            continue;
+        }
+        if (director_->ParseScenarioLine(scn, line)) continue;
+        ParseScenarioLineEx(line, status);
+    }
+    ApplyStackConfiguration();
+}
+
+bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
+    const char* rest = nullptr;
+    if ((rest = MatchKey(line, "CONFIGURATION"))) {
+        long value = 0;
+        if (!ReadInt(rest, value)) {
+            LogBadLine(line);
+        } else if (value < STACK_PAD || value > STACK_ORBITER) {
+            fw::WriteLog(
+                400, "(OrvexVessel) CONFIGURATION %ld is no stack configuration; orbiter alone is applied.",
+                value);
+            stackStatus_ = STACK_ORBITER;
+        } else {
+            stackStatus_ = static_cast<int>(value);
+        }
+    } else if ((rest = MatchKey(line, "MISSION"))) {
+        std::string name(*rest == '\0' ? rest : rest + 1);
+        if (name.size() > kMaxMissionName) name.resize(kMaxMissionName);
+        fw::WriteLog(400, "(OrvexVessel) Loading mission %s", name.c_str());
+        mission_ = orvexGetMission(name);
+        if (mission_->UseRMS() && !hasRMS_) CreateArm();
+        if (mission_->UseSTBDMPM() && !hasStbdMPM_) CreateStbdMPM();
+        hasKUBand_ = mission_->UseKUBand();
+    } else if ((rest = MatchKey(line, "MET"))) {
+        if (!ReadDoubles(rest, &met_s_, 1)) LogBadLine(line);
+    } else if (MatchKey(line, "ODS")) {
+        hasODS_ = true;
+    } else if ((rest = MatchKey(line, "SPEEDBRAKE"))) {
+        double values[2];  // position, command
+        char* end = nullptr;
+        const long n = std::strtol(rest, &end, 10);
+        if (end == rest || !ReadDoubles(end, values, 2)) {
+            LogBadLine(line);
+        } else {
+            speedbrakePosition_ = values[0];
+            speedbrakeCommand_ = values[1];
+            // Saved states are 0..3 (closed, open, closing, opening); anything else stays closed.
+            if (n >= 0 && n <= 3) {
+                speedbrakeState_ = static_cast<int>(n) + 1;
+            } else {
+                LogBadLine(line);
+                speedbrakeState_ = AnimState::CLOSED;
+            }
+        }
+    } else if ((rest = MatchKey(line, "WING_NAME"))) {
+        std::string name(*rest == '\0' ? rest : rest + 1);
+        if (name.size() > WING_NAME_LENGTH) name.resize(WING_NAME_LENGTH);
+        wingName_ = name;
+    } else if ((rest = MatchKey(line, "GEAR"))) {
+        AnimState gear = gear_;
+        if (!sscan_state(rest, gear)) {
+            LogBadLine(line);
+        } else {
+            if (gear.action == AnimState::STOPPED) gear.action = AnimState::CLOSED;
+            gear_ = gear;
+        }
+    } else if ((rest = MatchKey(line, "SRB_IGNITION_TIME"))) {
+        double ignored = 0.0;
+        if (!ReadDoubles(rest, &ignored, 1)) LogBadLine(line);
+    } else if ((rest = MatchKey(line, "PLBD_CAM"))) {
+        if (ReadDoubles(rest, plbdCamera_deg_.data(), static_cast<int>(plbdCamera_deg_.size()))) {
+            plbdCameraChanged_ = true;
+        } else {
+            LogBadLine(line);
+        }
+    } else if ((rest = MatchKey(line, "PAYLOAD_MASS"))) {
+        if (!ReadDoubles(rest, &payloadMass_kg_, 1)) LogBadLine(line);
+    } else if ((rest = MatchKey(line, "CARGO_STATIC_MESH"))) {
+        const std::string mesh = FirstWord(rest, CARGO_MESH_LENGTH);
+        if (mesh.empty()) {
+            LogBadLine(line);
+        } else {
+            cargoMesh_ = mesh;
+            hasCargoMesh_ = true;
+        }
+    } else if ((rest = MatchKey(line, "CARGO_STATIC_OFS"))) {
+        double ofs[3];
+        if (ReadDoubles(rest, ofs, 3))
+            cargoOffset_ = _V(ofs[0], ofs[1], ofs[2]);
+        else
+            LogBadLine(line);
+    } else if (MatchKey(line, "RMS") && !hasRMS_) {
+        CreateArm();
+    } else if (MatchKey(line, "STBD_MPM") && !hasStbdMPM_) {
+        CreateStbdMPM();
+    } else if ((rest = MatchKey(line, "OPS"))) {
+        long mode = 0;
+        if (ReadInt(rest, mode) && mode >= 0)
+            gpcSystem_->SetMajorMode(static_cast<unsigned int>(mode));
+        else
+            LogBadLine(line);
+    } else if ((rest = MatchKey(line, "ENGINE FAIL"))) {
+        char* end = nullptr;
+        const long engine = std::strtol(rest, &end, 10);
+        double met = 0.0;
+        if (end == rest || !ReadDoubles(end, &met, 1)) {
+            LogBadLine(line);
+        } else {
+            engineFailure_ = {static_cast<int>(engine), met, true};
+        }
+    } else if (MatchKey(line, "PAYLOAD")) {
+        ParsePayloadLine(line);
+    } else if (MatchKey(line, "@PANEL")) {
+        ReadPanelBlock(scn, line);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Atlantis::ParsePayloadLine(const char* line) {
+    const char* rest = MatchKey(line, "PAYLOAD");
+    if (!rest) return false;
+    rest = SkipBlanks(rest);
+    const std::string name = FirstWord(rest, kMaxPayloadName);
+    const char* values = rest;
+    while (*values != '\0' && *values != ' ' && *values != '\t') ++values;
+    float position = 0.0f, second = 0.0f;
+    int value = 0;
+    if (std::sscanf(values, "%f %f %d", &position, &second, &value) != 3 || !std::isfinite(position) ||
+        !std::isfinite(second)) {
+        LogBadLine(line);
+        return true;
+    }
+    fw::WriteLog(400, "PAYLOAD %s %f %f %d", name.c_str(), position, second, value);
+    for (const PayloadRow& row : kPayloadRows) {
+        const std::size_t n = std::strlen(row.prefix);
+        if (!fw::StartsWithNoCase(name.c_str(), row.prefix)) continue;
+        char* end = nullptr;
+        const long index = std::strtol(name.c_str() + n, &end, 10);
+        if (end != name.c_str() + n && index >= 1 && index <= row.count) {
+            PayloadEntry& e = payloads_[static_cast<std::size_t>(row.firstEntry + index - 1)];
+            e.position_m = position;
+            e.second = second;
+            e.value = static_cast<std::int16_t>(value);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Atlantis::ReadPanelBlock(FILEHANDLE scn, const char* line) {
+    const char* rest = MatchKey(line, "@PANEL");
+    std::string name;
+    fw::ReadQuotedName(SkipBlanks(rest), kMaxPanelName, name);
+    fw::WriteLog(400, "\tLook up panel \"%s\"... \t\t(%s)", name.c_str(), line);
+    bool held = false;
+    for (PanelGroupIndex group :
+         {PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2}) {
+        if (!panelGroups_[group].HasPanel(name)) continue;
+        // The first group holding the panel reads the block up to its end; names are unique.
+        held = true;
+        panelGroups_[group].ParsePanelBlock(name, scn);
+        break;
+    }
+    if (!held) {
+        // Its lines belong to no part of this vessel: skip them rather than offer them as vessel keys.
+        fw::WriteLog(400, "(OrvexVessel) No panel \"%s\"; its block is skipped.", name.c_str());
+        fw::SkipBlock(scn, "@ENDPANEL");
+    }
+    oapiWriteLog("\tLeave @PANEL block.");
+}
+
+void Atlantis::CreateArm() {
+    // The manipulator arm subsystem and panel A8 are created here once their classes exist.
+    hasRMS_ = true;
+    CreatePanelA8();
+}
+
+void Atlantis::CreateStbdMPM() {
+    hasStbdMPM_ = true;
+    CreatePanelA8();
+}
+
+void Atlantis::CreatePanelA8() {
+    // Panel A8 joins the aft group, once, when the arm or the starboard MPM is created.
+}
+
+void Atlantis::ApplyStackConfiguration() {
+    // The meshes are cleared and the configuration of the stack status (pad, booster flight, tank
+    // attached, orbiter alone) is built here with the stack configurations.
+    if (stackStatus_ > STACK_PAD && mtu_) mtu_->StartMET();
+}
+
+void Atlantis::clbkSetStateEx(const void* status) {
+    DefSetStateEx(status);
+    oapiWriteLog("(orvex)Set Orbiter configuration.");
+    // The orbiter-alone configuration is applied here with the stack configurations.
+}

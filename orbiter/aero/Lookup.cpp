@@ -1,0 +1,305 @@
+#include "Lookup.h"
+
+#include <discsignals/BoundedText.h>
+#include <math/Interpolation.h>
+#include <orvex/oapi.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace Aerodynamics {
+
+namespace {
+
+constexpr Coefficients ZERO{0.0, 0.0, 0.0};
+
+//! Interval [axis[i], axis[i + 1]] for v: the cached one while v lies in it (both ends
+//! included), else a fresh search. The axis holds at least two values.
+std::size_t Interval(const std::vector<double>& axis, std::size_t& cache, double v) {
+    if (cache + 1 < axis.size() && axis[cache] <= v && v <= axis[cache + 1]) return cache;
+    cache = static_cast<std::size_t>(GetIntervalIndex(axis, v));
+    return cache;
+}
+
+Coefficients Lerp(double x0, const Coefficients& y0, double x1, const Coefficients& y1, double x) {
+    return {LinearInterpolate(x0, y0[0], x1, y1[0], x), LinearInterpolate(x0, y0[1], x1, y1[1], x),
+            LinearInterpolate(x0, y0[2], x1, y1[2], x)};
+}
+
+//! Every sub-table complete, one per axis value, on an axis of at least two values.
+template <class Table>
+bool AxisComplete(const std::vector<double>& axis, const std::vector<Table>& tables) {
+    if (axis.size() < 2 || tables.size() != axis.size()) return false;
+    return std::all_of(tables.begin(), tables.end(), [](const Table& t) { return t.IsComplete(); });
+}
+
+//! Interpolates over an axis between the lookups of the two sub-tables around v.
+template <class Table, class Lookup>
+Coefficients AcrossAxis(const std::vector<double>& axis, std::vector<Table>& tables, std::size_t& cache,
+                        double v, Lookup lookup) {
+    if (axis.size() < 2 || tables.size() != axis.size()) return ZERO;
+    const std::size_t i = Interval(axis, cache, v);
+    return Lerp(axis[i], lookup(tables[i]), axis[i + 1], lookup(tables[i + 1]), v);
+}
+
+void StripCarriageReturn(std::string& line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+bool IsBlank(const std::string& line) {
+    for (unsigned char c : line)
+        if (!std::isspace(c)) return false;
+    return true;
+}
+
+//! Opens a root-relative file for reading through the host's path rules.
+bool OpenTableFile(const std::string& path, std::ifstream& in) {
+    char real[1024] = {};
+    if (oapiResolvePath(path.c_str(), real, sizeof real) && real[0] != '\0') in.open(real);
+    if (in.is_open()) {
+        oapiWriteLog("Loading aerodynamic data from file");
+        oapiWriteLog(path.c_str());
+        return true;
+    }
+    oapiWriteLog("ERROR: Could not find aerodynamic data file");
+    oapiWriteLog(path.c_str());
+    return false;
+}
+
+void LogIncomplete(const std::string& path) {
+    fw::WriteLog(400, "ERROR: Aerodynamic data file %s is incomplete; its table stays empty (coefficients 0)",
+                 path.c_str());
+}
+
+}  // namespace
+
+bool ReadCSVLine(const std::string& line, std::vector<double>& values) {
+    values.clear();
+    const char* p = line.data();
+    const char* end = p + line.size();
+    for (;;) {
+        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (p < end && *p == '+') ++p;
+        double v = 0.0;
+        const auto [next, ec] = std::from_chars(p, end, v);
+        if (ec != std::errc() || !std::isfinite(v)) return p == end && values.empty();
+        values.push_back(v);
+        p = next;
+        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (p == end) return true;
+        if (*p != ',') return false;
+        ++p;
+    }
+}
+
+// ---- two axes ----
+
+TwoDLookup::~TwoDLookup() = default;
+
+bool TwoDLookup::AddRow(double x, const std::vector<double>& columns,
+                        const std::array<std::vector<double>, 3>& outputs) {
+    for (const auto& out : outputs)
+        if (out.size() != columns.size()) return false;
+    rowValues_.push_back(x);
+    rows_.push_back(Row{columns, outputs});
+    return true;
+}
+
+bool TwoDLookup::IsComplete() const {
+    if (rows_.size() < 2) return false;
+    for (const Row& row : rows_)
+        if (row.columns.size() < 2) return false;
+    return true;
+}
+
+Coefficients TwoDLookup::RowValues(const Row& row, std::size_t& column, double y) const {
+    if (row.columns.size() < 2) return ZERO;
+    const std::size_t j = Interval(row.columns, column, y);
+    Coefficients c;
+    for (std::size_t k = 0; k < 3; ++k)
+        c[k] = LinearInterpolate(row.columns[j], row.outputs[k][j], row.columns[j + 1], row.outputs[k][j + 1],
+                                 y);
+    return c;
+}
+
+Coefficients TwoDLookup::GetValues(double x, double y) {
+    if (rowValues_.size() < 2) return ZERO;
+    const std::size_t i = Interval(rowValues_, row_, x);
+    const Coefficients lo = RowValues(rows_[i], column0_, y);
+    const Coefficients hi = RowValues(rows_[i + 1], column1_, y);
+    return Lerp(rowValues_[i], lo, rowValues_[i + 1], hi, x);
+}
+
+// ---- three axes ----
+
+ThreeDLookup::~ThreeDLookup() = default;
+
+void ThreeDLookup::Clear() {
+    axis_.clear();
+    tables_.clear();
+    index_ = 0;
+}
+
+bool ThreeDLookup::IsComplete() const {
+    return AxisComplete(axis_, tables_);
+}
+
+bool ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
+    std::string line;
+    std::vector<double> columns;
+    if (!std::getline(in, line)) return true;
+    StripCarriageReturn(line);
+    if (!ReadCSVLine(line, columns)) {
+        oapiWriteLog("ERROR: Invalid aerodynamic data file \nData block at line 1");
+        oapiWriteLog(line.c_str());
+        return false;
+    }
+
+    int lineCounter = 2;
+    double previousA = -100.0, previousX = -100.0;
+    std::vector<double> header;
+    while (in.good()) {
+        if (!std::getline(in, line)) break;  // the text ends where a header would begin
+        StripCarriageReturn(line);
+        bool valid = true;
+        if (IsBlank(line)) {
+            // Blank lines after the last block end the text; anywhere else a blank header is invalid.
+            std::string rest;
+            while (valid && std::getline(in, rest)) valid = IsBlank(rest);
+            if (valid) break;
+        }
+
+        valid = valid && ReadCSVLine(line, header) && header.size() == 2;
+        std::array<std::vector<double>, 3> outputs;
+        for (std::size_t k = 0; valid && k < 3; ++k) {
+            if (!std::getline(in, line)) {
+                valid = false;
+                break;
+            }
+            StripCarriageReturn(line);
+            valid = ReadCSVLine(line, outputs[k]) && outputs[k].size() == columns.size();
+        }
+        if (!valid) {
+            fw::WriteLog(400, "ERROR: Invalid aerodynamic data file \nData block at line %d", lineCounter);
+            oapiWriteLog(line.c_str());
+            return false;
+        }
+
+        const double a = header[0], x = header[1];
+        if (a < previousA || (std::fabs(a - previousA) <= 0.0001 && x < previousX)) {
+            std::ostringstream msg;
+            msg << "ERROR: Incorrect data order \nMach: " << a << " AOA: " << x << "\nData block at line "
+                << lineCounter;
+            oapiWriteLog(msg.str().c_str());
+            return false;
+        }
+        previousA = a;
+        previousX = x;
+
+        if (axis_.empty() || a != axis_.back()) {
+            axis_.push_back(a);
+            tables_.emplace_back();
+        }
+        if (!valuesAsStored) {
+            // Body-axis normal and axial coefficients become lift and drag at alpha = x.
+            const double alpha = x * RAD;
+            const double ca = std::cos(alpha), sa = std::sin(alpha);
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                const double n = outputs[0][j], ax = outputs[1][j];
+                outputs[0][j] = n * ca - ax * sa;
+                outputs[1][j] = n * sa + ax * ca;
+            }
+        }
+        tables_.back().AddRow(x, columns, outputs);
+        lineCounter += 4;
+    }
+    return true;
+}
+
+void ThreeDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
+    Clear();
+    std::ifstream in;
+    if (!OpenTableFile(path, in)) return;
+    const bool read = ReadTable(in, valuesAsStored);
+    if (!read || !IsComplete()) {
+        if (read) LogIncomplete(path);
+        Clear();
+    }
+}
+
+Coefficients ThreeDLookup::GetValues(double a, double x, double y) {
+    return AcrossAxis(axis_, tables_, index_, a, [x, y](TwoDLookup& t) { return t.GetValues(x, y); });
+}
+
+// ---- four axes ----
+
+FourDLookup::~FourDLookup() = default;
+
+void FourDLookup::Clear() {
+    axis_.clear();
+    tables_.clear();
+    index_ = 0;
+}
+
+bool FourDLookup::IsComplete() const {
+    return AxisComplete(axis_, tables_);
+}
+
+void FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
+    Clear();
+    std::ifstream in;
+    if (!OpenTableFile(path, in)) return;
+
+    std::string line;
+    bool valid = static_cast<bool>(std::getline(in, line));
+    if (valid) {
+        StripCarriageReturn(line);
+        valid = ReadCSVLine(line, axis_);
+    }
+    if (!valid) {
+        oapiWriteLog("ERROR: Invalid aerodynamic data file \nData block at line 1");
+        oapiWriteLog(line.c_str());
+        Clear();
+        return;
+    }
+    std::getline(in, line);  // two description lines
+    std::getline(in, line);
+
+    auto readBlock = [&](const std::string& text) {
+        std::istringstream block(text);
+        tables_.emplace_back();
+        return tables_.back().ReadTable(block, valuesAsStored);
+    };
+
+    std::string text;
+    int linesRead = 0;
+    while (valid && std::getline(in, line)) {
+        StripCarriageReturn(line);
+        ++linesRead;
+        if (!line.empty()) {
+            text += line;
+            text += '\n';
+            continue;
+        }
+        valid = readBlock(text);
+        fw::WriteLog(400, "Read 3D table block ending at %d", linesRead);
+        text.clear();
+        std::getline(in, line);  // label line of the next block
+    }
+    if (valid && !text.empty()) valid = readBlock(text);
+
+    if (!valid || !IsComplete()) {
+        if (valid) LogIncomplete(path);
+        Clear();
+    }
+}
+
+Coefficients FourDLookup::GetValues(double m, double x, double y, double s) {
+    return AcrossAxis(axis_, tables_, index_, m, [x, y, s](ThreeDLookup& t) { return t.GetValues(s, x, y); });
+}
+
+}  // namespace Aerodynamics

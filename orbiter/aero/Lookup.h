@@ -1,0 +1,91 @@
+// Coefficient tables over two, three and four axes with linear interpolation.
+//
+// Each axis remembers the interval found last, so that consecutive lookups near one another
+// do not search. Outside an axis the first or last interval extrapolates (no clamping). A table
+// that is empty or incomplete (an axis with fewer than two values, sub-tables not matching the
+// axis) answers 0 coefficients.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace Aerodynamics {
+
+//! The three outputs of one lookup (lift, drag, moment or side force, yaw, roll).
+using Coefficients = std::array<double, 3>;
+
+//! Appends the comma-separated numbers of line to values (emptied first); blanks around a number
+//! are skipped. False at the first field that is not a number; the numbers before it stay.
+bool ReadCSVLine(const std::string& line, std::vector<double>& values);
+
+class TwoDLookup {
+  public:
+    virtual ~TwoDLookup();
+
+    //! Appends row x with its column values and one value per column for each output; false
+    //! (nothing added) when an output's length differs from the columns'.
+    bool AddRow(double x, const std::vector<double>& columns,
+                const std::array<std::vector<double>, 3>& outputs);
+    Coefficients GetValues(double x, double y);
+    //! At least two rows, each with at least two columns.
+    bool IsComplete() const;
+    std::size_t RowCount() const { return rows_.size(); }
+
+  private:
+    struct Row {
+        std::vector<double> columns;
+        std::array<std::vector<double>, 3> outputs;
+    };
+    Coefficients RowValues(const Row& row, std::size_t& column, double y) const;
+
+    std::vector<double> rowValues_;
+    std::vector<Row> rows_;
+    std::size_t row_ = 0;      //!< cached row interval
+    std::size_t column0_ = 0;  //!< cached column interval in row row_
+    std::size_t column1_ = 0;  //!< cached column interval in row row_ + 1
+};
+
+class ThreeDLookup {
+  public:
+    virtual ~ThreeDLookup();
+
+    //! Fills the table from a file (root-relative path); a missing or malformed file is logged and
+    //! leaves the table empty. Unless valuesAsStored, rows are turned from body to wind axes.
+    void LoadFile(const std::string& path, bool valuesAsStored);
+    //! Reads the text of one table; false (after logging) at an invalid or out-of-order block,
+    //! with the blocks before it kept.
+    bool ReadTable(std::istream& in, bool valuesAsStored);
+    Coefficients GetValues(double a, double x, double y);
+    bool IsComplete() const;
+    bool Empty() const { return axis_.empty(); }
+    void Clear();
+
+  private:
+    std::vector<double> axis_;
+    std::vector<TwoDLookup> tables_;
+    std::size_t index_ = 0;
+};
+
+class FourDLookup {
+  public:
+    virtual ~FourDLookup();
+
+    //! Fills the table from a file as ThreeDLookup::LoadFile does; its sub-tables are separated by
+    //! an empty line followed by one label line.
+    void LoadFile(const std::string& path, bool valuesAsStored);
+    //! Interpolates over m between the sub-tables' lookups at (s, x, y).
+    Coefficients GetValues(double m, double x, double y, double s);
+    bool IsComplete() const;
+    bool Empty() const { return axis_.empty(); }
+    void Clear();
+
+  private:
+    std::vector<double> axis_;
+    std::vector<ThreeDLookup> tables_;
+    std::size_t index_ = 0;
+};
+
+}  // namespace Aerodynamics

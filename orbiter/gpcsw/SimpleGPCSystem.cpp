@@ -1,0 +1,164 @@
+#include "gpcsw/SimpleGPCSystem.h"
+
+#include <discsignals/BoundedText.h>
+#include <orvex/oapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+namespace dps {
+
+namespace {
+
+//! Longest software block key; longer keys are cut.
+constexpr std::size_t kMaxSoftwareKey = 255;
+
+struct Transition {
+    unsigned int requested;
+    std::initializer_list<unsigned int> from;
+};
+
+// Crew OPS requests: the mode asked for and the modes it may be entered from. Modes not listed here
+// (101, 102, 103, 601 among them) are entered only by the vessel and the flight software.
+const Transition kTransitions[] = {
+    {104, {103}}, {105, {104}},
+    {106, {105}}, {201, {106, 202, 301, 801}},
+    {202, {201}}, {301, {104, 105, 106, 201, 302}},
+    {302, {301}}, {303, {302}},
+    {304, {303}}, {305, {304}},
+    {801, {201}},
+};
+
+}  // namespace
+
+SimpleGPCSystem::SimpleGPCSystem(AtlantisSubsystemDirector* director)
+    : AtlantisSubsystem(director, "SimpleGPCSystem") {
+    CreateSoftware();
+}
+
+SimpleGPCSystem::~SimpleGPCSystem() = default;
+
+void SimpleGPCSystem::CreateSoftware() {
+    // The flight software in dispatch order; each is added here as its class is built:
+    //   "MPS_Dedicated_Display_Driver", "SSME_SOP", "RSLS_old", "AscentGuidance", "OrbitDAP",
+    //   "StateVectorSoftware", "OMSBurnSoftware", "OrbitTgtSoftware", "AerojetDAP", "MM801".
+}
+
+void SimpleGPCSystem::AddSoftware(std::unique_ptr<SimpleGPCSoftware> software) {
+    if (software) software_.push_back(std::move(software));
+}
+
+void SimpleGPCSystem::SetMajorMode(unsigned int newMajorMode) {
+    pendingMajorMode_ = newMajorMode;
+}
+
+bool SimpleGPCSystem::IsValidMajorModeTransition(unsigned int newMajorMode) const {
+    return IsValidMajorModeTransition(majorMode_, newMajorMode);
+}
+
+bool SimpleGPCSystem::IsValidMajorModeTransition(unsigned int currentMajorMode, unsigned int newMajorMode) {
+    for (const Transition& t : kTransitions) {
+        if (t.requested != newMajorMode) continue;
+        return std::find(t.from.begin(), t.from.end(), currentMajorMode) != t.from.end();
+    }
+    return false;
+}
+
+SimpleGPCSoftware* SimpleGPCSystem::FindSoftware(const std::string& name) const {
+    for (const auto& software : software_) {
+        if (software->GetIdentifier() == name) return software.get();
+    }
+    oapiWriteLog("ERROR: Could not find GPC software");
+    fw::WriteLog(256, "%s", name.c_str());
+    return nullptr;
+}
+
+bool SimpleGPCSystem::ItemInput(std::uint16_t spec, int item, const char* value) {
+    for (SimpleGPCSoftware* software : active_) {
+        if (software->ItemInput(spec, item, value)) return true;
+    }
+    return false;
+}
+
+bool SimpleGPCSystem::ExecPressed(std::uint16_t spec) {
+    for (SimpleGPCSoftware* software : active_) {
+        if (software->ExecPressed(spec)) return true;
+    }
+    return false;
+}
+
+bool SimpleGPCSystem::OnPaint(std::uint16_t spec, vc::MDU* pMDU) {
+    for (SimpleGPCSoftware* software : active_) {
+        if (software->OnPaint(spec, pMDU)) return true;
+    }
+    return false;
+}
+
+bool SimpleGPCSystem::OnDrawHUD(const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) {
+    for (SimpleGPCSoftware* software : active_) {
+        if (software->OnDrawHUD(hps, skp)) return true;
+    }
+    return false;
+}
+
+void SimpleGPCSystem::Realize() {
+    for (const auto& software : software_) software->Realize();
+}
+
+void SimpleGPCSystem::OnPreStep(double simT, double simDT, double mjd) {
+    if (pendingMajorMode_ != NO_PENDING_MODE) {
+        const unsigned int newMode = pendingMajorMode_;
+        active_.clear();
+        // Every software object hears of the switch, so one that stays inactive may still reset itself.
+        for (const auto& software : software_) {
+            if (software->OnMajorModeChange(newMode)) active_.push_back(software.get());
+        }
+        majorMode_ = newMode;
+        pendingMajorMode_ = NO_PENDING_MODE;
+    }
+    for (SimpleGPCSoftware* software : active_) software->OnPreStep(simT, simDT, mjd);
+}
+
+void SimpleGPCSystem::OnPropagate(double simT, double simDT, double mjd) {
+    for (SimpleGPCSoftware* software : active_) software->OnPropagate(simT, simDT, mjd);
+}
+
+void SimpleGPCSystem::OnPostStep(double simT, double simDT, double mjd) {
+    for (SimpleGPCSoftware* software : active_) software->OnPostStep(simT, simDT, mjd);
+}
+
+void SimpleGPCSystem::OnSaveState(FILEHANDLE scn) const {
+    for (const SimpleGPCSoftware* software : active_) {
+        oapiWriteScenario_string(scn, "@BEGINSOFTWARE", software->GetIdentifier().c_str());
+        software->OnSaveState(scn);
+        oapiWriteScenario_string(scn, "@ENDSOFTWARE", "");
+    }
+}
+
+bool SimpleGPCSystem::OnReadState(FILEHANDLE scn) {
+    SimpleGPCSoftware* current = nullptr;
+    char* line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (fw::StartsWithNoCase(line, "@ENDSUBSYSTEM")) return true;
+        if (fw::StartsWithNoCase(line, "@ENDSOFTWARE")) {
+            current = nullptr;
+            continue;
+        }
+        // The key runs to the first blank; exactly one blank separates it from the value.
+        const char* blank = std::strchr(line, ' ');
+        const std::size_t keyLength = blank ? static_cast<std::size_t>(blank - line) : std::strlen(line);
+        const std::string key(line, std::min(keyLength, kMaxSoftwareKey));
+        const char* value = blank ? blank + 1 : "";
+        if (fw::StartsWithNoCase(key.c_str(), "@BEGINSOFTWARE")) {
+            current = FindSoftware(value);
+        } else if (current) {
+            current->OnParseKeyValue(key.c_str(), *value ? value : nullptr);
+        } else {
+            OnParseKeyValue(key.c_str(), *value ? value : nullptr);
+        }
+    }
+    return false;
+}
+
+}  // namespace dps

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FrameworkTestVessel.h"
+#include "ProbeComponent.h"
+#include "TestSurfaces.h"
+#include "WithLines.h"
+#include "vc/ControlParts.h"
+#include "vc/Lights.h"
+#include "vc/Talkbacks.h"
+
+namespace {
+
+using Light = vc::StandardLightT<FrameworkTestVessel>;
+using Button = vc::PushButtonT<FrameworkTestVessel>;
+using Indicator = vc::PushButtonIndicatorT<FrameworkTestVessel>;
+using Talkback = vc::StandardTalkbackT<FrameworkTestVessel>;
+using Talkback2 = vc::Std2SegTalkbackT<FrameworkTestVessel>;
+
+class Indicators : public WithLines {
+  protected:
+    Indicators() { vc::SetTalkbackSurface(sheet_.get()); }
+    ~Indicators() override { vc::SetTalkbackSurface(nullptr); }
+
+    SurfaceGuard sheet_{CodedSurface(256, 256)};  // stands in for the talkback bitmap
+    SurfaceGuard target_{oapiCreateSurface(128, 128)};
+};
+
+void ExpectSource(SURFHANDLE s, int x, int y, int sourceX, int sourceY, int tolerance = 0) {
+    const SourcePoint p = SourceOf(s, x, y);
+    EXPECT_NEAR(p.x, sourceX, tolerance) << "pixel " << x << "," << y;
+    EXPECT_NEAR(p.y, sourceY, tolerance) << "pixel " << x << "," << y;
+}
+
+}  // namespace
+
+TEST_F(Indicators, LightIsLitByEitherInputAndDrawsItsImage) {
+    Light light(nullptr, "LAMP");
+    light.ConnectLight(0, bundle_, 0);
+    light.ConnectLight(1, bundle_, 1);
+    light.SetBase(10, 20);
+    light.SetDimensions(4, 3);
+    light.SetSourceCoords(true, 100, 50);
+    light.SetSourceCoords(false, 0, 0);
+
+    EXPECT_FALSE(light.OnVCRedrawEvent(1, 0, target_.get()));  // no source image: nothing drawn
+    light.SetSourceImage(sheet_.get());
+
+    Set(1, true);  // lamp test only
+    light.OnPostStep(0, 0.02, 0);
+    EXPECT_TRUE(light.IsLit());
+    ASSERT_TRUE(light.OnVCRedrawEvent(1, 0, target_.get()));
+    ExpectSource(target_.get(), 10, 20, 100, 50);
+    ExpectSource(target_.get(), 13, 22, 103, 52);
+    EXPECT_EQ(SourceOf(target_.get(), 14, 20).x, -1);  // nothing beyond the image
+
+    Set(1, false);
+    light.OnPostStep(0, 0.02, 0);
+    EXPECT_FALSE(light.IsLit());
+    ASSERT_TRUE(light.OnVCRedrawEvent(1, 0, target_.get()));
+    ExpectSource(target_.get(), 10, 20, 0, 0);
+}
+
+TEST_F(Indicators, PushButtonHoldsItsLineWhilePressed) {
+    Button button(nullptr, "PB");
+    button.output.Connect(bundle_, 2);
+    EXPECT_TRUE(button.OnMouseEvent(kDown, 0.5f, 0.5f));
+    EXPECT_TRUE(Line(2));
+    Set(2, false);  // something else resets the line: a held press sets it again
+    EXPECT_TRUE(button.OnMouseEvent(kHeld, 0.5f, 0.5f));
+    EXPECT_TRUE(Line(2));
+    EXPECT_TRUE(button.OnMouseEvent(kUp, 0.5f, 0.5f));
+    EXPECT_FALSE(Line(2));
+    EXPECT_FALSE(button.OnMouseEvent(PANEL_MOUSE_RBDOWN, 0.5f, 0.5f));
+    // Without a mesh group a button gets no press animation.
+    button.SetDirection(_V(0, 0, -0.01));
+    button.DefineVCAnimations(0);
+    EXPECT_FALSE(button.AnimationsDefined());
+}
+
+TEST_F(Indicators, IndicatorLatchesItsLineAndWithAllowResetClearsIt) {
+    Indicator latch(nullptr, "LATCH", false);
+    latch.ConnectAll(bundle_, 3);
+    EXPECT_TRUE(latch.OnMouseEvent(kDown, 0.5f, 0.5f));
+    EXPECT_TRUE(Line(3));
+    EXPECT_TRUE(latch.OnMouseEvent(kUp, 0.5f, 0.5f));
+    EXPECT_TRUE(Line(3));  // release changes nothing
+    latch.OnMouseEvent(kDown, 0.5f, 0.5f);
+    EXPECT_TRUE(Line(3));  // without allow-reset a second press keeps it
+    EXPECT_FALSE(latch.OnMouseEvent(kHeld, 0.5f, 0.5f));
+
+    latch.AllowReset(true);
+    latch.OnMouseEvent(kDown, 0.5f, 0.5f);
+    EXPECT_FALSE(Line(3));
+    latch.OnMouseEvent(kDown, 0.5f, 0.5f);
+    EXPECT_TRUE(Line(3));
+    latch.OnPostStep(0, 0.02, 0);
+    EXPECT_TRUE(latch.IsLit());  // its light shows the line
+
+    char buffer[255];
+    EXPECT_FALSE(latch.GetStateString(sizeof buffer, buffer));  // no save flag: nothing saved
+    EXPECT_FALSE(latch.OnParseLine("1"));
+}
+
+TEST_F(Indicators, IndicatorWithSaveFlagRestoresItsLineAtRealize) {
+    Indicator saved(nullptr, "SAVED", true);
+    saved.ConnectAll(bundle_, 4);
+    char buffer[255];
+    ASSERT_TRUE(saved.GetStateString(sizeof buffer, buffer));
+    EXPECT_STREQ(buffer, "0");
+    Set(4, true);
+    ASSERT_TRUE(saved.GetStateString(sizeof buffer, buffer));
+    EXPECT_STREQ(buffer, "1");
+
+    EXPECT_TRUE(saved.OnParseLine("0"));
+    saved.Realize();
+    EXPECT_FALSE(Line(4));
+    EXPECT_TRUE(saved.OnParseLine("1"));
+    EXPECT_FALSE(Line(4));  // applied at Realize, after the panel connected the ports
+    saved.Realize();
+    EXPECT_TRUE(Line(4));
+}
+
+TEST_F(Indicators, GroupKeepsOneOfItsLinesSelected) {
+    vc::PushButtonIndicatorGroup group;
+    group.Connect(bundle_, 4, 7);
+    ASSERT_EQ(group.Count(), 4);
+    group.Select(2);
+    EXPECT_TRUE(Line(6));
+    Set(5, true);  // the button of entry 1 is pressed
+    group.Update();
+    EXPECT_TRUE(group.IsSelected(1));
+    EXPECT_FALSE(group.IsSelected(2));
+    for (unsigned short line : {4, 6, 7}) EXPECT_FALSE(Line(line)) << line;
+    EXPECT_TRUE(Line(5));
+
+    // At most one change per update: two pressed buttons are taken in two updates, in entry order.
+    Set(4, true);
+    Set(7, true);
+    group.Update();
+    EXPECT_TRUE(group.IsSelected(0));
+    EXPECT_FALSE(Line(7));
+    group.Update();
+    EXPECT_TRUE(group.IsSelected(0));  // entry 3's line was reset by the selection
+
+    group.Select(4);  // beyond the count: ignored
+    EXPECT_TRUE(group.IsSelected(0));
+    EXPECT_TRUE(Line(4));
+
+    // A reversed range connects nothing; a second range goes after the first, 16 entries at most.
+    group.Connect(bundle_, 3, 2);
+    EXPECT_EQ(group.Count(), 4);
+    group.Connect(bundle_, 0, 15);
+    EXPECT_EQ(group.Count(), 16);
+}
+
+TEST_F(Indicators, TalkbackShowsTheFlagOfTheFirstSetInput) {
+    Talkback tb(nullptr, "TB", 2);
+    tb.SetDimensions(32, 18);
+    EXPECT_TRUE(tb.SetInput(0, bundle_, 0, 3));
+    EXPECT_TRUE(tb.SetInput(1, bundle_, 1, 5));
+    EXPECT_FALSE(tb.SetInput(2, bundle_, 2, 1));  // only two inputs
+    EXPECT_EQ(tb.ShownFlag(), 0);
+    Set(0, true);
+    Set(1, true);
+    EXPECT_EQ(tb.ShownFlag(), 3);
+    Set(0, false);
+    EXPECT_EQ(tb.ShownFlag(), 5);
+
+    EXPECT_EQ(tb.DrawnFlag(), vc::kNoFlagDrawn);
+    ASSERT_TRUE(tb.OnVCRedrawEvent(1, 0, target_.get()));
+    EXPECT_EQ(tb.DrawnFlag(), 5);
+    EXPECT_FALSE(tb.OnVCRedrawEvent(1, 0, target_.get()));  // unchanged: nothing to draw
+
+    // Without the talkback bitmap nothing is drawn.
+    Set(1, false);
+    vc::SetTalkbackSurface(nullptr);
+    EXPECT_FALSE(tb.OnVCRedrawEvent(1, 0, target_.get()));
+    EXPECT_EQ(tb.DrawnFlag(), 5);
+}
+
+TEST_F(Indicators, TalkbackFlagCellsByWidth) {
+    struct Case {
+        unsigned short width, height, flag;
+        int sourceX, sourceY;  // of the target's top-left pixel
+        bool scaled;
+    };
+    const std::vector<Case> cases = {
+        {32, 18, 0, 0, 0, false},    {32, 18, 7, 224, 0, false}, {32, 18, 9, 32, 18, false},
+        {50, 30, 4, 200, 35, false}, {50, 30, 5, 0, 65, false},  {50, 30, 9, 200, 65, false},
+        {64, 36, 9, 32, 18, true},   {16, 9, 15, 224, 18, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " flag " << c.flag);
+        RECT cell;
+        bool scaled = true;
+        ASSERT_TRUE(vc::TalkbackCell(c.width, c.height, c.flag, cell, scaled));
+        EXPECT_EQ(scaled, c.scaled);
+        EXPECT_EQ(cell.left, c.sourceX);
+        EXPECT_EQ(cell.top, c.sourceY);
+
+        Talkback tb(nullptr, "TB", 1);
+        tb.SetDimensions(c.width, c.height);
+        tb.SetBase(8, 4);
+        ASSERT_TRUE(tb.SetInput(0, bundle_, 0, c.flag));
+        Set(0, true);
+        oapiColourFill(target_.get(), 0);
+        ASSERT_TRUE(tb.OnVCRedrawEvent(1, 0, target_.get()));
+        ExpectSource(target_.get(), 8, 4, c.sourceX, c.sourceY, c.scaled ? 1 : 0);
+        ExpectSource(target_.get(), 8 + c.width - 1, 4 + c.height - 1,
+                     c.sourceX + (c.scaled ? 31 : c.width - 1), c.sourceY + (c.scaled ? 17 : c.height - 1),
+                     c.scaled ? 2 : 0);
+        EXPECT_EQ(SourceOf(target_.get(), 8 + c.width, 4).x, -1);
+    }
+}
+
+TEST_F(Indicators, TalkbackRefusesFlagsOutsideTheBitmap) {
+    Talkback narrow(nullptr, "N", 1);
+    narrow.SetDimensions(32, 18);
+    EXPECT_TRUE(narrow.SetInput(0, bundle_, 0, 15));
+    EXPECT_FALSE(narrow.SetInput(0, bundle_, 0, 16));
+    Talkback wide(nullptr, "W", 1);
+    wide.SetDimensions(50, 31);
+    EXPECT_TRUE(wide.SetInput(0, bundle_, 0, 9));
+    EXPECT_FALSE(wide.SetInput(0, bundle_, 0, 10));
+    Talkback tall(nullptr, "T", 1);
+    tall.SetDimensions(32, 250);  // an unscaled cell this high leaves the bitmap
+    EXPECT_FALSE(tall.SetInput(0, bundle_, 0, 9));
+
+    Talkback2 split(nullptr, "S", 3);
+    split.SetDimensions(50, 31);
+    EXPECT_TRUE(split.SetInput(2, bundle_, 2, 9));
+    EXPECT_FALSE(split.SetInput(2, bundle_, 2, 10));
+    EXPECT_FALSE(split.SetInput(3, bundle_, 3, 1));
+    EXPECT_FALSE(split.SetInactiveSegment(1, 12));
+    EXPECT_EQ(split.UpperFlag(), 8);  // unchanged
+}
+
+TEST_F(Indicators, TwoSegmentTalkbackShowsTheFixedFlagInItsInactiveHalf) {
+    Talkback2 tb(nullptr, "TB2", 2);
+    tb.SetDimensions(50, 31);
+    ASSERT_TRUE(tb.SetInput(0, bundle_, 0, 2));
+    Set(0, true);
+    EXPECT_EQ(tb.UpperFlag(), 8);
+    EXPECT_EQ(tb.LowerFlag(), 2);
+    ASSERT_TRUE(tb.OnVCRedrawEvent(1, 0, target_.get()));
+    ExpectSource(target_.get(), 0, 0, 150, 66, 2);   // flag 8: the 50 x 31 cell at (150, 66)
+    ExpectSource(target_.get(), 0, 15, 100, 35, 2);  // flag 2: the cell at (100, 35), lower half from row 15
+    EXPECT_FALSE(tb.OnVCRedrawEvent(1, 0, target_.get()));
+
+    ASSERT_TRUE(tb.SetInactiveSegment(1, 8));
+    EXPECT_EQ(tb.UpperFlag(), 2);
+    EXPECT_EQ(tb.LowerFlag(), 8);
+    ASSERT_TRUE(tb.OnVCRedrawEvent(1, 0, target_.get()));
+    EXPECT_EQ(tb.DrawnUpperFlag(), 2);
+    EXPECT_EQ(tb.DrawnLowerFlag(), 8);
+    ExpectSource(target_.get(), 0, 0, 100, 35, 2);
+
+    // Narrow talkbacks take 32 x 18 cells.
+    RECT cell;
+    ASSERT_TRUE(vc::TalkbackSegmentCell(32, 9, cell));
+    EXPECT_EQ(cell.left, 32);
+    EXPECT_EQ(cell.top, 18);
+    EXPECT_EQ(cell.right, 64);
+    EXPECT_EQ(cell.bottom, 36);
+}

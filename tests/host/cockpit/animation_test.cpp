@@ -1,0 +1,129 @@
+#include "cockpit/animation.h"
+
+#include <gtest/gtest.h>
+#include <orvex/host.h>
+
+namespace {
+
+using orvex::host::cockpit::AnimationSet;
+
+void expectNear(const VECTOR3& a, const VECTOR3& b, double tol = 1e-6) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(Animations, ChildTranslationFollowsItsParentRotation) {
+    AnimationSet set;
+    // A lever: a rotation of a one-point list about z through the origin by 90 degrees, and its
+    // child, a translation of a tip point by (1, 0, 0).
+    VECTOR3 pivotNode[1] = {_V(0, 0, 0)};
+    VECTOR3 tip[2] = {_V(2, 0, 0), _V(2, 0, 5)};
+    MGROUP_ROTATE rot(LOCALVERTEXLIST, MAKEGROUPARRAY(pivotNode), 1, _V(0, 0, 0), _V(0, 0, 2), float(PI05));
+    MGROUP_TRANSLATE pull(LOCALVERTEXLIST, MAKEGROUPARRAY(tip), 2, _V(1, 0, 0));
+    const UINT swing = set.create(0.0);
+    const UINT slide = set.create(0.0);
+    const char* error = "";
+    ANIMATIONCOMPONENT_HANDLE parent = set.addComponent(swing, 0, 1, &rot, nullptr, error);
+    ASSERT_NE(parent, nullptr) << error;
+    ASSERT_NE(set.addComponent(slide, 0, 1, &pull, parent, error), nullptr) << error;
+
+    set.set(slide, 1.0);  // pulled out along x
+    expectNear(tip[0], _V(3, 0, 0));
+    set.set(swing, 1.0);  // the pulled tip swings with the lever: x -> y (unnormalised axis taken as unit)
+    expectNear(tip[0], _V(0, 3, 0));
+    expectNear(tip[1], _V(0, 3, 5));
+    set.set(slide, 0.5);  // the child's shift is along the turned x axis
+    expectNear(tip[0], _V(0, 2.5, 0));
+    set.set(swing, 0.0);
+    set.set(slide, 0.0);
+    expectNear(tip[0], _V(2, 0, 0));
+    EXPECT_DOUBLE_EQ(set.get(swing), 0.0);
+}
+
+TEST(Animations, StateRangesAndInitialStatesDecideTheMotion) {
+    AnimationSet set;
+    VECTOR3 p[1] = {_V(0, 0, 0)};
+    MGROUP_TRANSLATE first(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 1, _V(0, 1, 0));
+    // Drawn as modelled at state 0.5: the component over 0 .. 0.4 is complete there.
+    const UINT a = set.create(0.5);
+    const char* error = "";
+    ASSERT_NE(set.addComponent(a, 0.0, 0.4, &first, nullptr, error), nullptr);
+    set.set(a, 0.5);
+    expectNear(p[0], _V(0, 0, 0));
+    set.set(a, 0.2);  // half-way back along its range
+    expectNear(p[0], _V(0, -0.5, 0));
+    set.set(a, 0.0);
+    expectNear(p[0], _V(0, -1, 0));
+    set.set(a, 1.0);  // beyond the range: no further motion
+    expectNear(p[0], _V(0, 0, 0));
+}
+
+TEST(Animations, ARotationCentreChangedAfterCreationIsUsed) {
+    AnimationSet set;
+    VECTOR3 p[1] = {_V(1, 0, 0)};
+    MGROUP_ROTATE wheel(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 1, _V(0, 0, 0), _V(0, 0, 1), float(PI));
+    const UINT a = set.create(0.0);
+    const char* error = "";
+    ASSERT_NE(set.addComponent(a, 0, 1, &wheel, nullptr, error), nullptr);
+    set.set(a, 1.0);
+    expectNear(p[0], _V(-1, 0, 0));
+    wheel.ref = _V(2, 0, 0);  // the module moves the axle
+    set.set(a, 1.0);
+    expectNear(p[0], _V(3, 0, 0));
+}
+
+TEST(Animations, ScalingGrowsAboutItsReference) {
+    AnimationSet set;
+    VECTOR3 p[1] = {_V(3, 1, 1)};
+    MGROUP_SCALE grow(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 1, _V(1, 1, 1), _V(3, 1, 0.5));
+    const UINT a = set.create(0.0);
+    const char* error = "";
+    ASSERT_NE(set.addComponent(a, 0, 1, &grow, nullptr, error), nullptr);
+    set.set(a, 1.0);
+    expectNear(p[0], _V(7, 1, 1));
+    set.set(a, 0.5);
+    expectNear(p[0], _V(5, 1, 1));
+}
+
+TEST(Animations, MeshGroupPointsAreComputedOnRequest) {
+    AnimationSet set;
+    UINT groups[2] = {4, 5};
+    MGROUP_ROTATE door(0, groups, 2, _V(0, 0, 0), _V(1, 0, 0), float(PI05));
+    const UINT a = set.create(0.0);
+    const char* error = "";
+    ANIMATIONCOMPONENT_HANDLE c = set.addComponent(a, 0, 1, &door, nullptr, error);
+    ASSERT_NE(c, nullptr);
+    set.set(a, 1.0);
+    // About +x by 90 degrees: y goes to z.
+    expectNear(set.transformPoint(c, _V(0, 1, 0)), _V(0, 0, 1));
+}
+
+TEST(Animations, UnknownIdsAndParentsAreRefused) {
+    AnimationSet set;
+    VECTOR3 p[1] = {_V(1, 2, 3)};
+    MGROUP_TRANSLATE t(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 1, _V(1, 0, 0));
+    const char* error = "";
+    EXPECT_EQ(set.addComponent(7, 0, 1, &t, nullptr, error), nullptr);
+    EXPECT_STREQ(error, "unknown animation");
+    const UINT a = set.create(0.0);
+    EXPECT_EQ(set.addComponent(a, 0, 1, nullptr, nullptr, error), nullptr);
+    int notAComponent = 0;
+    EXPECT_EQ(
+        set.addComponent(a, 0, 1, &t, reinterpret_cast<ANIMATIONCOMPONENT_HANDLE>(&notAComponent), error),
+        nullptr);
+    EXPECT_STREQ(error, "unknown parent component");
+    EXPECT_FALSE(set.set(a + 1, 1.0));
+    EXPECT_EQ(set.get(a + 1), -1.0);
+    ANIMATIONCOMPONENT_HANDLE c = set.addComponent(a, 0, 1, &t, nullptr, error);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(set.removeComponent(a + 1, c));
+    set.set(a, 1.0);
+    expectNear(p[0], _V(2, 2, 3));
+    // Deleting the animation puts the points back as modelled.
+    EXPECT_TRUE(set.remove(a));
+    expectNear(p[0], _V(1, 2, 3));
+    EXPECT_FALSE(set.remove(a));
+}
+
+}  // namespace

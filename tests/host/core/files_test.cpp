@@ -1,0 +1,142 @@
+#include "core/files.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "testing/test_host.h"
+
+namespace fs = std::filesystem;
+using orvex::host::normaliseRootPath;
+using orvex::testing::TestHost;
+using orvex::testing::TestHostOptions;
+
+TEST(RootPaths, BothSeparatorsGiveTheSameRootRelativePath) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Config\\Orvex\\ROM\\FF.rom", "Config/Orvex/ROM/FF.rom"},
+        {"Config/Orvex_Aero.csv", "Config/Orvex_Aero.csv"},
+        {"Orvex//KSC_xenon_lights_trailer", "Orvex/KSC_xenon_lights_trailer"},
+        {"./Missions/Orvex/./STS-1.cfg", "Missions/Orvex/STS-1.cfg"},
+        {"Sound\\_CustomVesselsSounds\\OrvexVessel\\", "Sound/_CustomVesselsSounds/OrvexVessel"},
+    };
+    for (const auto& [in, out] : cases) {
+        auto p = normaliseRootPath(in);
+        ASSERT_TRUE(p) << in;
+        EXPECT_EQ(*p, out) << in;
+    }
+}
+
+TEST(RootPaths, PathsThatLeaveTheRootAreRefused) {
+    const char* refused[] = {"/etc/passwd",
+                             "\\Windows\\win.ini",
+                             "C:\\orbiter\\x.cfg",
+                             "..\\x.cfg",
+                             "Missions/Orvex/../../../x.cfg",
+                             "Missions/..",
+                             "",
+                             "   "};
+    for (const char* p : refused) {
+        std::string why;
+        EXPECT_FALSE(normaliseRootPath(p, &why)) << p;
+        EXPECT_FALSE(why.empty()) << p;
+    }
+}
+
+class FileLayering : public ::testing::Test {
+  protected:
+    FileLayering() {
+        dataRoot_ =
+            fs::temp_directory_path() / ("orvex-data-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dataRoot_ / "Config");
+        std::ofstream(dataRoot_ / "Config" / "Both.cfg") << "Where = data\n";
+        std::ofstream(dataRoot_ / "Config" / "DataOnly.cfg") << "Where = data\n";
+        TestHostOptions o;
+        o.dataRoot = dataRoot_;
+        t_ = std::make_unique<TestHost>(o);
+        t_->writeFile("Config/Both.cfg", "Where = run\n");
+    }
+    ~FileLayering() override {
+        t_.reset();
+        fs::remove_all(dataRoot_);
+    }
+    std::string where(const char* name, PathRoot root = ROOT) {
+        FILEHANDLE f = oapiOpenFile(name, FILE_IN_ZEROONFAIL, root);
+        if (!f) return "missing";
+        char v[32] = {};
+        oapiReadItem_string(f, "Where", v, sizeof v);
+        oapiCloseFile(f, FILE_IN_ZEROONFAIL);
+        return v;
+    }
+    fs::path dataRoot_;
+    std::unique_ptr<TestHost> t_;
+};
+
+TEST_F(FileLayering, ReadsPreferTheRunDirectoryOverTheDataRoot) {
+    EXPECT_EQ(where("Config/Both.cfg"), "run");
+    EXPECT_EQ(where("Config\\DataOnly.cfg"), "data");
+    EXPECT_EQ(where("Both.cfg", CONFIG), "run");
+    EXPECT_EQ(where("Config/Nothing.cfg"), "missing");
+}
+
+TEST_F(FileLayering, NamesWhoseCaseDiffersFromTheDiskAreFound) {
+    EXPECT_EQ(where("config\\dataonly.CFG"), "data");
+}
+
+TEST_F(FileLayering, WritesGoToTheRunDirectoryAndLeaveTheDataRootAlone) {
+    FILEHANDLE f = oapiOpenFile("Config/DataOnly.cfg", FILE_OUT);
+    ASSERT_NE(f, nullptr);
+    oapiWriteItem_string(f, "Where", "written");
+    oapiCloseFile(f, FILE_OUT);
+    EXPECT_EQ(where("Config/DataOnly.cfg"), "written");
+    std::ifstream in(dataRoot_ / "Config" / "DataOnly.cfg");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "Where = data");
+    EXPECT_EQ(t_->readFile("Config/DataOnly.cfg"), "Where = written\n");
+}
+
+TEST_F(FileLayering, AppendAddsToAnExistingFile) {
+    for (int i = 0; i < 2; ++i) {
+        FILEHANDLE f = oapiOpenFile("Logs/app.txt", FILE_APP);
+        ASSERT_NE(f, nullptr);
+        oapiWriteLine(f, ("line " + std::to_string(i)).c_str());
+        oapiCloseFile(f, FILE_APP);
+    }
+    EXPECT_EQ(t_->readFile("Logs/app.txt"), "line 0\nline 1\n");
+}
+
+TEST_F(FileLayering, EscapingPathsAreRefusedWithALogLine) {
+    const std::string outside = (dataRoot_.parent_path() / "orvex-escape.txt").string();
+    EXPECT_EQ(oapiOpenFile("../orvex-escape.txt", FILE_OUT), nullptr);
+    EXPECT_EQ(oapiOpenFile(outside.c_str(), FILE_OUT), nullptr);
+    EXPECT_EQ(oapiOpenFile("..\\..\\etc\\passwd", FILE_IN), nullptr);
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_EQ(t_->logCount("Refused path"), 3);
+    EXPECT_TRUE(t_->logContains("path leaves the root"));
+    EXPECT_TRUE(t_->logContains("absolute path"));
+}
+
+TEST_F(FileLayering, MissingFileIsLoggedOnlyWhenTheCallerAskedForIt) {
+    EXPECT_EQ(oapiOpenFile("Missions/Orvex/NoSuchMission.cfg", FILE_IN), nullptr);
+    EXPECT_TRUE(t_->logContains("File not found: \"Missions/Orvex/NoSuchMission.cfg\""));
+    const auto n = t_->log().size();
+    EXPECT_EQ(oapiOpenFile("Missions/Orvex/NoSuchMission.cfg", FILE_IN_ZEROONFAIL), nullptr);
+    EXPECT_EQ(t_->log().size(), n);
+}
+
+TEST_F(FileLayering, ResolvePathGivesTheRealFileOrNothing) {
+    char path[512];
+    ASSERT_TRUE(oapiResolvePath("Config/DataOnly.cfg", path, sizeof path));
+    EXPECT_EQ(fs::path(path), dataRoot_ / "Config" / "DataOnly.cfg");
+    char small[4];
+    EXPECT_FALSE(oapiResolvePath("Config/DataOnly.cfg", small, sizeof small));
+    EXPECT_FALSE(oapiResolvePath("../x", path, sizeof path));
+}
+
+TEST_F(FileLayering, ClosingAHostOwnedFileIsRefused) {
+    OrvexFile hostOwned;
+    oapiCloseFile(&hostOwned, FILE_IN);
+    EXPECT_TRUE(t_->logContains("is the host's file; not closed"));
+}

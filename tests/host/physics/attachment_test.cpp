@@ -1,0 +1,107 @@
+// Attachments: a child rides rigidly on its parent's point and leaves with the point's velocity.
+#include "physics_fixture.h"
+
+namespace orvex::physics_test {
+namespace {
+
+class AttachmentTest : public PhysicsTest {
+  protected:
+    void SetUp() override {
+        const double r0 = earth::kRadius + 300e3;
+        const VECTOR3 vel{0, 0, std::sqrt(earth::kMu / r0)};
+        ASSERT_TRUE(t.load(vessels({{"P", "Craft", freeState(_V(r0, 0, 0), vel)},
+                                    {"C", "Craft", freeState(_V(r0, 0, 100), vel)},
+                                    {"D", "Craft", freeState(_V(r0, 0, 200), vel)}})));
+    }
+    VECTOR3 globalPoint(Craft& c, ATTACHMENTHANDLE a, VECTOR3* dir = nullptr) {
+        VECTOR3 pos, d, rot, g;
+        c.GetAttachmentParams(a, pos, d, rot);
+        c.Local2Global(pos, g);
+        if (dir) c.GlobalRot(d, *dir);
+        return g;
+    }
+};
+
+TEST_F(AttachmentTest, ChildSitsOnTheParentPointAndFollowsItsMotion) {
+    Craft &p = craft("P"), &c = craft("C");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    EXPECT_EQ(p.GetAttachmentStatus(p.childPoint), c.GetHandle());
+    EXPECT_EQ(c.GetAttachmentStatus(c.parentPoint), p.GetHandle());
+    p.SetAngularVel(_V(0.02, 0.01, 0.05));
+    for (int i = 0; i < 500; ++i) {
+        t.step();
+        if (i % 100) continue;
+        VECTOR3 dp, dc;
+        const VECTOR3 gp = globalPoint(p, p.childPoint, &dp);
+        const VECTOR3 gc = globalPoint(c, c.parentPoint, &dc);
+        ASSERT_LT(dist(gp, gc), 1e-6);
+        ASSERT_NEAR(dotp(dp, dc), -1.0, 1e-12);  // directions opposed
+    }
+    // Moving the parent's point moves the child with it.
+    p.SetAttachmentParams(p.childPoint, _V(0, 1, 6), _V(0, 0, 1), _V(0, 1, 0));
+    EXPECT_LT(dist(globalPoint(p, p.childPoint), globalPoint(c, c.parentPoint)), 1e-6);
+    // The child's mass is not the parent's.
+    EXPECT_DOUBLE_EQ(p.GetMass(), 1500);
+}
+
+TEST_F(AttachmentTest, AttachRefusesTakenPointsLoopsAndBadHandles) {
+    Craft &p = craft("P"), &c = craft("C"), &d = craft("D");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    EXPECT_FALSE(p.AttachChild(d.GetHandle(), p.childPoint, d.parentPoint));  // point taken
+    EXPECT_FALSE(d.AttachChild(c.GetHandle(), d.childPoint, c.parentPoint));  // child already held
+    EXPECT_FALSE(c.AttachChild(p.GetHandle(), c.childPoint, p.parentPoint) &&
+                 d.AttachChild(c.GetHandle(), d.childPoint, c.parentPoint));
+    EXPECT_FALSE(d.AttachChild(p.GetHandle(), p.childPoint, p.parentPoint));  // point of another vessel
+    EXPECT_FALSE(d.AttachChild(nullptr, d.childPoint, c.parentPoint));
+    EXPECT_FALSE(d.DetachChild(d.childPoint));  // nothing on it
+    EXPECT_FALSE(d.DetachChild(nullptr));
+}
+
+TEST_F(AttachmentTest, ChainThatWouldCloseALoopIsRefused) {
+    Craft &p = craft("P"), &c = craft("C");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    EXPECT_FALSE(c.AttachChild(p.GetHandle(), c.childPoint, p.parentPoint));
+}
+
+TEST_F(AttachmentTest, DetachedChildKeepsThePointVelocityPlusTheSeparationVelocity) {
+    Craft &p = craft("P"), &c = craft("C");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    t.step(50);
+    VECTOR3 vp, dirP;
+    p.GetGlobalVel(vp);
+    globalPoint(p, p.childPoint, &dirP);
+    ASSERT_TRUE(p.DetachChild(p.childPoint, 2.0));
+    EXPECT_EQ(p.GetAttachmentStatus(p.childPoint), nullptr);
+    VECTOR3 vc;
+    c.GetGlobalVel(vc);
+    EXPECT_LT(length(vc - (vp + dirP * 2.0)), 1e-9);
+    t.runFor(10.0);
+    VECTOR3 gp, gc;
+    p.GetGlobalPos(gp);
+    c.GetGlobalPos(gc);
+    EXPECT_NEAR(dist(gp, gc), 6.0 + 20.0, 0.2);  // 6 m apart at release, 2 m/s for 10 s
+}
+
+TEST_F(AttachmentTest, LinkIsSavedAndRestoredBeforeTheFirstStep) {
+    Craft &p = craft("P"), &c = craft("C");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    t.step(3);
+    const std::string first = t.save();
+    EXPECT_NE(first.find("ATTACHED 0:0,P"), std::string::npos) << first;
+    orvex::testing::TestHost t2;
+    t2.addClass("Craft", "Module = OrvexPhysicsTestCraft\n");
+    t2.host().registerLinkedModule("OrvexPhysicsTestCraft", craftModule());
+    ASSERT_TRUE(t2.load(first));
+    Craft* p2 = t2.vesselAs<Craft>("P");
+    Craft* c2 = t2.vesselAs<Craft>("C");
+    ASSERT_TRUE(p2 && c2);
+    EXPECT_EQ(p2->GetAttachmentStatus(p2->childPoint), c2->GetHandle());
+    VECTOR3 a, b;
+    c.GetGlobalPos(a);
+    c2->GetGlobalPos(b);
+    EXPECT_LT(dist(a, b), 1e-6);
+    EXPECT_EQ(t2.save(), first);
+}
+
+}  // namespace
+}  // namespace orvex::physics_test

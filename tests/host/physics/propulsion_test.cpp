@@ -1,0 +1,139 @@
+// Thrusters, propellant flow, thrust with pressure, groups and control inputs.
+#include "physics_fixture.h"
+
+namespace orvex::physics_test {
+namespace {
+
+// Deep space: Earth's pull at 1e10 m is 4e-6 m/s^2, negligible over these burns.
+const VECTOR3 kFar{1e10, 0, 0};
+
+class PropulsionTest : public PhysicsTest {
+  protected:
+    void SetUp() override { ASSERT_TRUE(t.load(oneVessel(freeState(kFar, {})))); }
+};
+
+TEST_F(PropulsionTest, BurnDrainsPropellantAtThrustOverIspAndObeysTheRocketEquation) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(500);
+    THRUSTER_HANDLE th = ves.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1e4, tank, 3000);
+    EXPECT_DOUBLE_EQ(ves.GetMass(), 1500);
+    ves.SetThrusterLevel(th, 1);
+    t.runFor(10.0);
+    // 10 s at F / Isp = 3.333 kg/s.
+    EXPECT_NEAR(ves.GetPropellantMass(tank), 500 - 10 * 1e4 / 3000, 1e-6);
+    EXPECT_NEAR(ves.GetPropellantFlowrate(tank), 1e4 / 3000, 1e-9);
+    VECTOR3 F;
+    EXPECT_TRUE(ves.GetThrustVector(F));
+    EXPECT_NEAR(F.z, 1e4, 1e-6);
+    t.runFor(200.0);  // burns out after 150 s
+    EXPECT_EQ(ves.GetPropellantMass(tank), 0.0);
+    EXPECT_FALSE(ves.GetThrustVector(F));
+    VECTOR3 vel;
+    ves.GetGlobalVel(vel);
+    EXPECT_NEAR(vel.z, 3000 * std::log(1500.0 / 1000.0), 1e-3 * 1216.0);
+    EXPECT_NEAR(vel.x, 0, 1e-2);
+}
+
+TEST_F(PropulsionTest, IspFallsLinearlyWithPressureAndZeroIspThrustersAreHarmless) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(100);
+    THRUSTER_HANDLE th = ves.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1000, tank, 3000, 2400, 101400);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterIsp(th, 0), 3000);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterIsp(th, 50700), 2700);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterIsp(th, 101400), 2400);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterMax(th, 101400), 800);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterIsp(th), 3000);  // in vacuum
+    // Isp 0 with thrust 0 (glow lights), and a thruster without propellant: no force, no flow.
+    THRUSTER_HANDLE glow = ves.CreateThruster(_V(1, 0, 0), _V(0, 1, 0), 0, tank, 0, 0);
+    THRUSTER_HANDLE dry = ves.CreateThruster(_V(0, 0, 0), _V(1, 0, 0), 1000, nullptr, 3000);
+    ves.SetThrusterLevel(glow, 1);
+    ves.SetThrusterLevel(dry, 1);
+    t.runFor(1.0);
+    EXPECT_EQ(ves.GetPropellantMass(tank), 100);
+    EXPECT_EQ(ves.GetThrusterIsp(glow), 0);
+    VECTOR3 vel, F, T;
+    ves.GetGlobalVel(vel);
+    EXPECT_LT(length(vel), 1e-5);  // Earth's pull only
+    ves.GetThrusterMoment(dry, F, T);
+    EXPECT_EQ(length(F), 0);
+    // Levels are clamped.
+    ves.SetThrusterLevel(th, 1.7);
+    EXPECT_EQ(ves.GetThrusterLevel(th), 1);
+    ves.SetThrusterLevel(th, -0.5);
+    EXPECT_EQ(ves.GetThrusterLevel(th), 0);
+}
+
+TEST_F(PropulsionTest, OffsetThrusterTurnsTheVesselNoseUpAtTorqueOverInertia) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(1e-3);  // keeps the mass at 1000 kg
+    ves.SetPropellantMass(tank, 1e-3);
+    // 100 N upward at the nose, 10 m ahead: torque 1000 N m about the pitch axis, inertia 2000 kg m^2.
+    THRUSTER_HANDLE th = ves.CreateThruster(_V(0, 0, 10), _V(0, 1, 0), 100, tank, 1e12);
+    VECTOR3 F, T;
+    ves.SetThrusterLevel(th, 1);
+    ves.GetThrusterMoment(th, F, T);
+    EXPECT_NEAR(T.x, -1000, 1e-9);  // r x F
+    t.runFor(1.0);
+    VECTOR3 w;
+    ves.GetAngularVel(w);
+    EXPECT_NEAR(w.x, 0.5, 1e-3);  // positive: nose up
+    EXPECT_NEAR(w.y, 0, 1e-9);
+    // The nose moved toward the vessel's former up direction.
+    MATRIX3 R;
+    ves.GetRotationMatrix(R);
+    EXPECT_GT(R.m23, 0.0);
+}
+
+TEST_F(PropulsionTest, GroupsAndControlInputsSetTheLevelsOfTheirThrusters) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(100);
+    THRUSTER_HANDLE main[2] = {ves.CreateThruster(_V(1, 0, 0), _V(0, 0, 1), 100, tank, 3000),
+                               ves.CreateThruster(_V(-1, 0, 0), _V(0, 0, 1), 100, tank, 3000)};
+    THGROUP_HANDLE g = ves.CreateThrusterGroup(main, 2, THGROUP_MAIN);
+    EXPECT_EQ(ves.GetThrusterGroupHandle(THGROUP_MAIN), g);
+    EXPECT_EQ(ves.GetGroupThrusterCount(THGROUP_MAIN), 2u);
+    ves.SetThrusterGroupLevel(THGROUP_MAIN, 0.5);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterLevel(main[1]), 0.5);
+    EXPECT_DOUBLE_EQ(ves.GetThrusterGroupLevel(g), 0.5);
+    // A zero-thrust control-input thruster reports what the input asks.
+    THRUSTER_HANDLE in = ves.CreateThruster(_V(0, 0, 0), _V(0, 1, 0), 0, nullptr, 0);
+    ves.CreateThrusterGroup(&in, 1, THGROUP_ATT_PITCHUP);
+    ves.SetManualControlLevel(THGROUP_ATT_PITCHUP, 1.0);
+    EXPECT_EQ(ves.GetThrusterGroupLevel(THGROUP_ATT_PITCHUP), 1.0);
+    ves.SetManualControlLevel(THGROUP_ATT_PITCHUP, 0.0);
+    EXPECT_EQ(ves.GetThrusterGroupLevel(THGROUP_ATT_PITCHUP), 0.0);
+    // Deleting a thruster takes it out of its group.
+    ASSERT_TRUE(ves.DelThruster(main[0]));
+    EXPECT_EQ(main[0], nullptr);
+    EXPECT_EQ(ves.GetGroupThrusterCount(THGROUP_MAIN), 1u);
+    EXPECT_FALSE(ves.DelThruster(main[0]));
+}
+
+}  // namespace
+}  // namespace orvex::physics_test
+
+namespace orvex::physics_test {
+namespace {
+
+TEST_F(PropulsionTest, ScriptsSetTheControlInputsOfTheStandardGroups) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(100);
+    THRUSTER_HANDLE th = ves.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1000, tank, 3000);
+    ves.CreateThrusterGroup(&th, 1, THGROUP_MAIN);
+    ASSERT_TRUE(
+        t.runScript("local v = vessel.get_interface('V')\n"
+                    "v:set_control_input(0, 1)\n"
+                    "wait(1)\n"
+                    "assert(math.abs(v:get_thrustergrouplevel(0) - 1) < 1e-12)\n"
+                    "v:set_control_input(0, 0)\n"
+                    "assert(v:get_altitude() > 1e9)\n"))
+        << t.scriptError();
+    EXPECT_EQ(ves.GetThrusterLevel(th), 0.0);
+    // One second at 1000 N from 1100 kg.
+    VECTOR3 vel;
+    ves.GetGlobalVel(vel);
+    EXPECT_NEAR(vel.z, 3000 * std::log(1100.0 / (1100.0 - 1000.0 / 3000.0)), 1e-6);
+}
+
+}  // namespace
+}  // namespace orvex::physics_test

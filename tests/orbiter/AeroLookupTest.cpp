@@ -1,0 +1,197 @@
+#include <cmath>
+#include <sstream>
+
+#include "OrbiterTestHost.h"
+#include "aero/AeroTables.h"
+#include "aero/Lookup.h"
+
+namespace orbiter_test {
+namespace {
+
+using Aerodynamics::Coefficients;
+using Aerodynamics::FourDLookup;
+using Aerodynamics::ThreeDLookup;
+
+using AeroLookupTest = OrbiterTestHost;
+
+void ExpectValues(const Coefficients& c, double a, double b, double d) {
+    EXPECT_NEAR(c[0], a, 1e-9);
+    EXPECT_NEAR(c[1], b, 1e-9);
+    EXPECT_NEAR(c[2], d, 1e-9);
+}
+
+// Two Mach tables of two rows (AoA 0 and 10) and two columns (0 and 10). Each output is linear
+// in its axes, so every lookup, inside or outside, has a value computed by hand:
+// out0 = M + x/10 + y/100, out1 = 2 out0, out2 = -out0.
+const char* const kLinearTable =
+    "0,10\n"
+    "1,0\n1,1.1\n2,2.2\n-1,-1.1\n"
+    "1,10\n2,2.1\n4,4.2\n-2,-2.1\n"
+    "2,0\n2,2.1\n4,4.2\n-2,-2.1\n"
+    "2,10\n3,3.1\n6,6.2\n-3,-3.1\n";
+
+double Linear(double m, double x, double y) {
+    return m + x / 10.0 + y / 100.0;
+}
+
+TEST_F(AeroLookupTest, ReadCSVLineStopsAtAFieldThatIsNoNumber) {
+    struct Case {
+        const char* line;
+        bool ok;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"1, 2,3", true, {1, 2, 3}},
+        {"  -1.5e2 ,+4", true, {-150, 4}},
+        {"", true, {}},
+        {"1,,2", false, {1}},
+        {"1,", false, {1}},
+        {"1,x,3", false, {1}},
+        {"1 2", false, {1}},
+        {"nan", false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> values{99};
+        EXPECT_EQ(Aerodynamics::ReadCSVLine(c.line, values), c.ok) << c.line;
+        EXPECT_EQ(values, c.values) << c.line;
+    }
+}
+
+TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
+    ThreeDLookup table;
+    std::istringstream in(kLinearTable);
+    ASSERT_TRUE(table.ReadTable(in, true));
+    EXPECT_TRUE(table.IsComplete());
+    struct Point {
+        double m, x, y;
+    };
+    // Inside, on axis values, below the first Mach, above every axis, and back inside again
+    // (the cached intervals must follow).
+    for (const Point p : {Point{1.5, 5, 5}, Point{1, 0, 0}, Point{2, 10, 10}, Point{1, 10, 0},
+                          Point{0.5, 5, 5}, Point{3, 20, 30}, Point{-1, -10, -5}, Point{1.25, 2.5, 7.5}}) {
+        const double v = Linear(p.m, p.x, p.y);
+        SCOPED_TRACE(testing::Message() << p.m << " " << p.x << " " << p.y);
+        ExpectValues(table.GetValues(p.m, p.x, p.y), v, 2 * v, -v);
+    }
+    EXPECT_FALSE(LoggedContaining("ERROR"));
+}
+
+TEST_F(AeroLookupTest, BodyAxisRowsBecomeLiftAndDrag) {
+    ThreeDLookup table;
+    std::istringstream in(
+        "0,10\n0,30\n1,1\n0.5,0.5\n0.1,0.1\n0,40\n1,1\n0.5,0.5\n0.1,0.1\n"
+        "5,30\n1,1\n0.5,0.5\n0.1,0.1\n5,40\n1,1\n0.5,0.5\n0.1,0.1\n");
+    ASSERT_TRUE(table.ReadTable(in, false));
+    const double a = 30.0 * PI / 180.0;
+    ExpectValues(table.GetValues(1, 30, 5), std::cos(a) - 0.5 * std::sin(a), std::sin(a) + 0.5 * std::cos(a),
+                 0.1);
+}
+
+TEST_F(AeroLookupTest, InvalidOrOutOfOrderBlocksEndReadingWithTheirLogLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"0,10\n1,0\n1,1\n2,2\n3,3\n1,5,7\n1,1\n2,2\n3,3\n",
+         {"ERROR: Invalid aerodynamic data file \nData block at line 6", "1,5,7"}},
+        {"0,10\n1,0\n1,1\n2,2,2\n3,3\n",
+         {"ERROR: Invalid aerodynamic data file \nData block at line 2", "2,2,2"}},
+        {"0,10\n2,0\n1,1\n2,2\n3,3\n1,0\n1,1\n2,2\n3,3\n",
+         {"ERROR: Incorrect data order \nMach: 1 AOA: 0\nData block at line 6"}},
+        {"0,10\n1,5\n1,1\n2,2\n3,3\n1.00005,0\n1,1\n2,2\n3,3\n",
+         {"ERROR: Incorrect data order \nMach: 1.00005 AOA: 0\nData block at line 6"}},
+        {"0,10\n1,5\n1,1\n2,2\n3,3\n", {}},                          // a closing line break
+        {"0,10\n1,5\n1,1\n2,2\n3,3\n1,5\n1,1\n2,2\n3,3\n\n\n", {}},  // an equal AoA, blank lines
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::size_t before = Log().size();
+        ThreeDLookup table;
+        std::istringstream in(c.text);
+        EXPECT_EQ(table.ReadTable(in, true), c.log.empty());
+        const std::vector<std::string> logged(Log().begin() + before, Log().end());
+        EXPECT_EQ(logged, c.log);
+    }
+}
+
+TEST_F(AeroLookupTest, MissingOrMalformedFileLeavesATableOfZeros) {
+    ThreeDLookup missing;
+    missing.LoadFile("Config/NoSuchTable.csv", true);
+    EXPECT_TRUE(Logged("ERROR: Could not find aerodynamic data file"));
+    EXPECT_TRUE(Logged("Config/NoSuchTable.csv"));
+    EXPECT_TRUE(missing.Empty());
+    ExpectValues(missing.GetValues(1, 5, 5), 0, 0, 0);
+
+    // Good blocks followed by a broken one, and a table whose Mach axis has one value.
+    WriteRunFile("Config/Broken.csv", std::string(kLinearTable) + "3,0\n1,1\n");
+    WriteRunFile("Config/OneMach.csv", "0,10\n1,0\n1,1\n2,2\n3,3\n1,10\n1,1\n2,2\n3,3\n");
+    for (const char* file : {"Config/Broken.csv", "Config/OneMach.csv"}) {
+        ThreeDLookup table;
+        table.LoadFile(file, true);
+        EXPECT_TRUE(table.Empty()) << file;
+        ExpectValues(table.GetValues(1, 5, 5), 0, 0, 0);
+    }
+    EXPECT_TRUE(LoggedContaining("Config/OneMach.csv is incomplete"));
+
+    FourDLookup four;
+    four.LoadFile("Config/NoSuchTable.csv", true);
+    ExpectValues(four.GetValues(1, 5, 5, 0), 0, 0, 0);
+}
+
+TEST_F(AeroLookupTest, FourDLookupReadsOneSubTablePerAxisValue) {
+    // Sub-tables for Mach 10 and 20: the linear table, then its first output shifted by 10.
+    std::string shifted = "0,10\n";
+    for (const char* block : {"1,0\n11,11.1\n0,0\n0,0\n", "1,10\n12,12.1\n0,0\n0,0\n",
+                              "2,0\n12,12.1\n0,0\n0,0\n", "2,10\n13,13.1\n0,0\n0,0\n"})
+        shifted += block;
+    WriteRunFile("Config/Four.csv",
+                 std::string("10,20\ndescription\nMach 10\n") + kLinearTable + "\nMach 20\n" + shifted);
+    FourDLookup table;
+    table.LoadFile("Config/Four.csv", true);
+    EXPECT_TRUE(Logged("Loading aerodynamic data from file"));
+    EXPECT_TRUE(Logged("Read 3D table block ending at 18"));
+    ASSERT_TRUE(table.IsComplete());
+    // GetValues(m, x, y, s) asks each sub-table at (s, x, y).
+    // Mach 20 holds out0 + 10 and zeros in the other outputs.
+    const double v = Linear(1.5, 5, 5);
+    ExpectValues(table.GetValues(15, 5, 5, 1.5), v + 5, v, -v / 2);
+    const double w = Linear(1, 0, 0);
+    ExpectValues(table.GetValues(25, 0, 0, 1), w + 15, -w, w / 2);  // extrapolated past Mach 20
+
+    // One sub-table for two axis values is outside the format.
+    WriteRunFile("Config/Short.csv", std::string("10,20\ndescription\nMach 10\n") + kLinearTable);
+    FourDLookup shortTable;
+    shortTable.LoadFile("Config/Short.csv", true);
+    EXPECT_TRUE(shortTable.Empty());
+}
+
+TEST_F(AeroLookupTest, ShippedTablesLoadAndGivePlausibleCoefficients) {
+    Aerodynamics::LoadModuleTables();
+    EXPECT_FALSE(LoggedContaining("ERROR"));
+    ASSERT_TRUE(Aerodynamics::BasicTable().IsComplete());
+    ASSERT_TRUE(Aerodynamics::ElevonTable().IsComplete());
+    ASSERT_TRUE(Aerodynamics::BodyFlapTable().IsComplete());
+    ASSERT_TRUE(Aerodynamics::AileronTable().IsComplete());
+    ASSERT_TRUE(Aerodynamics::HorizontalTable().IsComplete());
+
+    // Lift over drag of a glider on approach and of an entry at 40 degrees angle of attack.
+    const Coefficients approach = Aerodynamics::BasicTable().GetValues(0.4, 8, 0);
+    EXPECT_GT(approach[0] / approach[1], 3.0);
+    EXPECT_LT(approach[0] / approach[1], 6.0);
+    const Coefficients entry = Aerodynamics::BasicTable().GetValues(20, 40, 0);
+    EXPECT_GT(entry[0] / entry[1], 0.8);
+    EXPECT_LT(entry[0] / entry[1], 1.5);
+    // The speedbrake adds drag; a trailing-edge-down elevon adds lift and pitches the nose down.
+    EXPECT_GT(Aerodynamics::BasicTable().GetValues(0.4, 8, 100)[1], approach[1]);
+    const Coefficients elevon = Aerodynamics::ElevonTable().GetValues(0.4, 8, 10);
+    EXPECT_GT(elevon[0], 0.0);
+    EXPECT_LT(elevon[2], 0.0);
+    // Sideslip gives a side force against it and a stable yawing moment at low speed.
+    const Coefficients lateral = Aerodynamics::HorizontalTable().GetValues(0.5, 8, 5, 0);
+    EXPECT_LT(lateral[0], 0.0);
+    EXPECT_GT(lateral[1], 0.0);
+}
+
+}  // namespace
+}  // namespace orbiter_test

@@ -1,0 +1,50 @@
+#include "OrbiterTestHost.h"
+#include "SRBThrust.h"
+
+namespace orbiter_test {
+namespace {
+
+using SRBThrustTest = OrbiterTestHost;
+
+TEST_F(SRBThrustTest, FollowsTheBoosterProfileWithinItsJitter) {
+    struct Case {
+        double t;
+        double level;   // before jitter
+        double jitter;  // largest jitter expected
+        double fraction;
+    };
+    const Case cases[] = {
+        {-10.0, 0.0, 0.0, 1.0},                              // before the first row: first segment
+        {-6.6, 0.0, 0.0, 1.0},      {0.0, 0.939, 0.0, 1.0},  // ignition: no jitter yet
+        {2.5, 0.9545, 0.01, 0.975}, {20.0, 1.0, 0.01, 0.795}, {124.0, 0.0392, 0.01, 0.003},
+        {160.0, 0.0, 0.01, 0.0},  // burn-out; jitter never makes thrust negative
+        {200.0, 0.0, 0.0, 0.0},   // past burn-out the extended curve would go below zero
+    };
+    for (const Case& c : cases) {
+        double level = -1.0, fraction = -1.0;
+        InterpolateSRBThrust(c.t, &level, &fraction);
+        EXPECT_NEAR(level, c.level, c.jitter + 1e-12) << "t = " << c.t;
+        EXPECT_GE(level, 0.0) << "t = " << c.t;
+        EXPECT_NEAR(fraction, c.fraction, 1e-12) << "t = " << c.t;
+    }
+}
+
+TEST_F(SRBThrustTest, JitterVariesBetweenCallsAndRepeatsWithTheSeed) {
+    double first[3], fractions[3];
+    for (int i = 0; i < 3; ++i) InterpolateSRBThrust(50.0, &first[i], &fractions[i]);
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(fractions[0], fractions[1]);
+    EXPECT_EQ(fractions[1], fractions[2]);
+
+    // A second host starts its generator from the same seed and reproduces the run.
+    test.reset();
+    test = std::make_unique<orvex::testing::TestHost>();
+    for (int i = 0; i < 3; ++i) {
+        double level = 0.0, fraction = 0.0;
+        InterpolateSRBThrust(50.0, &level, &fraction);
+        EXPECT_EQ(level, first[i]);
+    }
+}
+
+}  // namespace
+}  // namespace orbiter_test

@@ -1,0 +1,300 @@
+// What a new orbiter holds: its subsystem roster in order, its panel groups, its display-unit table and
+// its keyboards' CRT selections, and in which order scenario lines are offered to its parts.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OrbiterFixture.h"
+#include "core/files.h"
+#include "gpcsw/SimpleGPCSystem.h"
+#include "panels/MDU.h"
+#include "vc/BasicPanel.h"
+
+namespace orbiter_test {
+namespace {
+
+struct RosterEntry {
+    const char* name;
+    bool built;  //!< false: its class is still to come
+};
+
+// The full roster in director order. An entry is marked built when its class joins the vessel.
+const RosterEntry kRoster[] = {
+    {"MPS_C", false},
+    {"MPS_L", false},
+    {"MPS_R", false},
+    {"FMC1", false},
+    {"FMC2", false},
+    {"FMC3", false},
+    {"MMC1", false},
+    {"MMC2", false},
+    {"MMC3", false},
+    {"MMC4", false},
+    {"AMC1", false},
+    {"AMC2", false},
+    {"AMC3", false},
+    {"FF1", false},
+    {"FF2", false},
+    {"FF3", false},
+    {"FF4", false},
+    {"FA1", false},
+    {"FA2", false},
+    {"FA3", false},
+    {"FA4", false},
+    {"PL1", false},
+    {"PL2", false},
+    {"LF1", false},
+    {"LM1", false},
+    {"LA1", false},
+    {"OF1", false},
+    {"OF2", false},
+    {"OF3", false},
+    {"OF4", false},
+    {"OA1", false},
+    {"OA2", false},
+    {"OA3", false},
+    {"LL1", false},
+    {"LL2", false},
+    {"LR1", false},
+    {"LR2", false},
+    {"EIU1", false},
+    {"EIU2", false},
+    {"EIU3", false},
+    {"MTU", true},
+    {"IDP1", false},
+    {"IDP2", false},
+    {"IDP3", false},
+    {"IDP4", false},
+    {"IMU1", false},
+    {"IMU2", false},
+    {"IMU3", false},
+    {"GPC1", false},
+    {"GPC2", false},
+    {"GPC3", false},
+    {"GPC4", false},
+    {"GPC5", false},
+    {"MMU1", false},
+    {"MMU2", false},
+    {"SimpleGPCSystem", true},
+    {"ODS", false},
+    {"ADPS", false},
+    {"ETUmbDoors", false},
+    {"-YStarTrackerDoorMotor", false},
+    {"-ZStarTrackerDoorMotor", false},
+    {"ACBusSystem", false},
+    {"INVERTER1", false},
+    {"INVERTER2", false},
+    {"INVERTER3", false},
+    {"APU1", false},
+    {"APU2", false},
+    {"APU3", false},
+    {"WSB1", false},
+    {"WSB2", false},
+    {"WSB3", false},
+    {"LATCH0", false},
+    {"LATCH1", false},
+    {"LATCH2", false},
+};
+
+// The panels of each group in group order, with the same marking.
+struct PanelEntry {
+    Atlantis::PanelGroupIndex group;
+    const char* name;
+    bool built;
+};
+const PanelEntry kPanels[] = {
+    {Atlantis::PG_FORWARD, "F2", false}, {Atlantis::PG_FORWARD, "F4", false},
+    {Atlantis::PG_FORWARD, "F6", false}, {Atlantis::PG_FORWARD, "F7", false},
+    {Atlantis::PG_FORWARD, "F8", false}, {Atlantis::PG_C3, "C3", false},
+    {Atlantis::PG_R2, "R2", false},      {Atlantis::PG_O6, "O6", false},
+    {Atlantis::PG_O17, "O17", false},    {Atlantis::PG_R11, "R11", false},
+    {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", false},
+    {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A8ODS", false},
+};
+
+std::vector<std::string> AddedSubsystems(const std::vector<std::string>& log) {
+    std::vector<std::string> names;
+    const std::string prefix = "Added subsystem ";
+    for (const std::string& line : log) {
+        if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + 1)
+            names.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+    }
+    return names;
+}
+
+class ConstructionTest : public OrbiterFixture {};
+
+TEST_F(ConstructionTest, RosterHoldsTheBuiltEntriesInDirectorOrder) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    std::vector<std::string> expected, toCome;
+    for (const RosterEntry& e : kRoster) (e.built ? expected : toCome).push_back(e.name);
+    ASSERT_EQ(std::size(kRoster), 74u);
+    EXPECT_EQ(AddedSubsystems(Log()), expected);
+    for (const RosterEntry& e : kRoster) {
+        EXPECT_EQ(sts->GetSubsystemDirector()->ExistsSubsystem(e.name), e.built) << e.name;
+    }
+    std::cout << "[ roster  ] " << expected.size() << " of 74 entries built; still to come:";
+    for (const std::string& name : toCome) std::cout << ' ' << name;
+    std::cout << '\n';
+}
+
+TEST_F(ConstructionTest, TwoOrbitersEachBuildTheirOwnRoster) {
+    host->loadScenarioText(
+        "BEGIN_VESSELS\nAtlantis:OrvexVessel\nEND\nEndeavour:OrvexVessel\nEND\nEND_VESSELS\n");
+    Atlantis* a = Orbiter("Atlantis");
+    Atlantis* b = Orbiter("Endeavour");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->GetSubsystemDirector(), b->GetSubsystemDirector());
+    EXPECT_NE(a->GetGPCSystem(), b->GetGPCSystem());
+    EXPECT_NE(a->GetBundleManager(), b->GetBundleManager());
+    const auto added = AddedSubsystems(Log());
+    EXPECT_EQ(std::count(added.begin(), added.end(), "SimpleGPCSystem"), 2);
+}
+
+TEST_F(ConstructionTest, PanelGroupsHoldTheBuiltPanels) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    std::cout << "[ panels  ] still to come:";
+    for (const PanelEntry& p : kPanels) {
+        EXPECT_EQ(sts->GetPanelGroup(p.group).HasPanel(p.name), p.built) << p.name;
+        if (!p.built) std::cout << ' ' << p.name;
+    }
+    std::cout << '\n';
+    // Every group saves as empty, the two spare groups included.
+    const auto before = std::count(Log().begin(), Log().end(), "\tNo panels to be saved here...");
+    host->saveScenarioText();
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "\tNo panels to be saved here...") - before, 9);
+}
+
+TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddressIDP3And2) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    // The panels that build the display units are still to come, so the table starts empty.
+    for (unsigned short id = 0; id <= 11; ++id) EXPECT_EQ(sts->GetMDU(id), nullptr) << id;
+
+    vc::MDU crt4(sts, "CRT4", Atlantis::MDUID_CRT4);
+    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_CRT4), &crt4);
+    vc::MDU again(sts, "CRT4b", Atlantis::MDUID_CRT4);
+    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_CRT4), &crt4);
+    EXPECT_FALSE(sts->RegisterMDU(Atlantis::MDUID_CRT4, &again));
+    EXPECT_FALSE(sts->RegisterMDU(11, &again));
+    EXPECT_EQ(sts->GetMDU(11), nullptr);
+    EXPECT_TRUE(sts->RegisterMDU(Atlantis::MDUID_AFD, &again));
+    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_AFD), &again);
+
+    // Primary display processors by unit: CDR1..2, PLT1..2, CRT1..4, MFD1..2, AFD.
+    const std::array<int, Atlantis::MDU_COUNT> primary = {3, 1, 2, 3, 1, 2, 3, 4, 2, 1, 4};
+    EXPECT_EQ(Atlantis::MDU_PRIMARY_IDP, primary);
+    EXPECT_EQ(Atlantis::MDU_PRIMARY_IDP[Atlantis::MDUID_CRT4], 4);
+
+    EXPECT_EQ(sts->GetCRTSelection(0) + 1, 3);
+    EXPECT_EQ(sts->GetCRTSelection(1) + 1, 2);
+    sts->SetCRTSelection(0, 0);
+    sts->SetCRTSelection(1, 7);  // no such IDP: unchanged
+    EXPECT_EQ(sts->GetCRTSelection(0), 0);
+    EXPECT_EQ(sts->GetCRTSelection(1), 1);
+}
+
+// A subsystem that records every line offered to it and takes those that start with its tag.
+class LineProbe : public AtlantisSubsystem {
+  public:
+    LineProbe(AtlantisSubsystemDirector* director, const std::string& name, std::vector<std::string>& seen)
+        : AtlantisSubsystem(director, name), seen_(seen) {}
+    bool OnParseLine(const char* line) override {
+        seen_.push_back(GetIdentifier() + ":" + line);
+        return std::string(line).rfind("TAKE_" + GetIdentifier(), 0) == 0;
+    }
+
+  private:
+    std::vector<std::string>& seen_;
+};
+
+TEST_F(ConstructionTest, PlainLinesGoToTheSubsystemsInRosterOrderThenToTheHost) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    std::vector<std::string> seen;
+    sts->GetSubsystemDirector()->AddSubsystem(new LineProbe(sts->GetSubsystemDirector(), "A", seen));
+    sts->GetSubsystemDirector()->AddSubsystem(new LineProbe(sts->GetSubsystemDirector(), "B", seen));
+
+    OrvexFile scn;
+    scn.use = OrvexFile::Use::ScenarioRead;
+    scn.lines = {"FOO 1",   "TAKE_A x", "TAKE_B y",       "OPS 104",       "OPSX 2",        "METRIC 5",
+                 "GEARBOX", "MET 12",   "@SUBSYSTEM MTU", "MET_RUNNING 0", "@ENDSUBSYSTEM", "ODS_PORT 1"};
+    VESSELSTATUS2 status;
+    const int unknownBefore = host->unknownLines();
+    sts->clbkLoadStateEx(&scn, &status);
+
+    const std::vector<std::string> expected = {
+        "A:FOO 1",    "B:FOO 1",    "A:TAKE_A x", "A:TAKE_B y", "B:TAKE_B y",   "A:OPSX 2",     "B:OPSX 2",
+        "A:METRIC 5", "B:METRIC 5", "A:GEARBOX",  "B:GEARBOX",  "A:ODS_PORT 1", "B:ODS_PORT 1",
+    };
+    EXPECT_EQ(seen, expected);
+    // Lines no part takes reach the host's own parser.
+    EXPECT_EQ(host->unknownLines() - unknownBefore, 5);
+    EXPECT_TRUE(LoggedContaining("unknown scenario line \"OPSX 2\""));
+    EXPECT_FALSE(LoggedContaining("unknown scenario line \"TAKE_A x\""));
+    EXPECT_FALSE(LoggedContaining("unknown scenario line \"@SUBSYSTEM"));
+    EXPECT_EQ(sts->GetGPCSystem()->GetPendingMajorMode(), 104u);
+}
+
+// A panel that records the lines of its block and saves one line of its own.
+class RecordingPanel : public vc::BasicPanel<Atlantis> {
+  public:
+    RecordingPanel(Atlantis* sts, const std::string& name, std::vector<std::string>& seen)
+        : vc::BasicPanel<Atlantis>(sts, name), seen_(seen) {}
+    void DefineVC() override {}
+    bool OnReadState(FILEHANDLE scn) override {
+        char* line = nullptr;
+        while (oapiReadScenario_nextline(scn, line)) {
+            if (std::string(line).rfind("@ENDPANEL", 0) == 0) return true;
+            seen_.push_back(GetIdentifier() + ":" + line);
+        }
+        return false;
+    }
+    void OnSaveState(FILEHANDLE scn) const override {
+        oapiWriteScenario_string(scn, "@PANEL", GetIdentifier().c_str());
+        oapiWriteScenario_string(scn, "@ENDPANEL", "");
+    }
+
+  private:
+    std::vector<std::string>& seen_;
+};
+
+TEST_F(ConstructionTest, PanelBlocksGoToTheGroupHoldingThePanelAndSaveInGroupOrder) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    std::vector<std::string> seen, offered;
+    // One panel in each of three groups, added out of their save order.
+    sts->GetPanelGroup(Atlantis::PG_AFT).AddPanel(new RecordingPanel(sts, "AFT_X", seen));
+    sts->GetPanelGroup(Atlantis::PG_R2).AddPanel(new RecordingPanel(sts, "R2_X", seen));
+    sts->GetPanelGroup(Atlantis::PG_EMPTY1).AddPanel(new RecordingPanel(sts, "SPARE_X", seen));
+    sts->GetSubsystemDirector()->AddSubsystem(new LineProbe(sts->GetSubsystemDirector(), "P", offered));
+
+    OrvexFile scn;
+    scn.use = OrvexFile::Use::ScenarioRead;
+    scn.lines = {"@PANEL AFT_X", "\"S1\" UP",   "@ENDPANEL", "@PANEL \"R2_X\"", "\"S2\" DOWN",
+                 "@ENDPANEL",    "@PANEL NOPE", "\"S3\" UP", "@ENDPANEL",       "AFTER 1"};
+    VESSELSTATUS2 status;
+    sts->clbkLoadStateEx(&scn, &status);
+    EXPECT_EQ(seen, (std::vector<std::string>{"AFT_X:\"S1\" UP", "R2_X:\"S2\" DOWN"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"P:AFTER 1"}));
+    EXPECT_TRUE(Logged("\tLook up panel \"AFT_X\"... \t\t(@PANEL AFT_X)"));
+    EXPECT_TRUE(Logged("(OrvexVessel) No panel \"NOPE\"; its block is skipped."));
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "\tLeave @PANEL block."), 3);
+
+    const std::string text = host->saveScenarioText();
+    const auto spare = text.find("@PANEL SPARE_X"), r2 = text.find("@PANEL R2_X"),
+               aft = text.find("@PANEL AFT_X");
+    ASSERT_NE(aft, std::string::npos);
+    EXPECT_LT(spare, r2);
+    EXPECT_LT(r2, aft);
+    EXPECT_LT(text.find("@ENDSUBSYSTEM\t\t;SimpleGPCSystem"), spare);  // after the subsystem blocks
+}
+
+}  // namespace
+}  // namespace orbiter_test
