@@ -20,9 +20,6 @@ extern "C" {
 
 namespace orvex::host::cockpit {
 
-void trackSurface(OrvexSurface* s);
-void untrackSurface(OrvexSurface* s);
-
 namespace {
 
 //! The cockpit of each live host; a host being torn down has none any more.
@@ -66,13 +63,7 @@ void paintModeName(HDC dc, int w, int h, const std::string& name) {
 
 }  // namespace
 
-VesselCockpit::~VesselCockpit() {
-    for (auto& [id, a] : areas)
-        if (a.surface) {
-            if (a.surface->dc) destroySurfaceDC(a.surface->dc);
-            untrackSurface(a.surface.get());
-        }
-}
+VesselCockpit::~VesselCockpit() = default;
 
 const MeshEntry* VesselCockpit::mesh(UINT idx) const {
     if (idx >= meshes.size() || meshes[idx].tmpl == nullptr) return nullptr;
@@ -478,6 +469,7 @@ SURFHANDLE CockpitHost::texture(const std::string& name, const char* kind) {
     if (it != texturesByName_.end()) return it->second;
     auto t = std::make_unique<OrvexSurface>();
     t->textureName = n;
+    t->hostOwned = true;
     t->width = t->height = 256;
     trackSurface(t.get());
     SURFHANDLE h = t.get();
@@ -492,6 +484,7 @@ SURFHANDLE CockpitHost::meshTexture(MESHHANDLE mesh, DWORD index) {
     if (it != mesh->textures.end()) return it->second;
     auto t = std::make_unique<OrvexSurface>();
     t->textureName = mesh->name + "#" + std::to_string(index);
+    t->hostOwned = true;
     // Cockpit textures are drawn on at pixel positions up to about 2000; the pixels are made on first use.
     t->width = t->height = 2048;
     trackSurface(t.get());

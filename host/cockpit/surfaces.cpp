@@ -47,6 +47,12 @@ void untrackSurface(OrvexSurface* s) {
 bool isSurface(const void* s) {
     return s != nullptr && liveSurfaces().count(static_cast<const OrvexSurface*>(s));
 }
+void SurfaceDeleter::operator()(OrvexSurface* s) const {
+    if (s == nullptr) return;
+    if (s->dc) destroySurfaceDC(s->dc);
+    untrackSurface(s);
+    delete s;
+}
 }  // namespace orvex::host::cockpit
 
 SURFHANDLE oapiCreateSurface(HBITMAP hBmp, bool release_bmp) {
@@ -75,7 +81,7 @@ SURFHANDLE oapiCreateSurface(int width, int height) {
 
 void oapiDestroySurface(SURFHANDLE surf) {
     OrvexSurface* s = live(surf);
-    if (s == nullptr || !s->textureName.empty()) return;  // textures belong to the host
+    if (s == nullptr || s->hostOwned) return;
     if (s->dc) orvex::host::cockpit::destroySurfaceDC(s->dc);
     liveSurfaces().erase(s);
     delete s;

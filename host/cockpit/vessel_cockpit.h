@@ -46,6 +46,7 @@ struct OrvexSurface {
     std::string textureName;  //!< for textures
     HDC dc = nullptr;         //!< while oapiGetDC is open
     int dcUsers = 0;
+    bool hostOwned = false;   //!< a texture or a cockpit area's surface: oapiDestroySurface leaves it
 
     orvex::host::cockpit::Canvas& pixels();
 };
@@ -70,6 +71,18 @@ struct OrvexParticleStream {
 
 namespace orvex::host::cockpit {
 
+// Every surface handle the host gives out is in one live set, so that each entry point can refuse a
+// handle that is no (longer a) surface.
+void trackSurface(OrvexSurface* s);
+void untrackSurface(OrvexSurface* s);
+bool isSurface(const void* s);
+
+//! Frees a host-owned surface with its open device context and its entry in the live set.
+struct SurfaceDeleter {
+    void operator()(OrvexSurface* s) const;
+};
+using SurfacePtr = std::unique_ptr<OrvexSurface, SurfaceDeleter>;
+
 struct MeshEntry {
     MESHHANDLE tmpl = nullptr;  //!< null for an index that was deleted
     VECTOR3 offset;
@@ -90,7 +103,7 @@ struct VcArea {
     int mapMode = PANEL_MAP_NONE;
     SURFHANDLE texture = nullptr;
     RECT rect;
-    std::unique_ptr<OrvexSurface> surface;  //!< the area's drawing surface (texture areas only)
+    SurfacePtr surface;                     //!< the area's drawing surface (texture areas only)
     std::shared_ptr<Canvas> background;     //!< content restored before a redraw (PANEL_MAP_BACKGROUND)
     bool quadrilateral = false;
     VECTOR3 corners[4];

@@ -14,12 +14,6 @@ using orvex::host::HostVessel;
 using orvex::host::cockpit::CockpitHost;
 using orvex::host::cockpit::VesselCockpit;
 
-namespace orvex::host::cockpit {
-void trackSurface(OrvexSurface* s);
-void untrackSurface(OrvexSurface* s);
-bool isSurface(const void* s);
-}  // namespace orvex::host::cockpit
-
 namespace {
 
 VesselCockpit* vc(const VESSEL* v) {
@@ -534,10 +528,6 @@ const char* oapiTextureName(SURFHANDLE tex) {
 namespace {
 orvex::host::cockpit::VcArea& newArea(VesselCockpit& c, int id) {
     auto& a = c.areas[id];
-    if (a.surface) {
-        if (a.surface->dc) orvex::host::cockpit::destroySurfaceDC(a.surface->dc);
-        orvex::host::cockpit::untrackSurface(a.surface.get());
-    }
     a = orvex::host::cockpit::VcArea{};
     a.id = id;
     return a;
@@ -568,7 +558,8 @@ void oapiVCRegisterArea(int id, const RECT& tgtrect, int draw_event, int mouse_e
                 "): empty rectangle; the area gets no surface");
         return;
     }
-    a.surface = std::make_unique<OrvexSurface>();
+    a.surface.reset(new OrvexSurface);
+    a.surface->hostOwned = true;
     a.surface->width = w;
     a.surface->height = h;
     // The area starts with the texture's pixels there (black for a texture nobody drew on).

@@ -162,6 +162,18 @@ bool oapiResolvePath(const char* fname, char* path, int pathlen) {
     return true;
 }
 
+bool oapiResolveWritePath(const char* fname, char* path, int pathlen) {
+    Host* h = host();
+    if (!h || !fname || !path || pathlen <= 0) return false;
+    auto real = h->resolveWrite(fname);
+    if (!real || real->string().size() + 1 > static_cast<std::size_t>(pathlen)) {
+        path[0] = '\0';
+        return false;
+    }
+    copyOut(real->string(), path, pathlen);
+    return true;
+}
+
 bool oapiReadItem_string(FILEHANDLE f, const char* key, char* value) {
     return oapiReadItem_string(f, key, value, 256);
 }

@@ -261,7 +261,7 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
 
     if (!contact) {
         p.groundContact = false;
-        const int n = std::max(1, static_cast<int>(std::ceil(dt / 1.0)));
+        const int n = static_cast<int>(std::clamp(std::ceil(dt / 1.0), 1.0, 1e6));
         const double h = dt / n;
         for (int k = 0; k < n; ++k) {
             const VECTOR3 r0 = p.pos, v0 = p.vel;
@@ -298,7 +298,8 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
     for (const TOUCHDOWNVTX& t : p.touchdown) kmax = std::max(kmax, stiffness(t));
     const double minI = std::min({I.x, I.y, I.z});
     const double omega = std::sqrt(n3 * kmax / m + n3 * kmax * maxR2 / minI);
-    const int n = std::clamp(static_cast<int>(std::ceil(dt * omega / 0.25)), 1, 400);
+    const double wanted = std::ceil(dt * omega / 0.25);
+    const int n = std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0, 400.0)) : 400;
     const double h = dt / n;
     const VECTOR3 wE = earth::rotationVector();
     bool allDown = true, anyDown = false;

@@ -172,6 +172,13 @@ bool World::detach(VesselPhysics& parent, OrvexAttachment* point, double v) {
 // ---- state records ----
 
 void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
+    const double sum = st.rpos.x + st.rpos.y + st.rpos.z + st.rvel.x + st.rvel.y + st.rvel.z + st.arot.x +
+                       st.arot.y + st.arot.z + st.vrot.x + st.vrot.y + st.vrot.z + st.surf_lng + st.surf_lat +
+                       st.surf_hdg;
+    if (!std::isfinite(sum)) {
+        host_.log("(Host) " + p.vessel.name + ": state record with a non-finite value ignored");
+        return;
+    }
     if (st.status == 1) {
         p.setLanded(st.surf_lng, st.surf_lat, st.surf_hdg);
     } else {

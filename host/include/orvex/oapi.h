@@ -24,6 +24,9 @@ FILEHANDLE oapiOpenFile(const char* fname, FileAccessMode mode, PathRoot root = 
 void oapiCloseFile(FILEHANDLE f, FileAccessMode mode);
 //! Resolves a root-relative name to a real path for reading; empty when refused or absent.
 bool oapiResolvePath(const char* fname, char* path, int pathlen);
+//! Real path in the run directory for writing a root-relative name (directories created);
+//! false when refused. For files read and written in place (tapes), this is where they live.
+bool oapiResolveWritePath(const char* fname, char* path, int pathlen);
 bool oapiReadItem_string(FILEHANDLE f, const char* item, char* value);
 bool oapiReadItem_string(FILEHANDLE f, const char* item, char* value, int len);
 bool oapiReadItem_float(FILEHANDLE f, const char* item, double& value);

@@ -301,6 +301,7 @@ public:
     UINT AddMesh(const char* meshname, const VECTOR3* ofs = nullptr);
     UINT InsertMesh(MESHHANDLE hMesh, UINT idx, const VECTOR3* ofs = nullptr);
     UINT InsertMesh(const char* meshname, UINT idx, const VECTOR3* ofs = nullptr);
+    //! Animations are kept either way: they are the vessel's, not the mesh's.
     bool DelMesh(UINT idx, bool retainAnim = false);
     void ClearMeshes(bool retainAnim = false);
     UINT GetMeshCount() const;

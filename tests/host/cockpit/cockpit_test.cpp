@@ -63,6 +63,8 @@ TEST_F(Cockpit, FirstFrameCreatesTheVisualLoadsTheCockpitAndDrawsQueuedAreas) {
     EXPECT_EQ(h, 32);
     EXPECT_EQ(areaPixel(probe::kScreenArea, 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(areaPixel(probe::kScreenArea, 20, 10), RGB(0, 0, 0));
+    oapiDestroySurface(p->lastRedrawSurface);  // the host's own surfaces cannot be destroyed by a module
+    EXPECT_TRUE(oapiGetSurfaceSize(p->lastRedrawSurface, &w, &h));
     t.step();
     EXPECT_EQ(count("redraw 1 4"), 1);  // drawn on request only
 }
@@ -121,7 +123,9 @@ TEST_F(Cockpit, AHeldButtonSendsHeldEventsEveryFrameUntilReleased) {
 TEST_F(Cockpit, CockpitPositionsMoveToNeighboursAndRefusedOnesClearTheAreas) {
     t.step();
     HostVessel* hv = t.host().vesselByName("P1");
+    SURFHANDLE old = vc->area(probe::kScreenArea)->surface.get();
     EXPECT_TRUE(cockpit().switchVC(*hv, 1));  // right of position 0 is 1
+    EXPECT_EQ(oapiGetDC(old), nullptr);       // the old position's surfaces are gone
     EXPECT_TRUE(saw("loadvc 1"));
     EXPECT_EQ(vc->vcPosition, 1);
     EXPECT_EQ(vc->area(probe::kScreenArea), nullptr);

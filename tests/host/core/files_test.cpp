@@ -135,6 +135,15 @@ TEST_F(FileLayering, ResolvePathGivesTheRealFileOrNothing) {
     EXPECT_FALSE(oapiResolvePath("../x", path, sizeof path));
 }
 
+TEST_F(FileLayering, WritePathIsInTheRunDirectoryWithItsDirectoriesMade) {
+    char path[512];
+    ASSERT_TRUE(oapiResolveWritePath("Data\\Orvex\\MMU1_TEST.dat", path, sizeof path));
+    EXPECT_EQ(fs::path(path), t_->runDir() / "Data" / "Orvex" / "MMU1_TEST.dat");
+    EXPECT_TRUE(fs::is_directory(t_->runDir() / "Data" / "Orvex"));
+    EXPECT_FALSE(oapiResolveWritePath("../MMU1_TEST.dat", path, sizeof path));
+    EXPECT_STREQ(path, "");
+}
+
 TEST_F(FileLayering, ClosingAHostOwnedFileIsRefused) {
     OrvexFile hostOwned;
     oapiCloseFile(&hostOwned, FILE_IN);

@@ -105,3 +105,33 @@ TEST_F(AttachmentTest, LinkIsSavedAndRestoredBeforeTheFirstStep) {
 
 }  // namespace
 }  // namespace orvex::physics_test
+
+namespace orvex::physics_test {
+namespace {
+
+TEST_F(PhysicsTest, ChildRidesOnALandedParentThatIsPlacedAnewEveryFrame) {
+    ASSERT_TRUE(t.load(vessels({{"P", "Craft", "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\n"},
+                                 {"C", "Craft", "  STATUS Landed Earth\n  POS -80.5 28.6\n  HEADING 0\n"}})));
+    Craft &p = craft("P"), &c = craft("C");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    EXPECT_TRUE(c.GetFlightStatus() & FLIGHTSTATUS_LANDED);
+    for (int i = 0; i < 200; ++i) {
+        VESSELSTATUS2 st;
+        p.GetStatusEx(&st);
+        st.surf_lng += 2e-7;  // about 1.2 m per frame to the east
+        st.surf_hdg = 90 * RAD;
+        p.DefSetStateEx(&st);
+        t.step();
+        VECTOR3 a, b, pos, dir, rot;
+        p.GetAttachmentParams(p.childPoint, pos, dir, rot);
+        p.Local2Global(pos, a);
+        c.GetAttachmentParams(c.parentPoint, pos, dir, rot);
+        c.Local2Global(pos, b);
+        ASSERT_LT(dist(a, b), 1e-6) << "frame " << i;
+    }
+    // The child faces where the parent faces: east.
+    EXPECT_NEAR(c.GetYaw(), 90 * RAD, 1e-5);  // 6 m east of the parent: meridians converge
+}
+
+}  // namespace
+}  // namespace orvex::physics_test
