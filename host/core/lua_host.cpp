@@ -38,20 +38,6 @@ int l_get_classname(lua_State* L) {
     return 1;
 }
 
-// Vessel state readers of the host's vessel class: v:get_altitude() and so on.
-template <double (VESSEL::*Query)() const>
-int l_vessel_number(lua_State* L) {
-    HostVessel* v = LuaHost::checkVessel(L, 1);
-    lua_pushnumber(L, (v->iface->*Query)());
-    return 1;
-}
-
-int l_get_flightstatus(lua_State* L) {
-    HostVessel* v = LuaHost::checkVessel(L, 1);
-    lua_pushinteger(L, static_cast<lua_Integer>(v->iface->GetFlightStatus()));
-    return 1;
-}
-
 int l_vessel_get_interface(lua_State* L) {
     HostVessel* v = nullptr;
     if (lua_type(L, 1) == LUA_TNUMBER) {
@@ -195,16 +181,6 @@ LuaHost::~LuaHost() {
 void LuaHost::installBuiltins() {
     registerVesselMethod("get_name", l_get_name);
     registerVesselMethod("get_classname", l_get_classname);
-    registerVesselMethod("get_altitude", l_vessel_number<&VESSEL::GetAltitude>);
-    registerVesselMethod("get_airspeed", l_vessel_number<&VESSEL::GetAirspeed>);
-    registerVesselMethod("get_groundspeed", l_vessel_number<&VESSEL::GetGroundspeed>);
-    registerVesselMethod("get_mass", l_vessel_number<&VESSEL::GetMass>);
-    registerVesselMethod("get_emptymass", l_vessel_number<&VESSEL::GetEmptyMass>);
-    registerVesselMethod("get_totalpropellantmass", l_vessel_number<&VESSEL::GetTotalPropellantMass>);
-    registerVesselMethod("get_pitch", l_vessel_number<&VESSEL::GetPitch>);
-    registerVesselMethod("get_bank", l_vessel_number<&VESSEL::GetBank>);
-    registerVesselMethod("get_yaw", l_vessel_number<&VESSEL::GetYaw>);
-    registerVesselMethod("get_flightstatus", l_get_flightstatus);
 
     lua_newtable(L_);
     lua_pushcfunction(L_, l_vessel_get_interface);

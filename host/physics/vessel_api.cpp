@@ -393,7 +393,7 @@ void VESSEL::GetPMI(VECTOR3& pmi) const {
 }
 
 void VESSEL::SetPMI(const VECTOR3& pmi) {
-    if (VesselPhysics* p = P(this)) p->pmi = pmi;
+    if (VesselPhysics* p = P(this); p && std::isfinite(pmi.x + pmi.y + pmi.z)) p->pmi = pmi;
 }
 
 void VESSEL::GetCrossSections(VECTOR3& cs) const {

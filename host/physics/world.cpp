@@ -17,9 +17,8 @@ World::World(Host& host)
     bodies_ = {sun_.get(), earth_.get()};
 }
 
-World::~World() {
-    // The host drops every vessel before its world; its object list may be gone by now.
-}
+// The bodies stay in the host's object list: the host destroys its world only on its own way out.
+World::~World() = default;
 
 void World::ensureBodies() {
     if (registered_) return;

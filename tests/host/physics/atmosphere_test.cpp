@@ -1,4 +1,7 @@
 // Earth model: US Standard Atmosphere 1976, frames, rotation, gravity and the Sun.
+#include <cstdio>
+#include <filesystem>
+
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
@@ -121,6 +124,26 @@ TEST_F(PhysicsTest, HostListsTheSunAsAStarAndEarthWithItsConstants) {
     EXPECT_TRUE(v().NonsphericalGravityEnabled());
     t.host().settings.nonsphericalGravity = false;
     EXPECT_FALSE(v().NonsphericalGravityEnabled());
+}
+
+}  // namespace
+}  // namespace orvex::physics_test
+
+namespace orvex::physics_test {
+namespace {
+
+TEST(Us76Atmosphere, DensityTableOfTheDataTreeFollowsTheHostAtmosphere) {
+    const std::filesystem::path file = orvex::host::Host::defaultDataRoot() / "Config" / "Orvex_Density.csv";
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) GTEST_SKIP() << "no " << file;
+    double z = 0, rho = 0;
+    int rows = 0;
+    while (std::fscanf(f, "%lf%lf", &z, &rho) == 2) {
+        ++rows;
+        EXPECT_NEAR(rho, earth::atmosphere(z).rho, 1e-3 * earth::atmosphere(z).rho) << "altitude " << z;
+    }
+    std::fclose(f);
+    EXPECT_GT(rows, 10);
 }
 
 }  // namespace

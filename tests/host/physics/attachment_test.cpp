@@ -111,7 +111,7 @@ namespace {
 
 TEST_F(PhysicsTest, ChildRidesOnALandedParentThatIsPlacedAnewEveryFrame) {
     ASSERT_TRUE(t.load(vessels({{"P", "Craft", "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\n"},
-                                 {"C", "Craft", "  STATUS Landed Earth\n  POS -80.5 28.6\n  HEADING 0\n"}})));
+                                {"C", "Craft", "  STATUS Landed Earth\n  POS -80.5 28.6\n  HEADING 0\n"}})));
     Craft &p = craft("P"), &c = craft("C");
     ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
     EXPECT_TRUE(c.GetFlightStatus() & FLIGHTSTATUS_LANDED);

@@ -7,10 +7,12 @@ namespace {
 class StateTest : public PhysicsTest {};
 
 TEST_F(StateTest, SaveLoadSaveGivesTheSameTextForLandedAndFreeVessels) {
-    ASSERT_TRUE(t.load(vessels({{"L", "Craft", "  STATUS Landed Earth\n  POS -80.6041 28.6082\n  HEADING 33.3\n"
-                                              "  PRPLEVEL 0:0.3\n"},
-                                 {"F", "Craft", "  STATUS Orbiting Earth\n  RPOS 6771000 10 -20\n"
-                                              "  RVEL 1 7600.5 3\n  AROT 10 -20 30.1\n  VROT 0.1 0.2 0.3\n"}})));
+    ASSERT_TRUE(t.load(vessels({{"L", "Craft",
+                                 "  STATUS Landed Earth\n  POS -80.6041 28.6082\n  HEADING 33.3\n"
+                                 "  PRPLEVEL 0:0.3\n"},
+                                {"F", "Craft",
+                                 "  STATUS Orbiting Earth\n  RPOS 6771000 10 -20\n"
+                                 "  RVEL 1 7600.5 3\n  AROT 10 -20 30.1\n  VROT 0.1 0.2 0.3\n"}})));
     EXPECT_NEAR(craft("L").GetPropellantMass(craft("L").tank), 150, 1e-9);
     EXPECT_NEAR(craft("L").GetYaw(), 33.3 * RAD, 1e-9);
     const std::string first = t.save();
@@ -31,7 +33,8 @@ TEST_F(StateTest, SaveLoadSaveGivesTheSameTextForLandedAndFreeVessels) {
 }
 
 TEST_F(StateTest, BadStateLinesAreLoggedAndTheVesselGetsASaneState) {
-    ASSERT_TRUE(t.load(vessels({{"B", "Craft", "  STATUS Orbiting Earth\n  RPOS 1 two 3\n  PRPLEVEL 0:x\n"}})));
+    ASSERT_TRUE(
+        t.load(vessels({{"B", "Craft", "  STATUS Orbiting Earth\n  RPOS 1 two 3\n  PRPLEVEL 0:x\n"}})));
     EXPECT_TRUE(t.logContains("bad RPOS line"));
     EXPECT_TRUE(t.logContains("bad PRPLEVEL line"));
     EXPECT_TRUE(t.logContains("no valid position"));
