@@ -6,9 +6,12 @@
 #include <orvex/sound.h>
 
 #include "OrvexVessel.h"
+#include "dps/IDP.h"
+#include "dps/Keyboard.h"
 #include "dps/MasterTimingUnit.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "mission/Mission.h"
+#include "mps/SSME.h"
 #include "panels/MDU.h"
 
 namespace {
@@ -69,7 +72,8 @@ Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
 
 Atlantis::~Atlantis() {
     director_.reset();  // deletes every subsystem
-    // The old-style panels and the CRT keyboards are deleted here once they exist.
+    // The old-style panels are deleted here once they exist, then the CRT keyboards.
+    for (auto& keyboard : keyboards_) keyboard.reset();
     animationComponents_.clear();
     busManager_ = nullptr;
     bundleManager_.reset();
@@ -85,19 +89,25 @@ void Atlantis::CreatePanels() {
     // The display units that F6, F7, F8, R11 and AftMDU build register themselves in the table.
     // Then the old-style panel O3 and the two CRT keyboards (ids 0 and 1).
     // Each is created here as its class is built.
+    keyboards_[Keyboard::LEFT] = std::make_unique<Keyboard>(this, Keyboard::LEFT);
+    keyboards_[Keyboard::RIGHT] = std::make_unique<Keyboard>(this, Keyboard::RIGHT);
 }
 
 void Atlantis::CreateSubsystems() {
     // The roster in director order. Subsystems, panels and software are stepped, saved, offered the
     // scenario lines and realized in this order, so each entry is added at its own place:
     //   1-3    mps::SSME_BLOCK_II "MPS_C", "MPS_L", "MPS_R" (engines 1..3, "AD08")
+    ssmes_[0] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_C", 1, 2, "AD08"));
+    ssmes_[1] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_L", 2, 2, "AD08"));
+    ssmes_[2] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_R", 3, 2, "AD08"));
     //   4-13   MCA "FMC1".."FMC3", "MMC1".."MMC4", "AMC1".."AMC3"
     //   14-37  dps::MDM "FF1".."FF4", "FA1".."FA4", "PL1", "PL2", "LF1", "LM1", "LA1", "OF1".."OF4",
     //          "OA1".."OA3", "LL1", "LL2", "LR1", "LR2"
     LoadPROMImages();
     //   38-40  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
     mtu_ = Add(new dps::MasterTimingUnit(director_.get()));  // 41
-    //   42-45  dps::IDP "IDP1".."IDP4"
+    for (unsigned short n = 1; n <= IDP_COUNT; ++n)  // 42-45
+        idps_[n - 1u] = Add(new dps::IDP(director_.get(), "IDP" + std::to_string(n), n));
     //   46-48  gnc::IMU "IMU1".."IMU3" (bus id 5)
     //   49-53  dps::AP101S "GPC1".."GPC5"
     //   54-55  dps::MMU "MMU1", "MMU2", then their tape files "Data/Orvex/MMU1_TEST.dat", "MMU2_TEST.dat"
@@ -148,7 +158,7 @@ void Atlantis::CreateLights() {
 void Atlantis::RegisterExhaustTextures() {
     rcsExhaustTexture_ = oapiRegisterExhaustTexture("Orvex\\Exhaust_atrcs");
     rcsParticleTexture_ = oapiRegisterParticleTexture("Orvex\\ps-rcs2");
-    rcsPlume_.tex = rcsParticleTexture_;
+    rcsPlume_ = RCSPlumeSpec(rcsParticleTexture_);
 }
 
 ANIMATIONCOMPONENT_HANDLE Atlantis::AddManagedAnimationComponent(UINT anim, double state0, double state1,
@@ -265,9 +275,44 @@ void Atlantis::clbkPreStep(double simT, double simDT, double mjd) {
     met_s_ = (stackStatus_ != STACK_PAD && mtu_) ? mtu_->GetMET(0) : 0.0;
     director_->PreStep(simT, simDT, mjd);
     for (auto& group : panelGroups_) group.OnPreStep(simT, simDT, mjd);
+    UpdateOMSEngine(0);
+    UpdateOMSEngine(1);
 }
 
 void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
     director_->PostStep(simT, simDT, mjd);
     for (auto& group : panelGroups_) group.OnPostStep(simT, simDT, mjd);
+}
+
+// ---- virtual cockpit ----
+
+bool Atlantis::clbkLoadVC(int position) {
+    // The four seats of the forward flight deck reach both CRT keyboards. Eye points, neighbours, the
+    // panel groups' areas and the display units' MFDs of each position are added here as they are built.
+    const bool forwardSeat = position >= 0 && position <= 3;
+    if (forwardSeat) {
+        for (auto& keyboard : keyboards_) keyboard->RegisterVC();
+    }
+    const bool armCamera = position == 17 || position == 18;
+    return forwardSeat || (position >= 7 && position <= 16) || (armCamera && hasRMS_) || position == 100 ||
+           position == 200;
+}
+
+bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
+    bool taken = false;
+    for (PanelGroupIndex group : {PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_AFT, PG_R11}) {
+        if (panelGroups_[group].OnVCMouseEvent(id, event, p)) {
+            taken = true;
+            break;
+        }
+    }
+    // Areas of the parts outside the panel groups answer for themselves.
+    switch (id) {
+        case Keyboard::AREA_LEFT:
+            return keyboards_[Keyboard::LEFT]->OnVCMouseEvent(id, event, p);
+        case Keyboard::AREA_RIGHT:
+            return keyboards_[Keyboard::RIGHT]->OnVCMouseEvent(id, event, p);
+        default:
+            return taken;
+    }
 }

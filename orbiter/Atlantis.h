@@ -45,9 +45,16 @@ class SimpleGPCSoftware;
 namespace vc {
 class MDU;
 }
+namespace mps {
+class SSME;
+}
 class IOrvexMLP;
+class Keyboard;
 
 class Atlantis : public VESSEL3 {
+    //! In-process tests stand in for the stack configurations that create the propellant resources.
+    friend struct VesselPropulsionTestAccess;
+
   public:
     static constexpr int MDU_COUNT = 11;        //!< display units, ids 0..10
     static constexpr int IDP_COUNT = 4;         //!< display processors 1..4
@@ -108,6 +115,8 @@ class Atlantis : public VESSEL3 {
     void clbkSetStateEx(const void* status) override;
     void clbkPreStep(double simT, double simDT, double mjd) override;
     void clbkPostStep(double simT, double simDT, double mjd) override;
+    bool clbkLoadVC(int position) override;
+    bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
 
     // ---- own virtual services, in their fixed slot order ----
     virtual discsignals::DiscreteBundleManager* GetBundleManager() const;
@@ -188,9 +197,119 @@ class Atlantis : public VESSEL3 {
                                                            MGROUP_TRANSFORM* transform,
                                                            ANIMATIONCOMPONENT_HANDLE parent = nullptr);
 
+    // ---- meshes and vessel geometry (AtlantisMeshes.cpp; constants in AtlantisGeometry.h) ----
+    static constexpr UINT NO_MESH = static_cast<UINT>(-1);
+    //! Vessel mesh indices, NO_MESH while a mesh is not part of the vessel.
+    struct MeshIndices {
+        UINT cockpit = NO_MESH, orbiter = NO_MESH, entry = NO_MESH, vc = NO_MESH, kuBand = NO_MESH,
+             extAL = NO_MESH, ods = NO_MESH, midDeck = NO_MESH, chute = NO_MESH, cargo = NO_MESH;
+    };
+    //! The visual set-up of a stack configuration: stores the orbiter offset, the HUD centre and the
+    //! mission's docking-system flags on every call; adds the meshes, the cockpit definition, camera,
+    //! docking and HUD geometry once per vessel.
+    void AddOrbiterVisual(const VECTOR3& offset);
+    //! Adds the KU-band antenna mesh once, when the mission carries the antenna.
+    void AddKUBandMesh(const VECTOR3& offset);
+    //! Removes every mesh of the host vessel and forgets every mesh index.
+    void ClearMeshes();
+    void ShowExtAL();
+    void HideExtAL();
+    void ShowODS();
+    void HideODS();
+    void ShowMidDeck();
+    void HideMidDeck();
+    const MeshIndices& GetMeshIndices() const { return meshIdx_; }
+    const VCHUDSPEC& GetVCHUDSpec() const { return vcHUD_; }
+    bool HasODS() const { return hasODS_; }
+
+    // ---- main engines, boosters, OMS, ET vents, control inputs (AtlantisEngines.cpp) ----
+    static constexpr int CONTROL_INPUT_COUNT = 13;
+    static constexpr UINT NO_EXHAUST = static_cast<UINT>(-1);
+    //! Engine 1..3, or 0 for all three in turn (stopping at the first failure); false above 3.
+    bool SetSSMEParams(unsigned short engine, double maxThrust_N, double ispVac_m_s, double ispSL_m_s);
+    bool SetSSMEDir(unsigned short engine, const VECTOR3& dir);
+    //! [deg] pitch clamped to +-10.5, yaw to +-8.5, about the engine's null direction.
+    bool SetSSMEGimbalAngles(unsigned short engine, double pitch_deg, double yaw_deg);
+    //! [%] of rated thrust; the host level is percent / 109.
+    bool SetSSMEThrustLevel(unsigned short engine, double level_pct);
+    //! [%]; engine 0 gives the mean of the three (a missing one counts -1); -1 without the thruster.
+    double GetSSMEThrustLevel(unsigned short engine);
+    //! [N] magnitude of the summed main-engine forces.
+    double CalcNetSSMEThrust() const;
+    //! [m/s] current Isp of engine 1.
+    double GetSSMEISP() const;
+    //! [deg] pitch and yaw of the level-weighted sum of the engines' null directions.
+    void CalcSSMEThrustAngles(double& pitch_deg, double& yaw_deg) const;
+    void CreateMainEngines(const VECTOR3& offset);
+    void AimEnginesThroughCoG();
+    //! Cuts the feed of main engine index 0..2 (engines 1..3) and disarms the failure request.
+    void FailSSME(int index);
+    //! [deg] booster 0 or 1, both angles clamped to +-5.
+    void SetSRBGimbalAngles(int booster, double pitch_deg, double yaw_deg);
+    //! Creates the two OMS thrusters unless they exist; true when it created them.
+    bool CreateOMSEngines();
+    //! [deg] applied only when |pitch| < 6 and |yaw| < 7.
+    void SetOMSGimbal(int engine, double pitch_deg, double yaw_deg);
+    //! Feed, level and gimbal of OMS engine 0 (left) or 1 (right) from its "LOMS"/"ROMS" lines.
+    void UpdateOMSEngine(int engine);
+    //! Feeds the listed simple-RCS jets again (odd: OMS propellant, even: first RCS tank).
+    void EnableThrusters(const int* jets, int count);
+    void DisableThrusters(const int* jets, int count);
+    void CreateControlInputThrusters();
+    void ZeroRCSJetBanks();
+    void CreateETVents(const VECTOR3& offset);
+    THRUSTER_HANDLE GetSSMEThruster(unsigned short engine) const;
+    THRUSTER_HANDLE GetOMSThruster(int engine) const;
+    THRUSTER_HANDLE GetETVent(int vent) const;
+    THRUSTER_HANDLE GetSRBThruster(int booster) const {
+        return booster == 0 || booster == 1 ? srbThrusters_[static_cast<std::size_t>(booster)] : nullptr;
+    }
+    PROPELLANT_HANDLE GetOMSPropellantResource() const { return omsPropellant_; }
+    PROPELLANT_HANDLE GetRCSPropellantResource(int i) const {
+        return i >= 0 && i < 3 ? rcsPropellant_[static_cast<std::size_t>(i)] : nullptr;
+    }
+
+    // ---- RCS (AtlantisThrusters.cpp) ----
+    static constexpr int RCS_JET_COUNT = 28;
+    static constexpr int JET_BANK_SLOTS = 16;
+    enum RCSGroup : int {
+        RCS_PITCH_UP = 0,
+        RCS_PITCH_DOWN,
+        RCS_YAW_LEFT,
+        RCS_YAW_RIGHT,
+        RCS_BANK_LEFT,
+        RCS_BANK_RIGHT,
+        RCS_FORWARD,
+        RCS_BACK,
+        RCS_UP,
+        RCS_DOWN,
+        RCS_RIGHT,
+        RCS_LEFT,
+        RCS_GROUP_COUNT
+    };
+    //! The RCS of the "UseRealRCS" variant in use; called by every stack configuration.
+    void CreateRCSThrusters(VECTOR3 offset);
+    //! One RCS flame and plume stream at pos, pointing along dir.
+    void AddRCSExhaust(THRUSTER_HANDLE th, const VECTOR3& pos, const VECTOR3& dir);
+    //! One RCS flame and plume stream at the thruster, pointing against its thrust.
+    void AddRCSExhaust(THRUSTER_HANDLE th);
+    //! Simple-variant jet 0..27; null when absent.
+    THRUSTER_HANDLE GetRCSJet(int index) const;
+    THGROUP_HANDLE GetRCSGroup(RCSGroup group) const;
+    //! Jet of the individual variant by bank 1..5 and slot from 1; null when absent.
+    THRUSTER_HANDLE GetJetBankThruster(int bank, int slot) const;
+    const std::vector<UINT>& GetRCSExhausts() const { return rcsExhausts_; }
+    const std::vector<PSTREAM_HANDLE>& GetRCSPlumes() const { return rcsPlumes_; }
+    //! The plume stream every RCS flame carries.
+    static PARTICLESTREAMSPEC RCSPlumeSpec(SURFHANDLE texture);
+
     // ---- parts of the vessel ----
     AtlantisSubsystemDirector* GetSubsystemDirector() const { return director_.get(); }
     dps::MasterTimingUnit* GetMTU() const { return mtu_; }
+    //! Main engine 1..3; null for another number.
+    mps::SSME* GetSSME(unsigned short engine) const {
+        return engine >= 1 && engine <= 3 ? ssmes_[engine - 1u] : nullptr;
+    }
     dps::SimpleGPCSystem* GetGPCSystem() const { return gpcSystem_; }
     const OrvexOptions& GetOptions() const { return *options_; }
     vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
@@ -258,6 +377,7 @@ class Atlantis : public VESSEL3 {
     // Panels (groups in member order; a group owns its panels).
     std::array<vc::PanelGroup<Atlantis>, PANEL_GROUPS> panelGroups_;
     std::array<int, 2> crtSelection_{2, 1};  //!< left keyboard IDP 3, right IDP 2
+    std::array<std::unique_ptr<Keyboard>, 2> keyboards_;  //!< CRT keyboards, left (0) and right (1)
     std::array<vc::MDU*, MDU_COUNT> mdus_{};
     std::array<int, MDU_COUNT> mfdToMDU_{};
     unsigned short lastCreatedMFD_ = 0;
@@ -276,6 +396,7 @@ class Atlantis : public VESSEL3 {
     dps::SimpleGPCSystem* gpcSystem_ = nullptr;
     std::array<dps::IDP*, IDP_COUNT> idps_{};
     dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
+    std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
 
     // Stack and flight state.
     int stackStatus_ = STACK_ORBITER;
@@ -331,8 +452,58 @@ class Atlantis : public VESSEL3 {
     PROPELLANT_HANDLE etPropellant_ = nullptr;
     std::array<THRUSTER_HANDLE, 2> srbThrusters_{};
 
-    // Meshes, textures.
-    std::array<MESHHANDLE, 9> meshTemplates_{};
+    // Propellant of the stack configurations, fed to the engines and jets.
+    PROPELLANT_HANDLE omsPropellant_ = nullptr;
+    std::array<PROPELLANT_HANDLE, 3> rcsPropellant_{};
+    std::array<PROPELLANT_HANDLE, 2> omsEnablePropellant_{};  //!< left, right OMS feed enable tanks
+    PROPELLANT_HANDLE dummyPropellant_ = nullptr;             //!< the control-input thrusters' tank
+
+    // Engines (AtlantisEngines.cpp); each set is created once per vessel.
+    //! Logs the missing-thruster line unless the shared latch holds; false.
+    bool MissingSSME(const char* line);
+    std::array<THRUSTER_HANDLE, 3> ssmeThrusters_{};  //!< engines 1, 2, 3
+    std::array<VECTOR3, 3> ssmeNullDir_{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+    std::array<UINT, 3> ssmeExhaust_{NO_EXHAUST, NO_EXHAUST, NO_EXHAUST};
+    std::array<VECTOR3, 2> srbNullDir_{{{0, 0, 1}, {0, 0, 1}}};
+    std::array<THRUSTER_HANDLE, 2> omsThrusters_{};         //!< left, right
+    std::array<std::array<double, 2>, 2> omsGimbal_deg_{};  //!< pitch, yaw last applied per engine
+    std::array<THRUSTER_HANDLE, 3> etVents_{};
+    std::array<THRUSTER_HANDLE, CONTROL_INPUT_COUNT> controlInputThrusters_{};
+    bool mainEnginesCreated_ = false;
+    bool omsCreated_ = false;
+    bool controlInputsCreated_ = false;
+
+    // RCS (AtlantisThrusters.cpp).
+    void CreateForwardRCSJets(const VECTOR3& offset);
+    std::array<THRUSTER_HANDLE, RCS_JET_COUNT> rcsJets_{};
+    std::array<THGROUP_HANDLE, RCS_GROUP_COUNT> rcsGroups_{};
+    std::array<THRUSTER_HANDLE, JET_BANK_SLOTS> jetBanks_{};  //!< banks of 4, 4, 4, 2, 2 slots
+    std::vector<UINT> rcsExhausts_;
+    std::vector<PSTREAM_HANDLE> rcsPlumes_;
+    bool rcsCreated_ = false;
+
+    // Vessel meshes (AtlantisMeshes.cpp).
+    enum MeshTemplate : int {
+        MT_ORBITER = 0,
+        MT_COCKPIT,
+        MT_VC,
+        MT_MIDDECK,
+        MT_KUBAND,
+        MT_EXTAL,
+        MT_ODS,
+        MT_CHUTE,
+        MT_ENTRY,
+        MESH_TEMPLATES
+    };
+    //! Adds the template's mesh at offset with the visibility; its index.
+    UINT AddVesselMesh(MeshTemplate tmpl, const VECTOR3& offset, WORD visibility);
+    MeshIndices meshIdx_;
+    VCHUDSPEC vcHUD_{NO_MESH, 60, {}, 0.176558};
+    bool hasExtAL_ = false;
+    bool midDeckShown_ = false;
+
+    // Meshes, textures (templates in MeshTemplate order).
+    std::array<MESHHANDLE, MESH_TEMPLATES> meshTemplates_{};
     SURFHANDLE rcsExhaustTexture_ = nullptr;
     SURFHANDLE rcsParticleTexture_ = nullptr;
     PARTICLESTREAMSPEC rcsPlume_;

@@ -347,8 +347,9 @@ void Atlantis::CreatePanelA8() {
 }
 
 void Atlantis::ApplyStackConfiguration() {
-    // The meshes are cleared and the configuration of the stack status (pad, booster flight, tank
-    // attached, orbiter alone) is built here with the stack configurations.
+    ClearMeshes();
+    // The configuration of the stack status (pad, booster flight, tank attached, orbiter alone) is
+    // built here with the stack configurations.
     if (stackStatus_ > STACK_PAD && mtu_) mtu_->StartMET();
 }
 

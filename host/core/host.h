@@ -15,7 +15,8 @@
 //     -> World::integrate -> every clbkPostStep -> CockpitHost::afterPostStep
 //     -> vessels deleted during the frame: ovcExit, detach, record destroyed.
 //
-//   shutdown: every vessel (ovcExit, detach), then ExitModule of every initialised module.
+//   shutdown: every vessel, newest first (ovcExit, detach), then ExitModule of every initialised
+//   module, newest first.
 #pragma once
 
 #include <orvex/keys.h>
@@ -198,7 +199,13 @@ class Host {
     void registerVesselMethod(const std::string& name, lua_CFunction fn);
 
   private:
-    struct VesselBlock;
+    //! One NAME:CLASS ... END block of a scenario file.
+    struct VesselBlock {
+        std::string name;
+        std::string className;
+        std::vector<std::string> lines;  //!< leading blanks removed, blank lines dropped
+        int lineNo = 0;
+    };
     HostVessel* makeVessel(const std::string& name, const std::string& className, const VesselBlock* block,
                            const VESSELSTATUS2* status);
     void destroyVessel(HostVessel* vessel);

@@ -115,7 +115,8 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
     const char* rest = nullptr;
     double v[3];
     auto bad = [&](const char* what) {
-        host_.log("(Host) " + vessel.name + ": bad " + what + " line \"" + line + "\" ignored");
+        // A broken state line fails the load (the runner exits non-zero); the vessel keeps a sane state.
+        host_.scenarioError("(Host) " + vessel.name + ": bad " + what + " line \"" + line + "\" ignored");
         return true;
     };
     if (key(line, "STATUS", rest)) {

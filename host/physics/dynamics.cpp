@@ -140,7 +140,11 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
                 af.ex(p.vessel.iface, angle, air.mach, Re, af.context, &cl, &cm, &cd);
             else if (af.plain)
                 af.plain(angle, air.mach, Re, &cl, &cm, &cd);
-            VECTOR3 ldir = vert ? _V(0, va.z, -va.y) : _V(va.z, 0, -va.x);
+            // Lift normal to the airflow, in the airfoil's plane, on the side the flow comes from:
+            // up for a positive angle of attack (flow from below), to port for a positive sideslip
+            // (flow from starboard), so that lift cos(angle) and drag sin(angle) of a body-axis force
+            // add back to that force.
+            VECTOR3 ldir = vert ? _V(0, va.z, -va.y) : _V(-va.z, 0, va.x);
             ldir = unit(ldir);
             const VECTOR3 L = ldir * (q * af.area * cl);
             const VECTOR3 D = dragDir * (q * af.area * cd);
@@ -151,7 +155,7 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
             if (vert)
                 T.x -= M;  // positive coefficient: nose up
             else
-                T.y += M;  // positive coefficient: nose to starboard
+                T.y -= M;  // positive coefficient: nose to port, toward the lift
             if (cl != 0) s.hasLift = true;
         }
         if (p.airfoils.empty()) {

@@ -38,7 +38,7 @@ MATRIX3 horizonGlobal(const VesselPhysics& p) {
 }
 
 VECTOR3 relativeTo(const VesselPhysics& p, OBJHANDLE h, bool velocity) {
-    if (HostVessel* other = HostVessel::fromHandle(h); other && other->physics)
+    if (HostVessel* other = p.world.host().vesselByHandle(h); other && other->physics)
         return velocity ? p.vel - other->physics->vel : p.pos - other->physics->pos;
     if (p.world.body(h) == &p.world.sun()) return velocity ? p.vel : p.pos - p.world.sunPosition();
     return velocity ? p.vel : p.pos;  // Earth (or none): the global origin
@@ -1253,7 +1253,7 @@ ATTACHMENTHANDLE VESSEL::GetAttachmentHandle(bool toparent, DWORD i) const {
 
 bool VESSEL::AttachChild(OBJHANDLE child, ATTACHMENTHANDLE attachment, ATTACHMENTHANDLE child_attachment) {
     VesselPhysics* p = P(this);
-    HostVessel* c = HostVessel::fromHandle(child);
+    HostVessel* c = p ? p->world.host().vesselByHandle(child) : nullptr;
     if (!p || !c || !c->physics) return false;
     return p->world.attach(*p, p->attachment(attachment), *c->physics,
                            c->physics->attachment(child_attachment));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -32,9 +33,10 @@ const char* usageText() {
            "  --dt SECONDS         frame length (default 0.02)\n"
            "  --warp FACTOR        initial time acceleration (default 1)\n"
            "  --out DIR            run directory: host log, saved scenario, files written (default run)\n"
-           "  --save FILE          saved scenario, relative to the run directory (default saved.scn)\n"
+           "  --save FILE          saved scenario; a relative path is in the run directory (default "
+           "saved.scn)\n"
            "  --script FILE.lua    Lua script that waits, presses keys, clicks and reads vessels\n"
-           "  --trace FILE.csv     CSV of the focus vessel's state, relative to the run directory\n"
+           "  --trace FILE.csv     CSV of the focus vessel's state; a relative path is in the run directory\n"
            "  --trace-every S      trace interval (default 1 s)\n"
            "  --snapshot T:WHAT:FILE  PNG of a cockpit surface at time T (WHAT: vc:<area>, mfd:<n>, hud)\n"
            "  --playback FILE      replay recorded events\n"
@@ -165,20 +167,20 @@ std::optional<RunOptions> parseArguments(const std::vector<std::string>& args, s
         } else if (a == "--modules") {
             if (!value(o.moduleDir)) return std::nullopt;
         } else if (a == "--snapshot") {
-            std::string spec;
-            if (!value(spec)) return std::nullopt;
-            const std::size_t first = spec.find(':');
-            const std::size_t last = spec.rfind(':');
+            std::string arg;
+            if (!value(arg)) return std::nullopt;
+            const std::size_t first = arg.find(':');
+            const std::size_t last = arg.rfind(':');
             Snapshot s;
-            if (first == std::string::npos || last == first || !parseNumber(spec.substr(0, first), s.simt) ||
+            if (first == std::string::npos || last == first || !parseNumber(arg.substr(0, first), s.simt) ||
                 s.simt < 0) {
-                error = "--snapshot needs T:WHAT:FILE, not \"" + spec + "\"";
+                error = "--snapshot needs T:WHAT:FILE, not \"" + arg + "\"";
                 return std::nullopt;
             }
-            s.what = spec.substr(first + 1, last - first - 1);
-            s.file = spec.substr(last + 1);
+            s.what = arg.substr(first + 1, last - first - 1);
+            s.file = arg.substr(last + 1);
             if (s.what.empty() || s.file.empty()) {
-                error = "--snapshot needs T:WHAT:FILE, not \"" + spec + "\"";
+                error = "--snapshot needs T:WHAT:FILE, not \"" + arg + "\"";
                 return std::nullopt;
             }
             o.snapshots.push_back(s);
@@ -221,6 +223,9 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
         err << "(host log: " << (fs::path(o.outDir) / ho.logFile).string() << ")\n";
         return kScenarioFailed;
     }
+    if (host.unknownLines() > 0)
+        err << "orvex: warning: " << host.unknownLines()
+            << " scenario line(s) not understood (see the host log)\n";
     if (!o.playbackFile.empty() && !host.startPlayback(o.playbackFile)) {
         err << "orvex: cannot read the event file " << o.playbackFile << "\n";
         return kScenarioFailed;
@@ -281,7 +286,15 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     }
     progress.finish(host.simT());
 
-    const bool saved = host.saveScenarioFile(o.saveFile);
+    const fs::path savePath = outputPath(o.outDir, o.saveFile);
+    bool saved = false;
+    {
+        std::error_code ec;
+        if (savePath.has_parent_path()) fs::create_directories(savePath.parent_path(), ec);
+        std::ofstream file(savePath, std::ios::out | std::ios::trunc | std::ios::binary);
+        file << host.saveScenarioText();
+        saved = static_cast<bool>(file);
+    }
     if (!host.recordedEvents().empty()) host.writeRecordedEvents("events.txt");
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
@@ -310,7 +323,7 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     constexpr std::size_t kShown = 20;
     for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) out << "    " << lines[i] << "\n";
     if (lines.size() > kShown) out << "    ... " << lines.size() - kShown << " more\n";
-    if (saved) out << "  saved      " << (fs::path(o.outDir) / o.saveFile).string() << "\n";
+    if (saved) out << "  saved      " << savePath.string() << "\n";
     if (!o.traceFile.empty())
         out << "  trace      " << outputPath(o.outDir, o.traceFile).string() << " (" << trace.rows()
             << " rows)\n";

@@ -30,7 +30,8 @@ struct TestHostOptions {
     bool trapFloatingPoint = false;
 };
 
-//! Scenario text with the given vessels (name, class, optional block lines) and focus on the first.
+//! Scenario text with the given vessels (name, class; empty blocks), the focus on the first, and
+//! extra environment lines (each "  KEY value\n").
 std::string scenarioWith(const std::vector<std::pair<std::string, std::string>>& vessels,
                          const std::string& extraEnvironment = "", double mjd = 51544.5);
 

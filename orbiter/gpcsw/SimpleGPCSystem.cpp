@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gpcsw/StateVectorSoftware.h"
+
 namespace dps {
 
 namespace {
@@ -43,6 +45,7 @@ void SimpleGPCSystem::CreateSoftware() {
     // The flight software in dispatch order; each is added here as its class is built:
     //   "MPS_Dedicated_Display_Driver", "SSME_SOP", "RSLS_old", "AscentGuidance", "OrbitDAP",
     //   "StateVectorSoftware", "OMSBurnSoftware", "OrbitTgtSoftware", "AerojetDAP", "MM801".
+    AddSoftware(std::make_unique<StateVectorSoftware>(this));
 }
 
 void SimpleGPCSystem::AddSoftware(std::unique_ptr<SimpleGPCSoftware> software) {

@@ -4,6 +4,7 @@
 #include <orvex/oapi.h>
 
 #include "Atlantis.h"
+#include "dps/IDP.h"
 
 namespace vc {
 
@@ -48,6 +49,20 @@ std::string MDU::GetRowText(int row) const {
         if (ch != 0) text[static_cast<std::size_t>(c)] = ch;
     }
     return text;
+}
+
+void MDU::RefreshDisplay() {
+    ClearPage();
+    if (primaryIDP_ == nullptr) {
+        static constexpr char kNotConnected[] = "ERROR: IDP NOT CONNECTED";
+        PrintToBuffer(kNotConnected, static_cast<int>(sizeof kNotConnected - 1), 0, 0, 0);
+        return;
+    }
+    primaryIDP_->OnPaint(this);
+    std::string pad = primaryIDP_->GetScratchPadLineString();
+    // An entry longer than the row shows its newest characters, so what is being typed stays visible.
+    if (pad.size() > static_cast<std::size_t>(COLUMNS)) pad.erase(0, pad.size() - COLUMNS);
+    PrintToBuffer(pad.c_str(), static_cast<int>(pad.size()), 0, ROWS - 1, 0);
 }
 
 bool MDU::SetPrimaryIDP(dps::IDP* idp) {

@@ -55,6 +55,9 @@ class MDU {
     const Cell& GetCell(int column, int row) const;
     //! The characters of one row, an empty cell read as a blank.
     std::string GetRowText(int row) const;
+    //! Empties the page and lets the primary IDP paint it, with the IDP's scratch-pad line in the bottom
+    //! row; without a primary IDP the page says so. The unit's paint operation calls this.
+    void RefreshDisplay();
 
     std::vector<LineRecord> lines;     //!< appended by page painters, emptied before each paint
     std::vector<LineRecord> ellipses;  //!< the same for ellipses

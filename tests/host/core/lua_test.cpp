@@ -112,9 +112,17 @@ TEST_F(Scripts, OtherHostPartsAddFunctionsAndVesselMethods) {
 }
 
 TEST_F(Scripts, ScriptsReadVesselState) {
-    ASSERT_TRUE(t_.runScript("wait(0.5) local b = vessel.get_interface('Box')\n"
-                             "log(string.format('mass=%.0f status=%d alt_ok=%s', b:get_mass(), "
-                             "b:get_flightstatus(), tostring(math.abs(b:get_altitude()) < 10)))"))
+    ASSERT_TRUE(
+        t_.runScript("wait(0.5) local b = vessel.get_interface('Box')\n"
+                     "log(string.format('mass=%.0f status=%d alt_ok=%s', b:get_mass(), "
+                     "b:get_flightstatus(), tostring(math.abs(b:get_altitude()) < 10)))"))
         << t_.scriptError();
     EXPECT_TRUE(t_.logContains("mass=10 status=1 alt_ok=true"));
+}
+
+TEST_F(Scripts, ClicksOnAreasNobodyRegisteredAreRefusedNotFatal) {
+    ASSERT_TRUE(t_.runScript("log('click=' .. tostring(vc_click(100, 0.5, 0.5)))")) << t_.scriptError();
+    EXPECT_TRUE(t_.logContains("click=false"));
+    EXPECT_FALSE(t_.runScript("vc_click(100, 0.5, 0.5, 1, 'Ghost')"));
+    EXPECT_NE(t_.scriptError().find("no such vessel"), std::string::npos) << t_.scriptError();
 }

@@ -126,6 +126,12 @@ TEST_F(RunnerRun, ScenarioThatCannotLoadExitsWithItsCode) {
     const std::string broken = write("broken.scn", "BEGIN_VESSELS\nBox:Crate\n");
     EXPECT_EQ(run(options(broken), out3, err3, false), kScenarioFailed);
     EXPECT_NE(err3.str().find("block not closed"), std::string::npos) << err3.str();
+
+    std::ostringstream out4, err4;
+    const std::string badState =
+        write("bad-state.scn", "BEGIN_VESSELS\nBox:Crate\n  STATUS Flying Nowhere\nEND\nEND_VESSELS\n");
+    EXPECT_EQ(run(options(badState), out4, err4, false), kScenarioFailed);
+    EXPECT_NE(err4.str().find("bad STATUS line"), std::string::npos) << err4.str();
 }
 
 TEST_F(RunnerRun, ScriptDecidesTheLengthUnlessForIsGiven) {
@@ -147,4 +153,27 @@ TEST_F(RunnerRun, FailingScriptExitsWithRunFailed) {
     EXPECT_EQ(run(o, out_, err_, false), kRunFailed);
     EXPECT_NE(err_.str().find("stop here"), std::string::npos) << err_.str();
     EXPECT_TRUE(fs::exists(dir_ / "out" / "saved.scn"));
+}
+
+TEST_F(RunnerRun, SavedScenarioGoesWhereTheUserSaysAndLoadsAgain) {
+    RunOptions o = options(write("a.scn", orvex::testing::scenarioWith({{"Box", "Crate"}})));
+    o.forSeconds = 0.5;
+    o.saveFile = (dir_ / "elsewhere" / "resume.scn").string();
+    ASSERT_EQ(run(o, out_, err_, false), kOk) << err_.str();
+    ASSERT_TRUE(fs::exists(o.saveFile));
+    std::ostringstream out2, err2;
+    RunOptions again = options(o.saveFile);
+    again.forSeconds = 0.5;
+    again.saveFile = "again.scn";
+    EXPECT_EQ(run(again, out2, err2, false), kOk) << err2.str();
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "again.scn"));
+}
+
+TEST_F(RunnerRun, SnapshotThatCannotBeTakenIsReportedAndTheRunGoesOn) {
+    RunOptions o = options(write("a.scn", orvex::testing::scenarioWith({{"Box", "Crate"}})));
+    o.forSeconds = 0.2;
+    o.snapshots.push_back(Snapshot{0.1, "vc:999", "shots/none.png"});
+    EXPECT_EQ(run(o, out_, err_, false), kOk) << err_.str();
+    EXPECT_NE(out_.str().find("snapshots  0 of 1 written"), std::string::npos) << out_.str();
+    EXPECT_NE(out_.str().find("(orvex) Snapshot vc:999 at 0.1"), std::string::npos) << out_.str();
 }

@@ -135,3 +135,48 @@ TEST_F(PhysicsTest, ChildRidesOnALandedParentThatIsPlacedAnewEveryFrame) {
 
 }  // namespace
 }  // namespace orvex::physics_test
+
+namespace orvex::physics_test {
+namespace {
+
+TEST_F(PhysicsTest, StackHeldOnALandedPlatformFliesAwayOnceReleased) {
+    ASSERT_TRUE(t.load(vessels({{"Pad", "Craft", "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\n"},
+                                {"Stack", "Craft",
+                                 "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\n"
+                                 "  ATTACHED 0:0,Pad\n"}})));
+    Craft &pad = craft("Pad"), &stack = craft("Stack");
+    ASSERT_EQ(pad.GetAttachmentStatus(pad.childPoint), stack.GetHandle());  // linked before the first step
+    // Engines at twice the weight while held: burning, reporting thrust, not moving.
+    THRUSTER_HANDLE eng = stack.CreateThruster(_V(0, 0, 0), _V(0, 1, 0), 1500 * 9.81 * 2, stack.tank, 3000);
+    stack.SetThrusterLevel(eng, 1);
+    auto onPad = [&] {  // the stack's position in the platform's frame
+        VECTOR3 g, l;
+        stack.GetGlobalPos(g);
+        pad.Global2Local(g, l);
+        return l;
+    };
+    const VECTOR3 before = onPad();
+    t.runFor(1.0);
+    EXPECT_LT(dist(before, onPad()), 1e-6);
+    EXPECT_LT(stack.GetPropellantMass(stack.tank), 500 - 9.0);
+    VECTOR3 F;
+    EXPECT_TRUE(stack.GetThrustVector(F));
+    // Release: detach, then free flight with the platform's reference body and velocity.
+    ASSERT_TRUE(pad.DetachChild(pad.childPoint, 0.00001));
+    VESSELSTATUS2 ps, ss;
+    pad.GetStatusEx(&ps);
+    stack.GetStatusEx(&ss);
+    ss.status = 0;
+    ss.rbody = ps.rbody;
+    ss.rvel = ps.rvel;
+    stack.DefSetStateEx(&ss);
+    const double alt0 = stack.GetAltitude();
+    t.runFor(2.0);
+    EXPECT_FALSE(stack.GetFlightStatus() & FLIGHTSTATUS_LANDED);
+    EXPECT_GT(stack.GetAltitude() - alt0, 10.0);
+    EXPECT_LT(stack.GetGroundspeed(), 30.0);  // it rises; it is not flung off by the planet's rotation
+    EXPECT_TRUE(pad.GetFlightStatus() & FLIGHTSTATUS_LANDED);
+}
+
+}  // namespace
+}  // namespace orvex::physics_test

@@ -187,3 +187,34 @@ TEST_F(QueriesTest, AirfoilLiftAndDragAndForcesAddedFromInsideTheCallback) {
 
 }  // namespace
 }  // namespace orvex::physics_test
+
+namespace orvex::physics_test {
+namespace {
+
+// A fin: side force coefficient with the sign of the sideslip, drag from the side force.
+void fin(VESSEL*, double beta, double, double, void*, double* cl, double* cm, double* cd) {
+    const double side = 0.1 * std::sin(beta) / std::abs(std::sin(beta));
+    *cl = std::cos(beta) * side;
+    *cd = std::sin(beta) * side;
+    *cm = 0;
+}
+
+TEST_F(QueriesTest, SideslipFromStarboardPushesTheVesselToPortWithPositiveDrag) {
+    fly(0, 10 * RAD, 0);  // nose 10 deg north of east, flying east: the flow comes from starboard
+    ASSERT_GT(v().GetSlipAngle(), 0.0);
+    v().CreateAirfoil3(LIFT_HORIZONTAL, _V(0, 0, 0), fin, nullptr, 1.0, 10.0, 1.0);
+    const double q = v().GetDynPressure();  // the step's forces come from the state at its start
+    t.step();
+    VECTOR3 L, D;
+    v().GetLiftVector(L);
+    v().GetDragVector(D);
+    // The fin's force is 0.1 q S to port, along the body x axis.
+    EXPECT_NEAR((L + D).x, -0.1 * q * 10, 1e-6 * q);
+    EXPECT_NEAR((L + D).z, 0, 1e-6 * q);
+    VECTOR3 va;
+    v().GetShipAirspeedVector(va);
+    EXPECT_LT(dotp(D, va), 0.0);  // drag opposes the motion through the air
+}
+
+}  // namespace
+}  // namespace orvex::physics_test

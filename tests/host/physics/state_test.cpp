@@ -32,8 +32,8 @@ TEST_F(StateTest, SaveLoadSaveGivesTheSameTextForLandedAndFreeVessels) {
     EXPECT_EQ(a, b);
 }
 
-TEST_F(StateTest, BadStateLinesAreLoggedAndTheVesselGetsASaneState) {
-    ASSERT_TRUE(
+TEST_F(StateTest, BadStateLinesFailTheLoadAndTheVesselGetsASaneState) {
+    EXPECT_FALSE(
         t.load(vessels({{"B", "Craft", "  STATUS Orbiting Earth\n  RPOS 1 two 3\n  PRPLEVEL 0:x\n"}})));
     EXPECT_TRUE(t.logContains("bad RPOS line"));
     EXPECT_TRUE(t.logContains("bad PRPLEVEL line"));

@@ -23,9 +23,9 @@ struct RosterEntry {
 
 // The full roster in director order. An entry is marked built when its class joins the vessel.
 const RosterEntry kRoster[] = {
-    {"MPS_C", false},
-    {"MPS_L", false},
-    {"MPS_R", false},
+    {"MPS_C", true},
+    {"MPS_L", true},
+    {"MPS_R", true},
     {"FMC1", false},
     {"FMC2", false},
     {"FMC3", false},
@@ -64,10 +64,10 @@ const RosterEntry kRoster[] = {
     {"EIU2", false},
     {"EIU3", false},
     {"MTU", true},
-    {"IDP1", false},
-    {"IDP2", false},
-    {"IDP3", false},
-    {"IDP4", false},
+    {"IDP1", true},
+    {"IDP2", true},
+    {"IDP3", true},
+    {"IDP4", true},
     {"IMU1", false},
     {"IMU2", false},
     {"IMU3", false},

@@ -1,0 +1,497 @@
+#include "Crawler.h"
+
+#include <discsignals/BoundedText.h>
+#include <orvex/keys.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CrawlerEngine.h"
+
+using namespace crawler;
+
+namespace {
+
+//! n doubles from text; false (out untouched) unless all n are read and finite.
+bool ReadDoubles(const char* text, int n, double* out) {
+    double v[3] = {0, 0, 0};
+    int got = 0;
+    if (n == 1) got = std::sscanf(text, "%lf", &v[0]);
+    if (n == 2) got = std::sscanf(text, "%lf %lf", &v[0], &v[1]);
+    if (n == 3) got = std::sscanf(text, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+    if (got != n) return false;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    for (int i = 0; i < n; ++i) out[i] = v[i];
+    return true;
+}
+
+bool ReadInt(const char* text, int& out) {
+    int v = 0;
+    if (std::sscanf(text, "%d", &v) != 1) return false;
+    out = v;
+    return true;
+}
+
+struct ViewSpec {
+    VECTOR3 offset;
+    VECTOR3 direction;
+    bool cab;  //!< sets the camera shift range
+    VECTOR3 shiftForward;
+    WORD exteriorMode;
+};
+
+const ViewSpec kViews[7] = {
+    {kFwdCabPos + _V(0, 0.456, -0.476), _V(0, 0, 1), true, _V(0, 0.2, 0.3), 3},
+    {kRearCabPos + _V(0, 0.456, 0.476), _V(0, 0, -1), true, _V(0, 0.2, -0.3), 3},
+    {_V(4.4, 4.1, -1.3), _V(-1, 0, 0), false, {}, 19},
+    {_V(21.5, 1.75, 1.0), _V(0, 0, 1), false, {}, 19},
+    {_V(0, 4.1, 19.934), _V(0, 0, 1), false, {}, 3},
+    {_V(0, 4.1, -19.234), _V(0, 0, -1), false, {}, 3},
+    {_V(15.0, 5.7, -11.934), _V(0, 0, -1), false, {}, 3},
+};
+
+//! VC neighbours (left, right, top, bottom) of cockpit positions 0..6.
+const int kVCNeighbours[7][4] = {
+    {1, 1, 2, 3}, {0, 0, 2, 3}, {-1, -1, -1, 4}, {-1, -1, 4, -1}, {5, 6, 2, 0}, {6, 4, 2, 1}, {4, 5, 2, 1},
+};
+
+}  // namespace
+
+Crawler::Crawler(OBJHANDLE hVessel, int flightModel) : VESSEL2(hVessel, flightModel) {
+    bundleManager_ = std::make_unique<discsignals::DiscreteBundleManager>();
+    director_ = std::make_unique<SubsystemDirector<Crawler>>(this);
+    engine_ = new CrawlerEngine(director_.get());
+    director_->AddSubsystem(engine_);
+    // The cab panels (left, centre and right panel and the laser docking display of each cab) join
+    // groups 0 and 1 here once they exist; until then both groups are empty.
+
+    soundID_ = ConnectToOrbiterSoundDLL(GetHandle());
+    SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\OrvexVessel");
+    RequestLoadVesselWave3(soundID_, kWaveEngine, "CrawlerEngine.wav", 3);
+    RequestLoadVesselWave3(soundID_, kWaveStartup, "CrawlerEngine_startup.wav", 3);
+    RequestLoadVesselWave3(soundID_, kWaveShutdown, "CrawlerEngine_shutdown.wav", 3);
+}
+
+Crawler::~Crawler() {
+    for (MGROUP_TRANSFORM* t : transforms_) delete t;
+    transforms_.clear();
+    director_.reset();
+    bundleManager_.reset();
+}
+
+MESHHANDLE Crawler::GetCabPanelMesh(int cab) const {
+    return cab == 0 ? cabPanelMesh_[0] : cabPanelMesh_[1];
+}
+
+// ---- class capabilities ----
+
+void Crawler::clbkSetClassCaps(FILEHANDLE cfg) {
+    SetEmptyMass(2721000.0);
+    SetSize(40.0);
+    SetPMI(_V(133, 189, 89));
+    SetSurfaceFrictionCoeff(0.005, 0.5);
+    SetRotDrag(_V(0, 0, 0));
+    SetCW(0, 0, 0, 0);
+    SetPitchMomentScale(0);
+    SetBankMomentScale(0);
+    SetLiftCoeffFunc(nullptr);
+    ClearMeshes();
+    ClearExhaustRefs();
+
+    bool use1980Mesh = false;
+    if (!oapiReadItem_bool(cfg, "1980_Mesh", use1980Mesh)) use1980Mesh = false;
+
+    const VECTOR3 zero{0, 0, 0};
+    meshBody_ = AddMesh(
+        oapiLoadMeshGlobal(use1980Mesh ? "Orvex\\Crawler_mainbody_1980" : "Orvex\\Crawler_mainbody"), &zero);
+    SetMeshVisibilityMode(meshBody_, MESHVIS_ALWAYS);
+
+    const char* truckMesh[4] = {"Orvex\\Crawler_drivetrucks_reversed", "Orvex\\Crawler_drivetrucks",
+                                "Orvex\\Crawler_drivetrucks_reversed", "Orvex\\Crawler_drivetrucks"};
+    const VECTOR3 truckOfs[4] = {_V(12.3, 3.2, 13.5), _V(-12.3, 3.2, 13.5), _V(12.3, 3.2, -13.75),
+                                 _V(-12.3, 3.2, -13.75)};
+    for (int k = 0; k < 4; ++k) {
+        meshTrucks_[k] = AddMesh(oapiLoadMeshGlobal(truckMesh[k]), &truckOfs[k]);
+        SetMeshVisibilityMode(meshTrucks_[k], MESHVIS_ALWAYS);
+    }
+
+    cabPanelMesh_[0] = oapiLoadMeshGlobal("Orvex\\Crawler_VC_panels_reversed");
+    meshCabFwd_ = AddMesh(cabPanelMesh_[0], &kFwdCabPos);
+    SetMeshVisibilityMode(meshCabFwd_, MESHVIS_ALWAYS | MESHVIS_VC);
+    cabPanelMesh_[1] = oapiLoadMeshGlobal("Orvex\\Crawler_VC_panels");
+    meshCabRear_ = AddMesh(cabPanelMesh_[1], &kRearCabPos);
+    SetMeshVisibilityMode(meshCabRear_, MESHVIS_ALWAYS | MESHVIS_VC);
+
+    DefineAnimations(use1980Mesh);
+
+    ahXMLP_ = CreateAttachment(false, kMLPAttachPos, kMLPAttachDir, kMLPAttachRot, kMLPAttachId, false);
+    SetTouchdownPoints(_V(0, 0.01, 10), _V(-10, 0.01, -10), _V(10, 0.01, -10));
+
+    director_->SetClassCaps(cfg);
+    pgForward_.DefineVC();
+    pgForward_.DefineVCAnimations(meshCabFwd_);
+    pgRear_.DefineVC();
+    pgRear_.DefineVCAnimations(meshCabRear_);
+}
+
+// ---- scenario ----
+
+void Crawler::clbkSaveState(FILEHANDLE scn) {
+    SaveDefaultState(scn);
+    char buf[256];
+    oapiWriteScenario_float(scn, "VELOCITY", speed_);
+    oapiWriteScenario_float(scn, "TGT_VELOCITY", targetSpeed_);
+    std::snprintf(buf, sizeof buf, "%f %f", steerActual_[0], steerActual_[1]);
+    oapiWriteScenario_string(scn, "STEERING_ACTUAL", buf);
+    std::snprintf(buf, sizeof buf, "%f %f", steerCommanded_[0], steerCommanded_[1]);
+    oapiWriteScenario_string(scn, "STEERING_COMMANDED", buf);
+    oapiWriteScenario_float(scn, "JACK_HEIGHT", jackHeight_);
+    oapiWriteScenario_int(scn, "TARGET_JACK_INDEX", targetJackIndex_);
+    std::snprintf(buf, sizeof buf, "%f %f", truckAngleA_, truckAngleB_);
+    oapiWriteScenario_string(scn, "ANGLE", buf);
+    oapiWriteScenario_int(scn, "VIEWPOS", viewPos_);
+    oapiWriteScenario_int(scn, "STANDALONE", standalone_);
+    std::snprintf(buf, sizeof buf, "%.10f %.10f %.10f", groundLat_, groundLng_, groundHeading_);
+    oapiWriteScenario_string(scn, "GROUND_POS", buf);
+
+    director_->SaveState(scn);
+    pgForward_.OnSaveState(scn);
+    pgRear_.OnSaveState(scn);
+}
+
+bool Crawler::ParseVesselKey(const char* line) {
+    const auto key = [line](const char* k) { return fw::StartsWithNoCase(line, k); };
+    const auto rest = [line](const char* k) { return line + std::strlen(k); };
+    const auto ignored = [line]() { fw::WriteLog(300, "Crawler: bad value ignored: %s", line); };
+    double d[3];
+    if (key("JACK_HEIGHT")) {
+        if (ReadDoubles(rest("JACK_HEIGHT"), 1, d))
+            jackHeight_ = d[0];
+        else
+            ignored();
+    } else if (key("TARGET_JACK_INDEX")) {
+        int i = 0;
+        if (ReadInt(rest("TARGET_JACK_INDEX"), i)) {
+            // The index picks an entry of the three-entry jack-height table every step.
+            if (i < 0 || i >= kJackHeightCount) {
+                fw::WriteLog(300, "Crawler: TARGET_JACK_INDEX %d limited to 0..%d", i, kJackHeightCount - 1);
+                i = i < 0 ? 0 : kJackHeightCount - 1;
+            }
+            targetJackIndex_ = i;
+        } else {
+            ignored();
+        }
+    } else if (key("VELOCITY")) {
+        if (ReadDoubles(rest("VELOCITY"), 1, d))
+            speed_ = d[0];
+        else
+            ignored();
+    } else if (key("TGT_VELOCITY")) {
+        if (ReadDoubles(rest("TGT_VELOCITY"), 1, d))
+            targetSpeed_ = d[0];
+        else
+            ignored();
+    } else if (key("STEERING_ACTUAL")) {
+        if (ReadDoubles(rest("STEERING_ACTUAL"), 2, d)) {
+            steerActual_[0] = d[0];
+            steerActual_[1] = d[1];
+        } else {
+            ignored();
+        }
+    } else if (key("STEERING_COMMANDED")) {
+        if (ReadDoubles(rest("STEERING_COMMANDED"), 2, d)) {
+            steerCommanded_[0] = d[0];
+            steerCommanded_[1] = d[1];
+        } else {
+            ignored();
+        }
+    } else if (key("VIEWPOS")) {
+        if (!ReadInt(rest("VIEWPOS"), viewPos_)) ignored();
+    } else if (key("STANDALONE")) {
+        if (!ReadInt(rest("STANDALONE"), standalone_)) ignored();
+    } else if (key("ANGLE")) {
+        if (ReadDoubles(rest("ANGLE"), 2, d)) {
+            truckAngleA_ = d[0];
+            truckAngleB_ = d[1];
+        } else {
+            ignored();
+        }
+    } else if (key("GROUND_POS")) {
+        if (ReadDoubles(rest("GROUND_POS"), 3, d)) {
+            groundLat_ = d[0];
+            groundLng_ = d[1];
+            groundHeading_ = d[2];
+            groundPosKnown_ = true;
+        } else {
+            ignored();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void Crawler::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    char* line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (ParseVesselKey(line)) continue;
+        if (fw::StartsWithNoCase(line, vc::kPanelKey)) {
+            char name[30] = {};
+            std::sscanf(line + std::strlen(vc::kPanelKey), "%29s", name);
+            oapiWriteLog(name);
+            if (pgForward_.HasPanel(name)) {
+                pgForward_.ParsePanelBlock(name, scn);
+                oapiWriteLog("\tLeave @PANEL block.");
+                continue;
+            }
+            if (pgRear_.HasPanel(name)) {
+                pgRear_.ParsePanelBlock(name, scn);
+                oapiWriteLog("\tLeave @PANEL block.");
+                continue;
+            }
+            // A block neither cab has is not read as a block: its lines go on like any other.
+        }
+        if (!director_->ParseScenarioLine(scn, line)) ParseScenarioLineEx(line, status);
+    }
+    UpdateTouchdownPoints();
+}
+
+// ---- post-creation and steps ----
+
+void Crawler::clbkPostCreation() {
+    director_->RealizeAll();
+    pgForward_.Realize();
+    pgRear_.Realize();
+    ConnectOwnPorts();
+}
+
+void Crawler::ConnectOwnPorts() {
+    discsignals::DiscreteBundleManager& bm = *bundleManager_;
+    discsignals::DiscreteBundle* steering = bm.CreateBundle(kSteeringBundle, kSteeringLines);
+    steerCmdOut_[0].Connect(steering, kSteerCmd0);
+    steerCmdOut_[1].Connect(steering, kSteerCmd1);
+    steerActOut_[0].Connect(steering, kSteerAct0);
+    steerActOut_[1].Connect(steering, kSteerAct1);
+    greatCircleIn_.Connect(steering, kGreatCircle);
+    crabIn_.Connect(steering, kCrab);
+    independentIn_.Connect(steering, kIndependent);
+    reducedRangeIn_.Connect(steering, kReducedRange);
+
+    discsignals::DiscreteBundle* brake = bm.CreateBundle(kBrakeBundle, kBrakeLines);
+    keyboardBrakeOut_.Connect(brake, kKeyboardBrake);
+    keyboardBrakeIn_.Connect(brake, kKeyboardBrake);
+    panelBrakeIn_.Connect(brake, kPanelBrake);
+
+    discsignals::DiscreteBundle* speed = bm.CreateBundle(kSpeedBundle, 2);
+    speedOut_.Connect(speed, kSpeed);
+    targetSpeedOut_.Connect(speed, kTargetSpeed);
+
+    jelOut_.Connect(bm.CreateBundle(kJELBundle, kJELLines), 0);
+
+    for (int k = 0; k < 2; ++k) {
+        steerCmdOut_[k].SetVoltage(static_cast<float>(steerCommanded_[k]));
+        steerActOut_[k].SetVoltage(static_cast<float>(steerActual_[k]));
+    }
+    keyboardBrakeOut_.ResetLine();
+    speedOut_.SetVoltage(static_cast<float>(speed_));
+    targetSpeedOut_.SetVoltage(static_cast<float>(targetSpeed_));
+    jelOut_.SetVoltage(
+        static_cast<float>(((rampHeightA_ - rampHeightB_) * 0.5 + jackHeight_) / kNormalisingHeight_m));
+}
+
+void Crawler::clbkPreStep(double simT, double simDT, double mjd) {
+    if (!firstStepDone_) InitFirstStep();
+    director_->PreStep(simT, simDT, mjd);
+    pgForward_.OnPreStep(simT, simDT, mjd);
+    pgRear_.OnPreStep(simT, simDT, mjd);
+    DriveStep(simDT);
+}
+
+void Crawler::clbkPostStep(double simT, double simDT, double mjd) {
+    director_->PostStep(simT, simDT, mjd);
+    pgForward_.OnPostStep(simT, simDT, mjd);
+    pgRear_.OnPostStep(simT, simDT, mjd);
+}
+
+void Crawler::InitFirstStep() {
+    ResetView();
+    FindPads();
+    gravityRef_ = GetGravityRef();
+    if (standalone_ == 0 && ahXMLP_ != nullptr) {
+        mlp_ = GetAttachmentStatus(ahXMLP_);
+        ahMLP_ = nullptr;
+        if (VESSEL* mlp = mlp_ ? oapiGetVesselInterface(mlp_) : nullptr) {
+            for (DWORD i = 0; i < mlp->AttachmentCount(true); ++i) {
+                ATTACHMENTHANDLE ah = mlp->GetAttachmentHandle(true, i);
+                if (mlp->GetAttachmentStatus(ah) == GetHandle()) {
+                    ahMLP_ = ah;
+                    break;
+                }
+            }
+        }
+    }
+    firstStepDone_ = true;
+}
+
+void Crawler::FindPads() {
+    pads_.clear();
+    const std::size_t prefix = std::strlen(kPadClassPrefix);
+    for (DWORD i = 0; i < oapiGetVesselCount(); ++i) {
+        OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
+        VESSEL* v = h ? oapiGetVesselInterface(h) : nullptr;
+        const char* cls = v ? v->GetClassNameA() : nullptr;
+        if (cls && strncasecmp(cls, kPadClassPrefix, prefix) == 0) pads_.push_back(h);
+    }
+}
+
+void Crawler::clbkVisualCreated(VISHANDLE vis, int) {
+    visual_ = vis;
+}
+
+void Crawler::clbkVisualDestroyed(VISHANDLE, int) {
+    visual_ = nullptr;
+}
+
+// ---- keyboard ----
+
+int Crawler::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
+    if (!firstStepDone_) return 0;
+
+    if (KEYMOD_CONTROL(kstate)) {
+        if (down) return 0;  // acts on release
+        switch (key) {
+            case OAPI_KEY_3:
+                pgForward_.ToggleCoordinateDisplayMode();
+                pgRear_.ToggleCoordinateDisplayMode();
+                oapiWriteLog("Toggling coordinate display mode");
+                return 1;
+            case OAPI_KEY_J:
+                if (targetJackIndex_ < kJackHeightCount - 1) ++targetJackIndex_;
+                return 1;
+            case OAPI_KEY_K:
+                if (targetJackIndex_ > 0) --targetJackIndex_;
+                return 1;
+            default:
+                return 0;
+        }
+    }
+    if (KEYMOD_SHIFT(kstate)) return 0;
+
+    switch (key) {
+        case OAPI_KEY_ADD:
+            speedIncHeld_ = down;
+            speedDecHeld_ = false;
+            return 1;
+        case OAPI_KEY_SUBTRACT:
+            speedDecHeld_ = down;
+            speedIncHeld_ = false;
+            return 1;
+        case OAPI_KEY_B:
+            if (down) {
+                keyboardBrakeOut_.SetLine();
+            } else {
+                keyboardBrakeOut_.ResetLine();
+            }
+            return 1;
+        default:
+            break;
+    }
+    if (!down) return 0;
+    switch (key) {
+        case OAPI_KEY_J:
+            if (IsMLPAttached()) {
+                DetachMLP();
+            } else {
+                AttachMLP();
+            }
+            return 1;
+        case OAPI_KEY_1:
+        case OAPI_KEY_2:
+        case OAPI_KEY_3:
+        case OAPI_KEY_4:
+        case OAPI_KEY_5:
+        case OAPI_KEY_6:
+        case OAPI_KEY_7:
+            if (!genericCockpit_) return 0;
+            SetView(static_cast<int>(key - OAPI_KEY_1));
+            return 1;
+        case OAPI_KEY_G:
+            // Grapple points are a display aid of the host's 3-D view, which this host does not draw.
+            oapiWriteLog("Crawler: show grapple points");
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+int Crawler::clbkConsumeDirectKey(char* kstate) {
+    if (!firstStepDone_ || KEYMOD_SHIFT(kstate)) return 0;
+    if (KEYDOWN(kstate, OAPI_KEY_NUMPAD1)) {
+        steerIncrease_ = true;
+        RESETKEY(kstate, OAPI_KEY_NUMPAD1);
+    }
+    if (KEYDOWN(kstate, OAPI_KEY_NUMPAD3)) {
+        steerDecrease_ = true;
+        RESETKEY(kstate, OAPI_KEY_NUMPAD3);
+    }
+    if (KEYDOWN(kstate, OAPI_KEY_NUMPAD2)) {
+        steerCentre_ = true;
+        RESETKEY(kstate, OAPI_KEY_NUMPAD2);
+    }
+    if (KEYDOWN(kstate, OAPI_KEY_NUMPAD5)) {
+        steerCentre_ = true;
+        RESETKEY(kstate, OAPI_KEY_NUMPAD5);
+    }
+    return 0;
+}
+
+// ---- cockpit ----
+
+bool Crawler::clbkLoadGenericCockpit() {
+    genericCockpit_ = true;
+    ResetView();
+    return true;
+}
+
+bool Crawler::clbkLoadVC(int id) {
+    if (id < 0 || id > 6) return false;
+    const int* n = kVCNeighbours[id];
+    oapiVCSetNeighbours(n[0], n[1], n[2], n[3]);
+    genericCockpit_ = false;
+    SetView(id);
+    if (id == 0) pgForward_.RegisterVC();
+    if (id == 1) pgRear_.RegisterVC();
+    return true;
+}
+
+bool Crawler::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
+    oapiWriteLog("clbkVCMouseEvent called");
+    const bool forward = pgForward_.OnVCMouseEvent(id, event, p);
+    const bool rear = pgRear_.OnVCMouseEvent(id, event, p);
+    return forward || rear;
+}
+
+bool Crawler::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
+    if (pgForward_.OnVCRedrawEvent(id, event, surf)) return true;
+    return pgRear_.OnVCRedrawEvent(id, event, surf);
+}
+
+void Crawler::SetView(int index) {
+    viewPos_ = index;
+    if (index >= 0 && index < 7) {
+        const ViewSpec& v = kViews[index];
+        SetCameraOffset(v.offset);
+        SetCameraDefaultDirection(v.direction);
+        if (v.cab) SetCameraShiftRange(v.shiftForward, _V(0, 0, 0), _V(0, 0, 0));
+        SetExteriorMeshVisibility(v.exteriorMode);
+    }
+    oapiCameraSetCockpitDir(0, 0, false);
+}
+
+void Crawler::SetExteriorMeshVisibility(WORD mode) {
+    SetMeshVisibilityMode(meshBody_, mode);
+    for (UINT m : meshTrucks_) SetMeshVisibilityMode(m, mode);
+}

@@ -1,0 +1,413 @@
+#include "mps/SSMEController.h"
+
+#include <discsignals/BoundedText.h>
+#include <orvex/oapi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Atlantis.h"
+
+namespace mps {
+
+namespace {
+
+//! Power-switch bundle of engines 1, 2, 3 (lines 0, 1: supplies A, B).
+constexpr const char* kPowerSwitchBundles[3] = {"SSMEC_R2_SWITCHES", "SSMEL_R2_SWITCHES",
+                                                "SSMER_R2_SWITCHES"};
+constexpr unsigned short kPowerSwitchLines = 4;
+
+//! Full-open valve position in command counts.
+constexpr double kPositionCounts = 4095.0;
+
+//! The 16-bit word of a value, with out-of-range values held at the word's ends (a missing thruster
+//! reports a negative level).
+std::uint16_t ToWord(double value) {
+    if (!(value > 0.0)) return 0;
+    if (value >= 65535.0) return 65535;
+    return static_cast<std::uint16_t>(value);
+}
+
+void LogBadLine(const char* element, const char* line) {
+    fw::WriteLog(400, "(%s) Bad value in scenario line \"%s\"; ignored.", element, line);
+}
+
+}  // namespace
+
+// ---- power supply ----
+
+PowerSupplyElectronics::PowerSupplyElectronics(int channel, SSMEController* controller)
+    : channel_(channel), controller_(controller) {}
+
+PowerSupplyElectronics::~PowerSupplyElectronics() = default;
+
+void PowerSupplyElectronics::Step() {
+    const bool powered = power_.IsSet();
+    if (powered_ && !powered) controller_->OnPowerLoss(channel_);
+    powered_ = powered;
+}
+
+// ---- vehicle interface ----
+
+VehicleInterfaceElectronics::VehicleInterfaceElectronics(SSMEController* controller)
+    : controller_(controller) {}
+
+VehicleInterfaceElectronics::~VehicleInterfaceElectronics() = default;
+
+void VehicleInterfaceElectronics::Step() {
+    commands_.fill(0);
+}
+
+void VehicleInterfaceElectronics::WriteCommand(int commandChannel, std::uint16_t word) {
+    if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return;
+    if (controller_->IsChannelPowered(commandChannel))
+        commands_[static_cast<std::size_t>(commandChannel - 1)] = word;
+}
+
+std::uint16_t VehicleInterfaceElectronics::ReadCommand(int commandChannel) const {
+    if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return 0;
+    return controller_->IsChannelPowered(commandChannel)
+               ? commands_[static_cast<std::size_t>(commandChannel - 1)]
+               : 0;
+}
+
+bool VehicleInterfaceElectronics::SendPrimaryData(const std::uint16_t* record, int computerChannel) {
+    return SendData(1, CHANNEL_A, record, computerChannel);
+}
+
+bool VehicleInterfaceElectronics::SendSecondaryData(const std::uint16_t* record, int computerChannel) {
+    return SendData(2, CHANNEL_B, record, computerChannel);
+}
+
+bool VehicleInterfaceElectronics::SendData(int port, int supply, const std::uint16_t* record,
+                                           int computerChannel) {
+    if (!controller_->IsChannelPowered(supply)) return false;
+    const bool failed = controller_->IsChannelFailed(CHANNEL_A);
+    if (failed != watchdogFailed_) {
+        watchdogFailed_ = failed;
+        vehicleDataChannelA_ = !failed;
+    }
+    const int selected = vehicleDataChannelA_ ? CHANNEL_A : CHANNEL_B;
+    if (computerChannel != selected) return false;
+    controller_->EIU_ReceiveData(port, record);
+    return true;
+}
+
+void VehicleInterfaceElectronics::SaveState(FILEHANDLE scn) const {
+    oapiWriteScenario_int(scn, "VIE_WDTstate", watchdogFailed_ ? 1 : 0);
+    oapiWriteScenario_int(scn, "VIE_VehicleDataSwitch", vehicleDataChannelA_ ? 1 : 0);
+}
+
+bool VehicleInterfaceElectronics::ParseLine(const char* line) {
+    for (auto [key, flag] : {std::pair<const char*, bool*>{"VIE_WDTstate", &watchdogFailed_},
+                             std::pair<const char*, bool*>{"VIE_VehicleDataSwitch", &vehicleDataChannelA_}}) {
+        if (!fw::StartsWithNoCase(line, key)) continue;
+        int value = 0;
+        if (std::sscanf(line + std::strlen(key), "%d", &value) == 1)
+            *flag = value != 0;
+        else
+            LogBadLine("VehicleInterfaceElectronics", line);
+        return true;
+    }
+    return false;
+}
+
+// ---- input electronics ----
+
+InputElectronics::InputElectronics(int channel, SSME* engine, SSMEController* controller)
+    : channel_(channel), engine_(engine), controller_(controller) {}
+
+InputElectronics::~InputElectronics() = default;
+
+void InputElectronics::Step(double) {
+    if (!controller_->IsChannelPowered(channel_)) return;
+    const auto channel = static_cast<std::size_t>(channel_);
+    for (int a = 0; a < SSME::SENSOR_ARRAYS; ++a) {
+        const std::vector<double>& sensors = engine_->GetSensorArray(a);
+        std::vector<double>& samples = samples_[static_cast<std::size_t>(a)];
+        // Array 1's leading elements go to both channels; the rest alternate between the channels.
+        const std::size_t shared = a == 0 ? static_cast<std::size_t>(sharedLeadingPc_) : 0u;
+        std::size_t out = 0;
+        for (; out < shared && out < sensors.size() && out < samples.size(); ++out)
+            samples[out] = sensors[out];
+        for (std::size_t in = shared + channel; in < sensors.size() && out < samples.size(); in += 2, ++out)
+            samples[out] = sensors[in];
+    }
+    controller_->GetCommandedPositions(channel_, held_.data());
+    controller_->GetMeasuredPositions(channel_, measured_.data());
+}
+
+std::uint16_t InputElectronics::GetData(std::uint16_t code) const {
+    const unsigned index = code & 0xFFu;
+    auto sample = [this](int array, unsigned k) {
+        const std::vector<double>& samples = samples_[static_cast<std::size_t>(array)];
+        return k < samples.size() ? samples[k] : 0.0;
+    };
+    if (((code >> 8) & 0xFu) == 0xFu) {
+        if (index <= 14) return ToWord(std::floor(sample(0, index)));
+        if (index <= 22) return ToWord(std::floor(sample(1, index - 15)));
+        if (index <= 27) return ToWord(std::floor(measured_[index - 23] * kPositionCounts));
+        if (index <= 32) return ToWord(std::floor(held_[index - 28] * kPositionCounts));
+        return 0;
+    }
+    if (index <= 3) return ToWord(std::trunc(sample(3, index)));
+    if (index <= 6) return ToWord(std::trunc(sample(2, index - 4)));
+    return 0;
+}
+
+InputElectronics_BLOCK_II::InputElectronics_BLOCK_II(int channel, SSME* engine, SSMEController* controller)
+    : InputElectronics(channel, engine, controller) {
+    samples_[0].assign(15, 0.0);
+    samples_[1].assign(8, 0.0);
+    samples_[2].assign(3, 0.0);
+    samples_[3].assign(4, 0.0);
+    sharedLeadingPc_ = 2;
+}
+
+// ---- output electronics ----
+
+OutputElectronics::OutputElectronics(int channel, SSMEController* controller, SSME* engine)
+    : channel_(channel), controller_(controller), engine_(engine) {}
+
+OutputElectronics::~OutputElectronics() = default;
+
+void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChannel) {
+    if (!controller_->IsChannelFailed(CHANNEL_A)) {
+        if (writingChannel != CHANNEL_A) return;
+    } else if (writingChannel != CHANNEL_B || controller_->IsChannelFailed(CHANNEL_B)) {
+        return;
+    }
+    storage_ = word;
+    CommandDecoder();
+}
+
+std::uint16_t OutputElectronics::ReadRegister(int index) const {
+    switch (index) {
+        case STORAGE:
+            return storage_;
+        case ONOFF_1:
+            return onOff_[0];
+        case ONOFF_2:
+            return onOff_[1];
+        default:
+            return 0;
+    }
+}
+
+void OutputElectronics::GetCommandedPositions(double* positions) const {
+    for (int v = 0; v < VALVE_COUNT; ++v) positions[v] = commanded_[static_cast<std::size_t>(v)];
+}
+
+void OutputElectronics::ReadValvePositions() {
+    for (int v = 0; v < VALVE_COUNT; ++v)
+        measured_[static_cast<std::size_t>(v)] = engine_->GetValve(v).GetPosition();
+}
+
+void OutputElectronics::GetMeasuredPositions(double* positions) {
+    ReadValvePositions();
+    for (int v = 0; v < VALVE_COUNT; ++v) positions[v] = measured_[static_cast<std::size_t>(v)];
+}
+
+void OutputElectronics::Step(double simT) {
+    if (!controller_->IsChannelPowered(channel_)) return;
+    if (controller_->IsChannelFailed(CHANNEL_A) && controller_->IsChannelFailed(CHANNEL_B)) return;
+    time_ = simT;
+    // On/off register 1 bits 4..6: the channel's three igniters.
+    for (int k = 0; k < 3; ++k) engine_->SetIgniter(2 * k + channel_, (onOff_[0] >> (4 + k)) & 1u);
+    ReadValvePositions();
+    // A commanded position outside 0..1 leaves that valve's target as it was.
+    for (int v = 0; v < VALVE_COUNT; ++v)
+        engine_->GetValve(v).SetTarget(commanded_[static_cast<std::size_t>(v)]);
+}
+
+void OutputElectronics::SaveState(FILEHANDLE scn) const {
+    const char letter = ChannelLetter(channel_);
+    std::string key = fw::BoundedFormat(64, "OE_ch%c StorageRegister", letter);
+    oapiWriteScenario_int(scn, key.c_str(), storage_);
+    key = fw::BoundedFormat(64, "OE_ch%c ONOFFCommandRegister", letter);
+    std::string value = fw::BoundedFormat(64, "%d %d", onOff_[0], onOff_[1]);
+    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
+    key = fw::BoundedFormat(64, "OE_ch%c SH", letter);
+    value = fw::BoundedFormat(256, "%lf %lf %lf %lf %lf", commanded_[0], commanded_[1], commanded_[2],
+                              commanded_[3], commanded_[4]);
+    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
+}
+
+bool OutputElectronics::ParseLine(const char* line) {
+    const std::string prefix = fw::BoundedFormat(16, "OE_ch%c", ChannelLetter(channel_));
+    if (!fw::StartsWithNoCase(line, prefix.c_str())) return false;
+    const char* name = line + prefix.size();
+    if (*name == '\0') return false;
+    ++name;  // one separator character
+    // A 16-bit register from a scenario integer; other values are refused.
+    auto toRegister = [](int value, std::uint16_t& reg) {
+        if (value < 0 || value > 0xFFFF) return false;
+        reg = static_cast<std::uint16_t>(value);
+        return true;
+    };
+    if (fw::StartsWithNoCase(name, "StorageRegister")) {
+        int value = 0;
+        if (std::sscanf(name + std::strlen("StorageRegister"), "%d", &value) != 1 ||
+            !toRegister(value, storage_))
+            LogBadLine("OutputElectronics", line);
+        return true;
+    }
+    if (fw::StartsWithNoCase(name, "ONOFFCommandRegister")) {
+        int first = 0, second = 0;
+        std::uint16_t a = 0, b = 0;
+        if (std::sscanf(name + std::strlen("ONOFFCommandRegister"), "%d %d", &first, &second) == 2 &&
+            toRegister(first, a) && toRegister(second, b))
+            onOff_ = {a, b};
+        else
+            LogBadLine("OutputElectronics", line);
+        return true;
+    }
+    if (fw::StartsWithNoCase(name, "SH")) {
+        double p[VALVE_COUNT] = {};
+        if (std::sscanf(name + std::strlen("SH"), "%lf %lf %lf %lf %lf", &p[0], &p[1], &p[2], &p[3], &p[4]) ==
+            VALVE_COUNT) {
+            for (int v = 0; v < VALVE_COUNT; ++v) commanded_[static_cast<std::size_t>(v)] = p[v];
+        } else {
+            LogBadLine("OutputElectronics", line);
+        }
+        return true;
+    }
+    return false;
+}
+
+void OutputElectronics_BLOCK_II::CommandDecoder() {
+    const unsigned code = storage_ & 0xFu;
+    if (code == 1 || code == 2) {
+        onOff_[code - 1] = storage_ & 0xFFF0u;
+    } else if (code >= 3 && code <= 7) {
+        commanded_[code - 3] = static_cast<double>(storage_ >> 4) / kPositionCounts;
+    } else {
+        fw::WriteLog(256, " OutputElectronics_BLOCK_II::CommandDecoder || %d", storage_);
+    }
+}
+
+// ---- controller ----
+
+SSMEController::SSMEController(SSME* engine, const std::string& softwareVersion)
+    : engine_(engine), softwareVersion_(softwareVersion) {}
+
+SSMEController::~SSMEController() {
+    vie_.reset();
+    for (auto& part : supplies_) part.reset();
+    for (auto& part : inputs_) part.reset();
+    for (auto& part : outputs_) part.reset();
+    for (auto& part : units_) part.reset();
+    for (auto& part : interfaces_) part.reset();
+}
+
+void SSMEController::Realize() {
+    const unsigned short engine = engine_->GetEngineNumber();
+    if (engine < 1 || engine > 3) return;
+    powerSwitches_ =
+        engine_->GetBundleManager()->CreateBundle(kPowerSwitchBundles[engine - 1], kPowerSwitchLines);
+    supplies_[0]->ConnectPower(powerSwitches_, 0);
+    supplies_[1]->ConnectPower(powerSwitches_, 1);
+}
+
+bool SSMEController::IsChannelPowered(int index) const {
+    switch (index) {
+        case 0:
+            return supplies_[0]->IsPowered();
+        case 1:
+            return supplies_[1]->IsPowered();
+        case 2:
+        case 3:  // command channel 3 is fed by either supply, like channel 2
+            return supplies_[0]->IsPowered() || supplies_[1]->IsPowered();
+        default:
+            return false;
+    }
+}
+
+bool SSMEController::IsWatchdogExpired(int channel, int watchdog) {
+    return interfaces_[Index(channel)]->IsWatchdogExpired(watchdog);
+}
+
+bool SSMEController::IsChannelFailed(int channel) {
+    return IsWatchdogExpired(channel, 0) || IsWatchdogExpired(channel, 1);
+}
+
+void SSMEController::OnPowerLoss(int channel) {
+    if (DigitalComputerUnit* unit = units_[Index(channel)].get()) unit->OnPowerLoss();
+}
+
+void SSMEController::CloseAllValves() {
+    for (int v = 0; v < VALVE_COUNT; ++v) engine_->GetValve(v).Close();
+}
+
+void SSMEController::EIU_ReceiveData(int, const std::uint16_t*) {
+    // The engine interface unit stores the record once it is built (SetEIU).
+}
+
+void SSMEController::SetComputerUnit(int channel, std::unique_ptr<DigitalComputerUnit> unit) {
+    units_[Index(channel)] = std::move(unit);
+    ConnectComputerInterfaces();
+}
+
+void SSMEController::ConnectComputerInterfaces() {
+    for (std::size_t c = 0; c < CHANNELS; ++c) {
+        if (units_[c]) units_[c]->SetComputerInterface(interfaces_[c].get());
+        interfaces_[c]->Connect(units_[c].get(), inputs_[0].get(), inputs_[1].get(),
+                                interfaces_[1 - c].get());
+    }
+}
+
+void SSMEController::SaveState(FILEHANDLE scn) const {
+    vie_->SaveState(scn);
+    for (const auto& part : supplies_) part->SaveState(scn);
+    for (const auto& part : inputs_) part->SaveState(scn);
+    for (const auto& part : outputs_) part->SaveState(scn);
+    for (const auto& part : units_)
+        if (part) part->SaveState(scn);
+    for (const auto& part : interfaces_) part->SaveState(scn);
+}
+
+bool SSMEController::ParseLine(const char* line) {
+    if (vie_->ParseLine(line)) return true;
+    for (const auto& part : supplies_)
+        if (part->ParseLine(line)) return true;
+    for (const auto& part : inputs_)
+        if (part->ParseLine(line)) return true;
+    for (const auto& part : outputs_)
+        if (part->ParseLine(line)) return true;
+    for (const auto& part : units_)
+        if (part && part->ParseLine(line)) return true;
+    for (const auto& part : interfaces_)
+        if (part->ParseLine(line)) return true;
+    return false;
+}
+
+SSMEController_BLOCK_II::SSMEController_BLOCK_II(SSME* engine, const std::string& softwareVersion)
+    : SSMEController(engine, softwareVersion) {
+    vie_ = std::make_unique<VehicleInterfaceElectronics_BLOCK_II>(this);
+    for (int c = 0; c < CHANNELS; ++c)
+        supplies_[Index(c)] = std::make_unique<PowerSupplyElectronics_BLOCK_II>(c, this);
+    for (int c = 0; c < CHANNELS; ++c)
+        inputs_[Index(c)] = std::make_unique<InputElectronics_BLOCK_II>(c, engine, this);
+    for (int c = 0; c < CHANNELS; ++c)
+        outputs_[Index(c)] = std::make_unique<OutputElectronics_BLOCK_II>(c, this, engine);
+    // The Block II computer units, with the controller software of softwareVersion, take their places
+    // here (SetComputerUnit) once they are built; until then the channels have no computer.
+    for (int c = 0; c < CHANNELS; ++c)
+        interfaces_[Index(c)] = std::make_unique<ComputerInterfaceElectronics_BLOCK_II>(c, this);
+    ConnectComputerInterfaces();
+}
+
+SSMEController_BLOCK_II::~SSMEController_BLOCK_II() = default;
+
+void SSMEController_BLOCK_II::Step(double simT, double simDT) {
+    for (auto& part : supplies_) part->Step();
+    for (auto& part : inputs_) part->Step(simT);
+    for (auto& part : interfaces_) part->SetTime(simT, simDT);
+    for (auto& part : units_)
+        if (part) part->Step(simT, simDT);
+    vie_->Step();
+    for (auto& part : outputs_) part->Step(simT);
+}
+
+}  // namespace mps

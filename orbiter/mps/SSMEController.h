@@ -1,0 +1,264 @@
+// The Block II main-engine controller and the hardware around its computers.
+//
+// Two channels, A (0) and B (1), each with a power supply, input electronics, output electronics, a
+// digital computer unit and a computer interface; one vehicle interface serves both. Commands arrive on
+// three command channels of the vehicle interface and live for one controller step; valve commands
+// leave through the output electronics into the engine's valves; sensor values flow from the engine
+// through the input electronics; data records go back through the vehicle interface.
+//
+// Controller step: power supplies A, B; input electronics A, B; computer interfaces take the time;
+// computer units A, B; vehicle interface (command registers cleared); output electronics A, B.
+//
+// Scenario lines: "VIE_WDTstate", "VIE_VehicleDataSwitch"; per output electronics
+// "OE_ch%c StorageRegister", "OE_ch%c ONOFFCommandRegister", "OE_ch%c SH"; then the computer units'
+// and computer interfaces' lines.
+#pragma once
+
+#include <discsignals/DiscPorts.h>
+#include <orvex/types.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mps/ComputerInterfaceElectronics.h"
+#include "mps/DigitalComputerUnit.h"
+#include "mps/SSME.h"
+
+namespace mps {
+
+class EIU;
+class SSMEController;
+
+constexpr int CHANNEL_A = 0;
+constexpr int CHANNEL_B = 1;
+constexpr int CHANNELS = 2;
+//! Words in a data record a computer sends towards the vehicle.
+constexpr int DATA_RECORD_WORDS = 128;
+
+//! The channel letter of scenario keys.
+inline char ChannelLetter(int channel) {
+    return channel == CHANNEL_A ? 'A' : 'B';
+}
+
+class PowerSupplyElectronics {
+  public:
+    PowerSupplyElectronics(int channel, SSMEController* controller);
+    virtual ~PowerSupplyElectronics();
+    virtual void SaveState(FILEHANDLE) const {}
+    virtual bool ParseLine(const char*) { return false; }
+
+    void ConnectPower(discsignals::DiscreteBundle* bundle, unsigned short line) {
+        power_.Connect(bundle, line);
+    }
+    //! Follows the power line; a supply that loses power reports it to the controller first.
+    void Step();
+    bool IsPowered() const { return powered_; }
+
+  protected:
+    int channel_;
+    SSMEController* controller_;
+    bool powered_ = true;  //!< a supply starts powered and reports a loss in its first unpowered step
+    discsignals::DiscInPort power_;
+};
+
+class PowerSupplyElectronics_BLOCK_II : public PowerSupplyElectronics {
+  public:
+    using PowerSupplyElectronics::PowerSupplyElectronics;
+};
+
+class VehicleInterfaceElectronics {
+  public:
+    static constexpr int COMMAND_CHANNELS = 3;
+
+    explicit VehicleInterfaceElectronics(SSMEController* controller);
+    virtual ~VehicleInterfaceElectronics();
+    virtual void SaveState(FILEHANDLE scn) const;
+    virtual bool ParseLine(const char* line);
+    //! Clears the command registers: a command word lives for one controller step.
+    virtual void Step();
+    virtual void SelectChannelBData() { vehicleDataChannelA_ = false; }
+    virtual void SelectChannelAData() { vehicleDataChannelA_ = true; }
+
+    //! Command channel 1..3; a word on an unpowered channel is lost.
+    void WriteCommand(int commandChannel, std::uint16_t word);
+    //! 0 on an unpowered or unknown channel.
+    std::uint16_t ReadCommand(int commandChannel) const;
+    //! A record of computer channel A or B towards the vehicle, port 1; true when it was passed on.
+    bool SendPrimaryData(const std::uint16_t* record, int computerChannel);
+    //! The same on port 2.
+    bool SendSecondaryData(const std::uint16_t* record, int computerChannel);
+
+    bool IsChannelADataSelected() const { return vehicleDataChannelA_; }
+    bool GetWatchdogState() const { return watchdogFailed_; }
+
+  protected:
+    bool SendData(int port, int supply, const std::uint16_t* record, int computerChannel);
+
+    SSMEController* controller_;
+    std::array<std::uint16_t, COMMAND_CHANNELS> commands_{};
+    bool vehicleDataChannelA_ = false;  //!< true: channel A's records go to the vehicle
+    bool watchdogFailed_ = true;        //!< channel A's watchdog status last seen
+};
+
+class VehicleInterfaceElectronics_BLOCK_II : public VehicleInterfaceElectronics {
+  public:
+    using VehicleInterfaceElectronics::VehicleInterfaceElectronics;
+};
+
+class InputElectronics {
+  public:
+    InputElectronics(int channel, SSME* engine, SSMEController* controller);
+    virtual ~InputElectronics();
+    virtual void SaveState(FILEHANDLE) const {}
+    virtual bool ParseLine(const char*) { return false; }
+    //! Samples the engine's sensor arrays and the output electronics' positions while powered.
+    virtual void Step(double simT);
+
+    //! The 16-bit word of a direct-memory-access code; 0 for a code that names no value.
+    std::uint16_t GetData(std::uint16_t code) const;
+
+  protected:
+    int channel_;
+    SSME* engine_;
+    SSMEController* controller_;
+    std::array<std::vector<double>, SSME::SENSOR_ARRAYS> samples_;
+    std::array<double, VALVE_COUNT> measured_{};
+    std::array<double, VALVE_COUNT> held_{};
+    int sharedLeadingPc_ = 0;  //!< leading elements of sensor array 1 that both channels copy
+};
+
+class InputElectronics_BLOCK_II : public InputElectronics {
+  public:
+    InputElectronics_BLOCK_II(int channel, SSME* engine, SSMEController* controller);
+};
+
+class OutputElectronics {
+  public:
+    enum Register : int { STORAGE = 0, ONOFF_1 = 1, ONOFF_2 = 2 };
+
+    OutputElectronics(int channel, SSMEController* controller, SSME* engine);
+    virtual ~OutputElectronics();
+    virtual void SaveState(FILEHANDLE scn) const;
+    virtual bool ParseLine(const char* line);
+    //! Drives igniters and valve targets while powered and while at least one channel is healthy.
+    virtual void Step(double simT);
+    //! Taken from channel A while A is healthy, else from a healthy channel B; a taken word is decoded.
+    virtual void WriteStorageRegister(std::uint16_t word, int writingChannel);
+    virtual std::uint16_t ReadStorageRegister() const { return storage_; }
+    virtual std::uint16_t ReadRegister(int index) const;
+    virtual void CommandDecoder() = 0;
+    virtual void GetCommandedPositions(double* positions) const;
+    virtual void GetMeasuredPositions(double* positions);
+
+  protected:
+    void ReadValvePositions();
+
+    int channel_;
+    SSMEController* controller_;
+    SSME* engine_;
+    double time_ = 0.0;  //!< [s] of the last step
+    std::uint16_t storage_ = 0;
+    std::array<std::uint16_t, 2> onOff_{};
+    std::array<double, VALVE_COUNT> commanded_{};  //!< 0..1, valve order
+    std::array<double, VALVE_COUNT> measured_{};
+};
+
+class OutputElectronics_BLOCK_II : public OutputElectronics {
+  public:
+    using OutputElectronics::OutputElectronics;
+    //! Low nibble of the storage register: 1, 2 on/off registers; 3..7 position of CCV..OPOV.
+    void CommandDecoder() override;
+};
+
+class SSMEController {
+  public:
+    SSMEController(SSME* engine, const std::string& softwareVersion);
+    virtual ~SSMEController();
+
+    SSMEController(const SSMEController&) = delete;
+    SSMEController& operator=(const SSMEController&) = delete;
+
+    virtual void Step(double simT, double simDT) = 0;
+
+    void SetEIU(EIU* eiu) { eiu_ = eiu; }
+    //! Connects the power supplies to the engine's power-switch bundle.
+    void Realize();
+    //! 0 supply A, 1 supply B, 2 and 3 either.
+    bool IsChannelPowered(int index) const;
+    bool IsWatchdogExpired(int channel, int watchdog);
+    //! Either watchdog of a channel's computer interface has expired.
+    bool IsChannelFailed(int channel);
+    void OnPowerLoss(int channel);
+    void CloseAllValves();
+
+    // Forwarders for the computers and the engine interface unit.
+    void VIE_WriteCommand(int commandChannel, std::uint16_t word) {
+        vie_->WriteCommand(commandChannel, word);
+    }
+    std::uint16_t VIE_ReadCommand(int commandChannel) const { return vie_->ReadCommand(commandChannel); }
+    bool VIE_SendPrimaryData(const std::uint16_t* record, int computerChannel) {
+        return vie_->SendPrimaryData(record, computerChannel);
+    }
+    bool VIE_SendSecondaryData(const std::uint16_t* record, int computerChannel) {
+        return vie_->SendSecondaryData(record, computerChannel);
+    }
+    //! Hands a record to the engine interface unit on port 1 (primary) or 2 (secondary).
+    void EIU_ReceiveData(int port, const std::uint16_t* record);
+    void OE_WriteStorageRegister(int oe, std::uint16_t word, int writingChannel) {
+        outputs_[Index(oe)]->WriteStorageRegister(word, writingChannel);
+    }
+    std::uint16_t OE_ReadStorageRegister(int oe) const { return outputs_[Index(oe)]->ReadStorageRegister(); }
+    std::uint16_t OE_ReadRegister(int oe, int index) const {
+        return outputs_[Index(oe)]->ReadRegister(index);
+    }
+    void GetCommandedPositions(int oe, double* positions) const {
+        outputs_[Index(oe)]->GetCommandedPositions(positions);
+    }
+    void GetMeasuredPositions(int oe, double* positions) {
+        outputs_[Index(oe)]->GetMeasuredPositions(positions);
+    }
+
+    void SaveState(FILEHANDLE scn) const;
+    bool ParseLine(const char* line);
+
+    SSME* GetEngine() const { return engine_; }
+    const std::string& GetSoftwareVersion() const { return softwareVersion_; }
+    VehicleInterfaceElectronics& GetVehicleInterface() const { return *vie_; }
+    PowerSupplyElectronics& GetPowerSupply(int channel) const { return *supplies_[Index(channel)]; }
+    InputElectronics& GetInputElectronics(int channel) const { return *inputs_[Index(channel)]; }
+    OutputElectronics& GetOutputElectronics(int channel) const { return *outputs_[Index(channel)]; }
+    ComputerInterfaceElectronics& GetComputerInterface(int channel) const {
+        return *interfaces_[Index(channel)];
+    }
+    DigitalComputerUnit* GetComputerUnit(int channel) const { return units_[Index(channel)].get(); }
+    //! Puts a computer unit in a channel and wires it to that channel's computer interface.
+    void SetComputerUnit(int channel, std::unique_ptr<DigitalComputerUnit> unit);
+
+  protected:
+    static std::size_t Index(int channel) { return channel == CHANNEL_B ? 1u : 0u; }
+    //! Wires each computer interface to its unit, both input electronics and the other interface.
+    void ConnectComputerInterfaces();
+
+    SSME* engine_;
+    EIU* eiu_ = nullptr;
+    std::string softwareVersion_;
+    std::unique_ptr<VehicleInterfaceElectronics> vie_;
+    std::array<std::unique_ptr<PowerSupplyElectronics>, CHANNELS> supplies_;
+    std::array<std::unique_ptr<InputElectronics>, CHANNELS> inputs_;
+    std::array<std::unique_ptr<OutputElectronics>, CHANNELS> outputs_;
+    std::array<std::unique_ptr<DigitalComputerUnit>, CHANNELS> units_;
+    std::array<std::unique_ptr<ComputerInterfaceElectronics>, CHANNELS> interfaces_;
+    discsignals::DiscreteBundle* powerSwitches_ = nullptr;
+};
+
+class SSMEController_BLOCK_II : public SSMEController {
+  public:
+    SSMEController_BLOCK_II(SSME* engine, const std::string& softwareVersion);
+    ~SSMEController_BLOCK_II() override;
+    void Step(double simT, double simDT) override;
+};
+
+}  // namespace mps

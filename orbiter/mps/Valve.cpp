@@ -1,0 +1,52 @@
+#include "mps/Valve.h"
+
+namespace mps {
+
+RateLimitedValve::RateLimitedValve(double initialPosition, double rate_pct_s)
+    : position_(initialPosition), rate_(rate_pct_s / 100.0), target_(initialPosition), currentRate_(rate_) {}
+
+bool RateLimitedValve::SetTarget(double target) {
+    if (!(target >= 0.0 && target <= 1.0)) return false;
+    target_ = target;
+    currentRate_ = rate_;
+    return true;
+}
+
+bool RateLimitedValve::Close() {
+    target_ = 0.0;
+    currentRate_ = rate_;
+    return true;
+}
+
+void RateLimitedValve::Set(double position) {
+    position_ = position;
+    target_ = position;
+}
+
+void RateLimitedValve::Step(double dt) {
+    if (position_ < target_) {
+        position_ += currentRate_ * dt;
+        if (position_ > target_) position_ = target_;
+    } else if (position_ > target_) {
+        position_ -= currentRate_ * dt;
+        if (position_ < target_) position_ = target_;
+    }
+}
+
+SolenoidValve::SolenoidValve(bool open, double rate_pct_s)
+    : valve_(open ? 1.0 : 0.0, rate_pct_s), open_(open) {}
+
+void SolenoidValve::Set(bool open) {
+    open_ = open;
+    valve_.Set(open ? 1.0 : 0.0);
+}
+
+void SolenoidValve::Step(double dt) {
+    valve_.Step(dt);
+    if (open_ && valve_.GetPosition() == 0.0)
+        open_ = false;
+    else if (!open_ && valve_.GetPosition() == 1.0)
+        open_ = true;
+}
+
+}  // namespace mps

@@ -1,0 +1,49 @@
+// The valve models of a main engine: a rate-limited valve that travels towards its target at a
+// fixed rate, and an open/closed solenoid valve built on one.
+//
+// Positions are fractions of full travel: 0 closed, 1 fully open. Neither valve has scenario keys of
+// its own; the engine saves and restores their positions and states.
+#pragma once
+
+namespace mps {
+
+class RateLimitedValve {
+  public:
+    //! rate_pct_s: [%/s] of full travel.
+    RateLimitedValve(double initialPosition, double rate_pct_s);
+
+    double GetPosition() const { return position_; }
+    double GetTarget() const { return target_; }
+    //! Refuses (false, target kept) a target outside 0..1.
+    bool SetTarget(double target);
+    //! Targets the closed position; always true.
+    bool Close();
+    //! Position and target at once, unchecked: restores a saved position.
+    void Set(double position);
+    //! Moves by the rate over dt towards the target; a step that would pass the target stops on it.
+    void Step(double dt);
+
+  private:
+    double position_;
+    double rate_;  //!< [1/s] fraction of full travel per second
+    double target_;
+    double currentRate_;  //!< [1/s] reset to rate_ by every new target
+};
+
+class SolenoidValve {
+  public:
+    SolenoidValve(bool open, double rate_pct_s);
+
+    bool IsOpen() const { return open_; }
+    double GetPosition() const { return valve_.GetPosition(); }
+    //! Opens or closes at once, with no travel time.
+    void Set(bool open);
+    //! The state follows the valve only when it reaches an end stop.
+    void Step(double dt);
+
+  private:
+    RateLimitedValve valve_;
+    bool open_;
+};
+
+}  // namespace mps
