@@ -35,7 +35,7 @@ bool ReadInt(const char* text, int& out) {
     return true;
 }
 
-struct ViewSpec {
+struct ViewSetting {
     VECTOR3 offset;
     VECTOR3 direction;
     bool cab;  //!< sets the camera shift range
@@ -43,7 +43,7 @@ struct ViewSpec {
     WORD exteriorMode;
 };
 
-const ViewSpec kViews[7] = {
+const ViewSetting kViews[7] = {
     {kFwdCabPos + _V(0, 0.456, -0.476), _V(0, 0, 1), true, _V(0, 0.2, 0.3), 3},
     {kRearCabPos + _V(0, 0.456, 0.476), _V(0, 0, -1), true, _V(0, 0.2, -0.3), 3},
     {_V(4.4, 4.1, -1.3), _V(-1, 0, 0), false, {}, 19},
@@ -419,8 +419,8 @@ int Crawler::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
             SetView(static_cast<int>(key - OAPI_KEY_1));
             return 1;
         case OAPI_KEY_G:
-            // Grapple points are a display aid of the host's 3-D view, which this host does not draw.
-            oapiWriteLog("Crawler: show grapple points");
+            // Grapple points are a display aid of the host's 3-D view; this host draws no view and
+            // offers no switch for them, so the key is only taken.
             return 1;
         default:
             return 0;
@@ -482,7 +482,7 @@ bool Crawler::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
 void Crawler::SetView(int index) {
     viewPos_ = index;
     if (index >= 0 && index < 7) {
-        const ViewSpec& v = kViews[index];
+        const ViewSetting& v = kViews[index];
         SetCameraOffset(v.offset);
         SetCameraDefaultDirection(v.direction);
         if (v.cab) SetCameraShiftRange(v.shiftForward, _V(0, 0, 0), _V(0, 0, 0));

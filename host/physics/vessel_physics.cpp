@@ -104,14 +104,10 @@ double VesselPhysics::touchdownHeight(VECTOR3& up) const {
         up = _V(0, 1, 0);
         return -a.y;
     }
-    n = unit(n);
-    double h = -dotp(n, a);  // distance of the origin from the plane along n
-    if (h < 0 || (h == 0 && n.y < 0)) {
-        n = -n;
-        h = -h;
-    }
-    up = n;
-    return h;
+    // The points come nose, left rear, right rear: their winding gives "up", wherever the origin
+    // lies (a crawler's origin sits below its own ground plane).
+    up = -unit(n);
+    return -dotp(up, a);  // height of the origin above the plane
 }
 
 namespace {

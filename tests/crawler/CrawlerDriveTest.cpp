@@ -101,6 +101,38 @@ TEST_F(CrawlerDriveTest, PositionAndHeadingAdvanceOnTheSurfaceAsTheHostReportsTh
     }
 }
 
+TEST_F(CrawlerDriveTest, ARunInterruptedBySaveAndLoadEndsWhereAnUnbrokenRunEnds) {
+    const std::string lines = "  TGT_VELOCITY 0.6\n  STEERING_COMMANDED 0.3 -0.3\n  JACK_HEIGHT 0.4\n";
+    Crawler* ct = Load(Scenario(lines, -80.62, 28.58, 10));
+    SetLine(crawler::kSteeringBundle, crawler::kGreatCircle, true);
+    Drive(crawler::kDriveForward);
+    RunFor(40.0);
+    const VECTOR3 unbroken = SurfacePose();
+    const double speed = ct->GetSpeed(), power = ct->GetEngine()->GetPower();
+
+    Start();
+    ct = Load(Scenario(lines, -80.62, 28.58, 10));
+    SetLine(crawler::kSteeringBundle, crawler::kGreatCircle, true);
+    Drive(crawler::kDriveForward);
+    RunFor(20.0);
+    const std::string saved = host->saveScenarioText();
+    Start();
+    ASSERT_TRUE(host->loadScenarioText(saved));
+    ct = CT();
+    // The cab push buttons keep these lines; without them the test sets them again.
+    SetLine(crawler::kSteeringBundle, crawler::kGreatCircle, true);
+    Drive(crawler::kDriveForward);
+    RunFor(20.0);
+    const VECTOR3 resumed = SurfacePose();
+    EXPECT_NEAR((resumed.x - unbroken.x) * kEarthRadius_m, 0.0, 1e-3);
+    EXPECT_NEAR((resumed.y - unbroken.y) * kEarthRadius_m, 0.0, 1e-3);
+    EXPECT_NEAR(resumed.z, unbroken.z, 1e-9);
+    EXPECT_NEAR(ct->GetSpeed(), speed, 1e-6);
+    EXPECT_NEAR(ct->GetEngine()->GetPower(), power, 1e-6);
+    EXPECT_GT(speed, 0.1);
+    EXPECT_GT(std::fabs(unbroken.z - 10 * RAD), 1e-3);  // it turned
+}
+
 TEST_F(CrawlerDriveTest, HeadingJustBelowAFullTurnWrapsToJustAboveZero) {
     Crawler* ct = Load(Scenario("  VELOCITY 0.5\n  STEERING_ACTUAL -0.5 0.5\n  STEERING_COMMANDED -0.5 0.5\n",
                                 0, 0, 359.99));
@@ -235,6 +267,36 @@ TEST_F(CrawlerDriveTest, PadsAreThoseWhoseClassBeginsWithThePadName) {
     ASSERT_EQ(ct->GetPads().size(), 2u);
     // The first pad on whose ramp the crawler stands decides the ramp values.
     EXPECT_NEAR(ct->GetRampHeight(0), 15.45, 1e-9);
+}
+
+TEST_F(CrawlerDriveTest, DrivesUpAPadRampWithItsBodyLevelledAndNoFloatingPointFault) {
+    // Short frames: during a pre-step this host reports another landed vessel's equatorial position
+    // as of the previous frame's Earth rotation (about 4.6 m east-west at 0.01 s), which must stay
+    // well inside the ramp's 10 m lateral band.
+    Start(0.01, true);
+    Crawler* ct = Load(Scenario("  TGT_VELOCITY 0.89408\n  JACK_HEIGHT 0.4\n", 0, 0, 0,
+                                StandIn("PAD", "Orvex_Pad", 0, 480)));
+    Drive(crawler::kDriveForward);
+    double lastRamp = 0.01;
+    for (int i = 0; i < 100 * 300; ++i) {
+        Step();
+        const double a = ct->GetRampHeight(0), b = ct->GetRampHeight(1);
+        if (lastRamp > 0.01) {
+            ASSERT_GE(a, lastRamp - 1e-9);  // climbing, once on the ramp
+        }
+        ASSERT_LE(a, 15.45);
+        ASSERT_GE(a, b);  // the front end is the higher one
+        ASSERT_TRUE(std::isfinite(ct->GetTruckAngle(0)) && std::isfinite(ct->GetTruckAngle(1)));
+        lastRamp = a;
+    }
+    EXPECT_GT(ct->GetSpeed(), 0.85);
+    EXPECT_GT(lastRamp, 5.0);
+    // The levelling line carries the average height: jack height plus half the front-to-rear rise.
+    EXPECT_NEAR(Line(crawler::kJELBundle, 0),
+                ((ct->GetRampHeight(0) - ct->GetRampHeight(1)) * 0.5 + ct->GetJackHeight()) / 1.8, 1e-6);
+    VECTOR3 t0, t1, t2;
+    ct->GetTouchdownPoints(t0, t1, t2);
+    EXPECT_NEAR(t0.y, ct->GetJackHeight() + ct->GetRampHeight(0), 1e-12);
 }
 
 TEST_F(CrawlerDriveTest, JackingFromLowestToHighestTakes560Seconds) {

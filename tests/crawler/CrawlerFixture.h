@@ -53,9 +53,10 @@ class CrawlerFixture : public ::testing::Test {
     void SetUp() override { Start(); }
     void TearDown() override { test.reset(); }
 
-    void Start(double frameLength = 0.02) {
+    void Start(double frameLength = 0.02, bool trapFloatingPoint = false) {
         orvex::testing::TestHostOptions options;
         options.frameLength_s = frameLength;
+        options.trapFloatingPoint = trapFloatingPoint;
         test = std::make_unique<orvex::testing::TestHost>(options);
         host = &test->host();
         orvex::host::ModuleExports exports;

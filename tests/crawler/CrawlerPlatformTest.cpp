@@ -134,6 +134,28 @@ TEST_F(CrawlerPlatformTest, PickUpFromAPadThenSetDownOnIt) {
     EXPECT_FALSE(test->logContains("ERROR"));
 }
 
+TEST_F(CrawlerPlatformTest, SetDownFindsThePointOfATurnedPadWhereItReallyIs) {
+    for (double padHeading : {0.0, 90.0, 200.0}) {
+        Start();
+        const std::string others = StandIn("PAD", "Orvex_Pad", 2, -3, 0, 0, padHeading) +
+                                   StandIn("MLP", "Orvex_MLP", 0, 0, 0, 0, 0, "  ATTACHED 0:0,CT\n");
+        Crawler* ct = Load(Scenario("", 0, 0, 0, others));
+        Step();
+        ASSERT_TRUE(ct->IsMLPAttached());
+        // The pad's point straight above (or below) the crawler's origin, at the carried height.
+        StandInVessel* pad = StandInVesselNamed("PAD");
+        VECTOR3 crawlerOrigin, p, pos, dir, rot, t0, t1, t2;
+        ct->Local2Global(_V(0, 0, 0), crawlerOrigin);
+        pad->Global2Local(crawlerOrigin, p);
+        pad->GetTouchdownPoints(t0, t1, t2);
+        p.y = 6 + ct->GetJackHeight() + ct->GetRampHeight(0) + t0.y;
+        pad->GetAttachmentParams(pad->point, pos, dir, rot);
+        pad->SetAttachmentParams(pad->point, p, dir, rot);
+        KeyPress(OAPI_KEY_J);
+        EXPECT_EQ(Holder("MLP"), HV("PAD")->handle()) << padHeading;
+    }
+}
+
 TEST_F(CrawlerPlatformTest, SetDownNeedsAStandingCrawlerAndAFreePoint) {
     const std::string others =
         StandIn("PAD", "Orvex_Pad", 0, 0) + StandIn("MLP", "Orvex_MLP", 0, 0, 0, 0, 0, "  ATTACHED 0:0,CT\n");

@@ -56,22 +56,39 @@ TEST_F(CrawlerVesselTest, The1980ClassUsesItsMainBodyAndItsGroupNumbers) {
     struct Case {
         const char* cls;
         const char* body;
-        UINT truck0RotationGroup;
+        UINT groups[4][4];  //!< per truck: rotation, scale; rotation, scale
     };
-    for (const Case& c : {Case{"Orvex_CT", "Orvex/Crawler_mainbody", 26},
-                          Case{"Orvex_CT_1980", "Orvex/Crawler_mainbody_1980", 10}}) {
+    const Case cases[] = {
+        {"Orvex_CT",
+         "Orvex/Crawler_mainbody",
+         {{26, 30, 25, 29}, {46, 50, 47, 51}, {27, 31, 24, 28}, {45, 49, 44, 48}}},
+        {"Orvex_CT_1980",
+         "Orvex/Crawler_mainbody_1980",
+         {{10, 14, 9, 13}, {2, 6, 3, 7}, {11, 15, 8, 12}, {1, 5, 0, 4}}},
+    };
+    for (const Case& c : cases) {
         Start();
         Crawler* ct = Load(Scenario("", 0, 0, 0, "", "", c.cls));
         ASSERT_NE(ct, nullptr) << c.cls;
         EXPECT_STREQ(oapiMeshName(Cockpit()->meshes[0].tmpl), c.body);
-        // Truck 0's jack animation: truck translation, cylinder scale, then the body's first rotation.
-        const auto* jack = Cockpit()->animations.find(ct->GetJackAnim(0));
-        ASSERT_NE(jack, nullptr);
-        ASSERT_EQ(jack->components.size(), 6u);
-        const MGROUP_TRANSFORM* t = jack->components[2]->transform;
-        EXPECT_EQ(t->mesh, 0u) << c.cls;
-        EXPECT_EQ(t->grp[0], c.truck0RotationGroup) << c.cls;
-        EXPECT_EQ(jack->components[0]->transform->ngrp, 125u);  // every truck group but 62 and 63
+        for (int k = 0; k < 4; ++k) {
+            // A jack animation: truck translation and cylinder scale (children of the truck's tilt),
+            // then the body's two rotations, each the parent of its scaling.
+            const auto* jack = Cockpit()->animations.find(ct->GetJackAnim(k));
+            ASSERT_NE(jack, nullptr);
+            ASSERT_EQ(jack->components.size(), 6u);
+            EXPECT_EQ(jack->components[0]->transform->ngrp, 125u);  // every truck group but 62 and 63
+            EXPECT_EQ(jack->components[0]->transform->mesh, 1u + k);
+            EXPECT_EQ(jack->components[1]->transform->grp[0], 63u);
+            EXPECT_NE(jack->components[0]->parent, nullptr);
+            for (int i = 0; i < 4; ++i) {
+                const MGROUP_TRANSFORM* t = jack->components[2 + i]->transform;
+                EXPECT_EQ(t->mesh, 0u) << c.cls << k << i;
+                EXPECT_EQ(t->grp[0], c.groups[k][i]) << c.cls << " truck " << k << " entry " << i;
+            }
+            EXPECT_EQ(jack->components[3]->parent, jack->components[2]);
+            EXPECT_EQ(jack->components[5]->parent, jack->components[4]);
+        }
     }
 }
 
@@ -218,6 +235,27 @@ TEST_F(CrawlerVesselTest, KeyboardBrakeHoldsItsLineWhileTheKeyIsDown) {
     EXPECT_FLOAT_EQ(Line(crawler::kBrakeBundle, crawler::kKeyboardBrake), 5.0f);
     EXPECT_EQ(test->keyUp(OAPI_KEY_B), 1);
     EXPECT_FLOAT_EQ(Line(crawler::kBrakeBundle, crawler::kKeyboardBrake), 0.0f);
+}
+
+TEST_F(CrawlerVesselTest, SteeringKeysAreTakenFromTheHostsKeyState) {
+    Crawler* ct = Load(Scenario(""));
+    char ks[256] = {};
+    ks[OAPI_KEY_NUMPAD1] = ks[OAPI_KEY_NUMPAD3] = ks[OAPI_KEY_NUMPAD2] = ks[OAPI_KEY_NUMPAD5] =
+        static_cast<char>(0x80);
+    ks[OAPI_KEY_NUMPAD7] = static_cast<char>(0x80);
+    EXPECT_EQ(ct->clbkConsumeDirectKey(ks), 0);
+    EXPECT_NE(ks[OAPI_KEY_NUMPAD1], 0);  // not before the first step
+    Step();
+    ks[OAPI_KEY_LSHIFT] = static_cast<char>(0x80);
+    ct->clbkConsumeDirectKey(ks);
+    EXPECT_NE(ks[OAPI_KEY_NUMPAD1], 0);  // nor with Shift held
+    ks[OAPI_KEY_LSHIFT] = 0;
+    EXPECT_EQ(ct->clbkConsumeDirectKey(ks), 0);
+    for (DWORD k : {OAPI_KEY_NUMPAD1, OAPI_KEY_NUMPAD3, OAPI_KEY_NUMPAD2, OAPI_KEY_NUMPAD5})
+        EXPECT_EQ(ks[k], 0) << k;
+    EXPECT_NE(ks[OAPI_KEY_NUMPAD7], 0);
+    EXPECT_EQ(KeyPress(OAPI_KEY_G), 1);
+    EXPECT_EQ(KeyPress(OAPI_KEY_Q), 0);
 }
 
 TEST_F(CrawlerVesselTest, NumberKeysChangeTheViewOnlyInTheGenericCockpit) {

@@ -55,6 +55,18 @@ TEST_F(GroundTest, LandedPlacementSetEveryFrameIsHeldExactly) {
     EXPECT_NEAR(c.GetAltitude(), 3.0, 1e-6);
 }
 
+TEST_F(GroundTest, PointsAboveTheOriginKeepTheVesselUpright) {
+    // A crawler's ground plane lies above its origin: the point order, not the origin's side,
+    // says which way is up.
+    VESSEL& c = craft("C");
+    c.SetTouchdownPoints(_V(0, 0.5, 10), _V(-10, 0.5, -10), _V(10, 0.5, -10));
+    t.step();
+    EXPECT_NEAR(c.GetAltitude(), -0.5, 1e-6);
+    EXPECT_NEAR(c.GetPitch(), 0, 1e-9);
+    EXPECT_NEAR(c.GetBank(), 0, 1e-9);
+    EXPECT_NEAR(c.GetYaw(), 45 * RAD, 1e-9);
+}
+
 // Puts the craft a little above its rest height, sinking and moving forward (north).
 void drop(VESSEL& c, double heightAbove, double sink, double forward) {
     VESSELSTATUS2 st;
