@@ -226,6 +226,12 @@ OBJHANDLE VESSEL::GetEquPos(double& longitude, double& latitude, double& radius)
     const VesselPhysics* p = P(this);
     if (!p) return nullptr;
     earth::localToEqu(tmul(p->world.planetMatrix(), p->pos), longitude, latitude, radius);
+    if (p->mode == VesselPhysics::Mode::Landed && !p->parent()) {
+        // A landed vessel's place is its planet-fixed record; its global position is only
+        // brought up to date at integration, a frame of Earth's rotation behind in a pre-step.
+        longitude = p->lng;
+        latitude = p->lat;
+    }
     return &p->world.earth();
 }
 

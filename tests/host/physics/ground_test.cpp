@@ -55,6 +55,18 @@ TEST_F(GroundTest, LandedPlacementSetEveryFrameIsHeldExactly) {
     EXPECT_NEAR(c.GetAltitude(), 3.0, 1e-6);
 }
 
+TEST_F(GroundTest, LandedPlaceReadInAPreStepIsTheCurrentOne) {
+    Craft& c = craft("C");
+    double worst = 0;
+    c.preStep = [&](double, double, double) {
+        double lng, lat, rad;
+        c.GetEquPos(lng, lat, rad);
+        worst = std::max({worst, std::abs(lng + 80.6 * RAD), std::abs(lat - 28.6 * RAD)});
+    };
+    t.step(50);
+    EXPECT_LT(worst, 1e-12);
+}
+
 TEST_F(GroundTest, PointsAboveTheOriginKeepTheVesselUpright) {
     // A crawler's ground plane lies above its origin: the point order, not the origin's side,
     // says which way is up.

@@ -1,6 +1,8 @@
 // Scenario text and helpers shared by the physics tests.
 #pragma once
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <orvex/host.h>
 
@@ -60,6 +62,10 @@ class Craft : public VESSEL2 {
         parentPoint = CreateAttachment(true, _V(0, 0, -1), _V(0, 0, -1), _V(0, 1, 0), "XC");
         SetTouchdownPoints(_V(0, -2, 3), _V(-2, -2, -2), _V(2, -2, -2));
     }
+    void clbkPreStep(double simt, double simdt, double mjd) override {
+        if (preStep) preStep(simt, simdt, mjd);
+    }
+    std::function<void(double, double, double)> preStep;  //!< what a test does in the vessel's pre-step
     PROPELLANT_HANDLE tank = nullptr;
     ATTACHMENTHANDLE childPoint = nullptr, parentPoint = nullptr;
 };
