@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Atlantis.h"
+#include "dps/IDP.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "panels/MDU.h"
 
@@ -76,8 +77,9 @@ void SimpleGPCSoftware::PrintCommonHeader(const char* title, vc::MDU* pMDU) cons
     if (pMDU == nullptr) return;
     // The SPEC and DISP numbers come from the display processor that drives the unit; a unit without
     // one shows both fields blank.
-    const std::uint16_t spec = NO_DISPLAY;
-    const std::uint16_t disp = NO_DISPLAY;
+    const dps::IDP* idp = pMDU->GetDrivingIDPPointer();
+    const std::uint16_t spec = idp ? static_cast<std::uint16_t>(idp->GetSpec()) : NO_DISPLAY;
+    const std::uint16_t disp = idp ? static_cast<std::uint16_t>(idp->GetDisp()) : NO_DISPLAY;
     short day = 0, hour = 0, minute = 0, second = 0;
     if (Atlantis* sts = STS()) sts->GetMETComponents(0, day, hour, minute, second);
     const unsigned int mode = system_ ? system_->GetMajorMode() : 0u;

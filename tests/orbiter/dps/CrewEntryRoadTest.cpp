@@ -49,6 +49,22 @@ TEST_F(CrewEntryRoadTest, KeyboardEntriesReachTheSoftwareAndThePage) {
     EXPECT_EQ(crt1.GetRowText(25), std::string(51, ' '));
 }
 
+TEST_F(CrewEntryRoadTest, CommonHeaderShowsTheDrivingProcessorsPages) {
+    Atlantis* sts = LoadInMode(201);
+    ASSERT_NE(sts, nullptr);
+    sts->SetCRTSelection(Keyboard::LEFT, 0);
+    vc::MDU crt1(nullptr, "CRT1", Atlantis::MDUID_CRT1);
+    ASSERT_TRUE(crt1.SetPrimaryIDP(sts->GetIDP(1)));
+    const dps::SimpleGPCSoftware* probe = sts->GetGPCSystem()->FindSoftware("CrewEntryProbe");
+    ASSERT_NE(probe, nullptr);
+
+    probe->PrintCommonHeader("TITLE", &crt1);
+    EXPECT_EQ(crt1.GetRowText(0).substr(0, 12), "2011/   /   ");
+    ClickKeys(Keyboard::AREA_LEFT, "SPEC 20 PRO");
+    probe->PrintCommonHeader("TITLE", &crt1);
+    EXPECT_EQ(crt1.GetRowText(0).substr(0, 12), "2011/020/   ");
+}
+
 TEST_F(CrewEntryRoadTest, PageOfADisplayUnitWithoutProcessor) {
     Atlantis* sts = LoadInMode(201);
     ASSERT_NE(sts, nullptr);
