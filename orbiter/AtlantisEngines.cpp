@@ -36,14 +36,16 @@ constexpr double kOMSIspVac = 316.0 * kG0;
 constexpr double kOMSPitchLimit_deg = 6.0;  //!< strict: a command of exactly 6 deg is not applied
 constexpr double kOMSYawLimit_deg = 7.0;
 constexpr double kOMSGimbalDeadband_deg = 0.01;
+constexpr double kOMSPitchPerVolt_deg = 6.0;  //!< full-scale line = 6 deg, just outside the limit
+constexpr double kOMSYawPerVolt_deg = 7.0;
 const VECTOR3 kOMSPos[2] = {OMS_LEFT_POS, OMS_RIGHT_POS};
 const VECTOR3 kOMSNullDir[2] = {OMS_LEFT_DIR, OMS_RIGHT_DIR};
 // "LOMS"/"ROMS" lines.
 constexpr int kOMSArmLineA = 0;
 constexpr int kOMSArmLineB = 1;
 constexpr int kOMSFireLine = 2;
-constexpr int kOMSPitchLine = 3;  //!< volts x 6 = pitch [deg]
-constexpr int kOMSYawLine = 4;    //!< volts x 7 = yaw [deg]
+constexpr int kOMSPitchLine = 3;
+constexpr int kOMSYawLine = 4;
 
 // ET vent plumes: zero-thrust thrusters whose level the post-step sets.
 const VECTOR3 kETVentPos[3] = {ET_VENT_POS_1, ET_VENT_POS_2, ET_VENT_POS_3};
@@ -289,8 +291,8 @@ void Atlantis::UpdateOMSEngine(int engine) {
     const bool armed = lines[kOMSArmLineA].IsSet() || lines[kOMSArmLineB].IsSet();
     SetThrusterResource(th, enabled && armed ? omsPropellant_ : nullptr);
     SetThrusterLevel(th, lines[kOMSFireLine].IsSet() ? 1.0 : 0.0);
-    const double pitch_deg = lines[kOMSPitchLine].GetVoltage() * kOMSPitchLimit_deg;
-    const double yaw_deg = lines[kOMSYawLine].GetVoltage() * kOMSYawLimit_deg;
+    const double pitch_deg = lines[kOMSPitchLine].GetVoltage() * kOMSPitchPerVolt_deg;
+    const double yaw_deg = lines[kOMSYawLine].GetVoltage() * kOMSYawPerVolt_deg;
     const auto& last = omsGimbal_deg_[e];
     if (std::fabs(pitch_deg - last[0]) > kOMSGimbalDeadband_deg ||
         std::fabs(yaw_deg - last[1]) > kOMSGimbalDeadband_deg)

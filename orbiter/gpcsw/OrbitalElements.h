@@ -12,6 +12,11 @@
 
 #include <optional>
 
+//! Exchanges y and z: the host's left-handed frames (y along the axis) <-> the elements' frame.
+inline VECTOR3 SwapYZ(const VECTOR3& v) {
+    return _V(v.x, v.z, v.y);
+}
+
 //! Day, hour, minute, second of a time in seconds.
 struct DHMS {
     double day = 0;

@@ -17,11 +17,6 @@ constexpr double kKeepVelocity = 2.0;    //!< [m/s] per component
 constexpr double kKeplerTolerance = 0.00001;
 constexpr int kKeplerIterations = 50;
 
-//! Owner's left-handed frame <-> the right-handed frame of the nodes and elements.
-VECTOR3 SwapYZ(const VECTOR3& v) {
-    return _V(v.x, v.z, v.y);
-}
-
 }  // namespace
 
 // ---- OMSBurnPropagator ----

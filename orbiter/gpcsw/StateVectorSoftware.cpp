@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Atlantis.h"
+#include "gpcsw/OrbitalElements.h"
 
 namespace dps {
 
@@ -15,10 +16,6 @@ namespace {
 
 //! Longest target name kept from a scenario.
 constexpr std::size_t kMaxTargetName = 255;
-
-VECTOR3 SwapYZ(const VECTOR3& v) {
-    return _V(v.x, v.z, v.y);
-}
 
 }  // namespace
 

@@ -5,10 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "FloatingPointTraps.h"
 #include "gpcsw/OrbitalElements.h"
 
 namespace orbit_test {
 namespace {
+
+using OrbitalElements = FloatingPointTrapTest;
 
 constexpr double kMu = 3.986004418e14;  // [m^3/s^2] Earth
 constexpr double kRe = 6378137.0;       // [m] Earth's equatorial radius
@@ -49,7 +52,7 @@ void ExpectVectorNear(const VECTOR3& actual, const VECTOR3& expected, double tol
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
 }
 
-TEST(OrbitalElements, CircularEquatorialOrbitMeasuresTheAnomalyFromTheXAxis) {
+TEST_F(OrbitalElements, CircularEquatorialOrbitMeasuresTheAnomalyFromTheXAxis) {
     const double r0 = kRe + 400e3, vc = std::sqrt(kMu / r0);
     ELEMENTS el;
     ORBITPARAM prm;
@@ -69,7 +72,7 @@ TEST(OrbitalElements, CircularEquatorialOrbitMeasuresTheAnomalyFromTheXAxis) {
     EXPECT_NEAR(prm.TrA, 1.5 * PI, 1e-12);
 }
 
-TEST(OrbitalElements, RoundTripsAcrossOrbitShapes) {
+TEST_F(OrbitalElements, RoundTripsAcrossOrbitShapes) {
     struct Case {
         const char* name;
         double a, e, inc, node, argp, nu;
@@ -117,7 +120,7 @@ TEST(OrbitalElements, RoundTripsAcrossOrbitShapes) {
     }
 }
 
-TEST(OrbitalElements, EccentricityOfOneIsNudgedByEnergy) {
+TEST_F(OrbitalElements, EccentricityOfOneIsNudgedByEnergy) {
     const double r0 = 7000e3;
     // Radial-free parabola: at periapsis the speed is the escape speed.
     const double vesc = std::sqrt(2 * kMu / r0);
@@ -134,7 +137,7 @@ TEST(OrbitalElements, EccentricityOfOneIsNudgedByEnergy) {
     EXPECT_FALSE(StateToElements(kMu, _V(0, 0, 0), _V(1, 0, 0), el, nullptr));
 }
 
-TEST(OrbitalElements, KeplerEquationMatchesTheTextbookSolutions) {
+TEST_F(OrbitalElements, KeplerEquationMatchesTheTextbookSolutions) {
     // e = 0.4, M = 235.4°: E = 220.512074767522°.
     ELEMENTS el;
     el.e = 0.4;
@@ -157,7 +160,7 @@ TEST(OrbitalElements, KeplerEquationMatchesTheTextbookSolutions) {
     EXPECT_TRUE(std::isfinite(E));
 }
 
-TEST(OrbitalElements, KeplerAtPeriapsisConverges) {
+TEST_F(OrbitalElements, KeplerAtPeriapsisConverges) {
     // M = 0 exactly: E = 0 is exact, and a relative residual would be 0/0.
     for (double e : {0.1, 0.7, 1.5}) {
         ELEMENTS el;
@@ -168,7 +171,7 @@ TEST(OrbitalElements, KeplerAtPeriapsisConverges) {
     }
 }
 
-TEST(OrbitalElements, PropagationFollowsKeplerAndReturnsAfterAPeriod) {
+TEST_F(OrbitalElements, PropagationFollowsKeplerAndReturnsAfterAPeriod) {
     // From periapsis to M = 235.4° on e = 0.4: radius a (1 − e cos E) with the textbook E.
     const double a = 8000e3, e = 0.4;
     VECTOR3 r, v;
@@ -198,7 +201,7 @@ TEST(OrbitalElements, PropagationFollowsKeplerAndReturnsAfterAPeriod) {
     EXPECT_NEAR(dotp(unit(r1), unit(v)), 1.0, 1e-9);
 }
 
-TEST(OrbitalElements, HyperbolicPropagationCrossesPeriapsis) {
+TEST_F(OrbitalElements, HyperbolicPropagationCrossesPeriapsis) {
     // Approaching, 1000 s before periapsis passage; 2000 s later it is as far out on the departing leg.
     const double a = -20000e3, e = 1.5;
     const double n = std::sqrt(kMu / std::pow(std::abs(a), 3));
@@ -219,15 +222,18 @@ TEST(OrbitalElements, HyperbolicPropagationCrossesPeriapsis) {
     EXPECT_NEAR(length(r1), length(r), 1e-3);
     StateFromClassical(a, e, 20 * RAD, 1.0, 0.5, -nu, rp, vp);
     ExpectVectorNear(r1, rp, 1e-3, "departing leg");
-    // Long after periapsis the mean anomaly passes 2π without wrapping.
-    EXPECT_GT(PropagateStateVector(kMu, el, r1, v1, 20000, 1e-12, 50, kRe, 0.0), 0);
-    ORBITPARAM later;
-    ELEMENTS el1;
-    ASSERT_TRUE(StateToElements(kMu, r1, v1, el1, &later));
-    EXPECT_NEAR(later.MnA, n * 19000, 1e-6);
+    // Long after periapsis the mean anomaly passes 2π without wrapping; earlier on the approach it
+    // stays negative.
+    for (double t : {20000.0, 40000.0, -500.0}) {
+        EXPECT_GT(PropagateStateVector(kMu, el, r1, v1, t, 1e-12, 50, kRe, 0.0), 0) << t;
+        ORBITPARAM later;
+        ELEMENTS el1;
+        ASSERT_TRUE(StateToElements(kMu, r1, v1, el1, &later));
+        EXPECT_NEAR(later.MnA, n * (t - 1000), 1e-6) << t;
+    }
 }
 
-TEST(OrbitalElements, J2DriftMatchesTextbookRates) {
+TEST_F(OrbitalElements, J2DriftMatchesTextbookRates) {
     auto circular = [](double altitude, double inc) {
         ELEMENTS el;
         el.a = kRe + altitude;
@@ -257,7 +263,7 @@ TEST(OrbitalElements, J2DriftMatchesTextbookRates) {
     EXPECT_EQ(PropagateAscendingNode(kMu, hyper, kRe, kJ2, day), hyper.theta);
 }
 
-TEST(OrbitalElements, PropagatedElementsPlaceTheVehicleWherePropagateStateVectorDoes) {
+TEST_F(OrbitalElements, PropagatedElementsPlaceTheVehicleWherePropagateStateVectorDoes) {
     VECTOR3 r, v;
     StateFromClassical(7500e3, 0.05, 51.6 * RAD, 1.0, 0.5, 0.3, r, v);
     ELEMENTS el, later;
@@ -273,7 +279,7 @@ TEST(OrbitalElements, PropagatedElementsPlaceTheVehicleWherePropagateStateVector
     EXPECT_LT(later.theta, el.theta);  // regressing node
 }
 
-TEST(OrbitalElements, TimeToRadiusFindsTheNearerCrossing) {
+TEST_F(OrbitalElements, TimeToRadiusFindsTheNearerCrossing) {
     const double a = 8000e3, e = 0.2;
     const double n = std::sqrt(kMu / (a * a * a));
     ELEMENTS el;
@@ -300,7 +306,7 @@ TEST(OrbitalElements, TimeToRadiusFindsTheNearerCrossing) {
     EXPECT_FALSE(TimeToRadius(a, el, kMu).has_value());
 }
 
-TEST(OrbitalElements, TimeSplitsIntoDaysHoursMinutesSeconds) {
+TEST_F(OrbitalElements, TimeSplitsIntoDaysHoursMinutesSeconds) {
     const DHMS t = SecondsToDHMS(90061.5);
     EXPECT_EQ(t.day, 1);
     EXPECT_EQ(t.hour, 1);
@@ -315,7 +321,7 @@ TEST(OrbitalElements, TimeSplitsIntoDaysHoursMinutesSeconds) {
     EXPECT_DOUBLE_EQ(DHMSToSeconds(DHMS{2, 3, 4, 5}), 2 * 86400 + 3 * 3600 + 4 * 60 + 5);
 }
 
-TEST(OrbitalElements, LVLHAttitudeBecomesInertial) {
+TEST_F(OrbitalElements, LVLHAttitudeBecomesInertial) {
     // At (r, 0, 0) moving along +y, LVLH x is along the velocity and z points down to the centre.
     const VECTOR3 r = _V(7000e3, 0, 0), v = _V(0, 7500, 0);
     const MATRIX3 pitched = GetMatrixFromEulerAngles(_V(0, 40 * RAD, 0));

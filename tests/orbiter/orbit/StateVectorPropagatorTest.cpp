@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "FloatingPointTraps.h"
 #include "gpcsw/OrbitalElements.h"
 #include "gpcsw/StateVectorPropagator.h"
 #include "physics/earth.h"
@@ -23,6 +24,10 @@ constexpr double kEarthMass = kMu / GGRAV;
 constexpr double kRe = 6378137.0;  // [m]
 constexpr double kJ2 = 1.08263e-3;
 
+using StateVectorPropagatorNodes = FloatingPointTrapTest;
+using StateVectorPropagatorJ2 = FloatingPointTrapTest;
+using OMSBurnModel = FloatingPointTrapTest;
+
 //! Circular orbit at the ascending node on the x axis, owner's frame (y along the axis).
 void CircularAtNode(double radius, double inc, VECTOR3& r, VECTOR3& v) {
     const double vc = std::sqrt(kMu / radius);
@@ -30,16 +35,12 @@ void CircularAtNode(double radius, double inc, VECTOR3& r, VECTOR3& v) {
     v = _V(0, vc * std::sin(inc), vc * std::cos(inc));
 }
 
-VECTOR3 SwapYZ(const VECTOR3& v) {
-    return _V(v.x, v.z, v.y);
-}
-
 //! Steps until the propagation has reached its end, with the owner's time fixed at 0.
 void RunToEnd(StateVectorPropagator& p) {
     for (int i = 0; i < 100000 && p.GetCurrentTime() < p.GetEndTime(); ++i) p.Step(0, 0.02);
 }
 
-class StateVectorPropagatorTest : public ::testing::Test {
+class StateVectorPropagatorTest : public FloatingPointTrapTest {
   protected:
     StateVectorPropagatorTest() : prop(0.2, 50, 7200) { prop.SetPlanet(0, kEarthMass, kRe, 0); }
     StateVectorPropagator prop;
@@ -106,7 +107,7 @@ TEST_F(StateVectorPropagatorTest, LongFramesStallThePropagation) {
     EXPECT_EQ(prop.GetCurrentTime(), end);
 }
 
-TEST(StateVectorPropagatorNodes, NodesAreKeptEveryTwentyOddSecondsOfPropagatedTime) {
+TEST_F(StateVectorPropagatorNodes, NodesAreKeptEveryTwentyOddSecondsOfPropagatedTime) {
     struct Case {
         double step;
         int steps;
@@ -205,7 +206,7 @@ TEST_F(StateVectorPropagatorTest, ConicAnswersMatchTheIntegratedTrajectory) {
     EXPECT_LT(length(r1 - r2), 500.0);
 }
 
-TEST(StateVectorPropagatorJ2, NodeRegressesAtTheTextbookRate) {
+TEST_F(StateVectorPropagatorJ2, NodeRegressesAtTheTextbookRate) {
     const double a = kRe + 400e3, inc = 51.6 * RAD;
     const double period = PI2 * std::sqrt(a * a * a / kMu);
     const int orbits = 15;
@@ -301,7 +302,7 @@ class RecordingBurn : public OMSBurnPropagator {
     double cutoffTime = -1;
 };
 
-TEST(OMSBurnPropagator, BurnsFromIgnitionUntilTheDeltaVIsSpentAndRearmsOnAnEarlierTime) {
+TEST_F(OMSBurnModel, BurnsFromIgnitionUntilTheDeltaVIsSpentAndRearmsOnAnEarlierTime) {
     OMSBurnPropagator burn;
     burn.SetBurn(100, _V(0, 6, 8), 1.0);
     const VECTOR3 r = _V(7e6, 0, 0), v = _V(0, 0, 7.5e3);
@@ -333,7 +334,7 @@ TEST(OMSBurnPropagator, BurnsFromIgnitionUntilTheDeltaVIsSpentAndRearmsOnAnEarli
     EXPECT_EQ(burn.GetRemainingDeltaV(), 5);
 }
 
-TEST(OMSBurnPropagator, ModelledBurnDeltaVAgreesWithTheRocketEquation) {
+TEST_F(OMSBurnModel, ModelledBurnDeltaVAgreesWithTheRocketEquation) {
     // Two OMS engines on a 110 t orbiter; gravity off, so the velocity changes by the burn alone.
     const double thrust = 2 * 26700.0, mass = 110000.0, ve = 316 * 9.80665, dV = 30.0, h = 0.2;
     const double accel = thrust / mass;
