@@ -5,14 +5,23 @@
 #include <orvex/oapi.h>
 #include <orvex/sound.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "OrvexVessel.h"
 #include "dps/IDP.h"
 #include "dps/Keyboard.h"
 #include "dps/MasterTimingUnit.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "mission/Mission.h"
+#include "mps/EIU.h"
 #include "mps/SSME.h"
 #include "panels/MDU.h"
+#include "panels/PanelO17.h"
+#include "panels/PanelR2.h"
+#include "systems/APU.h"
+#include "systems/ETUmbDoorSystem.h"
+#include "systems/WSB.h"
 
 namespace {
 
@@ -89,6 +98,9 @@ void Atlantis::CreatePanels() {
     // The display units that F6, F7, F8, R11 and AftMDU build register themselves in the table.
     // Then the old-style panel O3 and the two CRT keyboards (ids 0 and 1).
     // Each is created here as its class is built.
+    panelR2_ = new vc::PanelR2(this);
+    panelGroups_[PG_R2].AddPanel(panelR2_);
+    panelGroups_[PG_O17].AddPanel(new vc::PanelO17(this));
     keyboards_[Keyboard::LEFT] = std::make_unique<Keyboard>(this, Keyboard::LEFT);
     keyboards_[Keyboard::RIGHT] = std::make_unique<Keyboard>(this, Keyboard::RIGHT);
 }
@@ -105,6 +117,8 @@ void Atlantis::CreateSubsystems() {
     //          "OA1".."OA3", "LL1", "LL2", "LR1", "LR2"
     LoadPROMImages();
     //   38-40  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
+    for (unsigned short n = 1; n <= 3; ++n)
+        eius_[n - 1u] = Add(new mps::EIU(director_.get(), "EIU" + std::to_string(n), n, ssmes_[n - 1u]));
     mtu_ = Add(new dps::MasterTimingUnit(director_.get()));  // 41
     for (unsigned short n = 1; n <= IDP_COUNT; ++n)  // 42-45
         idps_[n - 1u] = Add(new dps::IDP(director_.get(), "IDP" + std::to_string(n), n));
@@ -114,16 +128,25 @@ void Atlantis::CreateSubsystems() {
     gpcSystem_ = Add(new dps::SimpleGPCSystem(director_.get()));  // 56
     //   57     eva_docking::ODS "ODS"
     //   58     AirDataProbeSystem "ADPS"
-    //   59     ETUmbDoorSystem "ETUmbDoors"
+    Add(new ETUmbDoorSystem(director_.get()));  // 59
     //   60-61  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
     //   62     eps::ACBusSystem "ACBusSystem"
     //   63-65  eps::Inverter "INVERTER1".."INVERTER3"
 }
 
 void Atlantis::CreateLateSubsystems() {
-    //   66-68  APU "APU1".."APU3"
-    //   69-71  WSB "WSB1".."WSB3"
+    for (int n = 1; n <= 3; ++n)  // 66-68
+        apus_[static_cast<std::size_t>(n - 1)] = Add(new APU(director_.get(), "APU" + std::to_string(n), n));
+    for (int n = 1; n <= 3; ++n)  // 69-71
+        Add(new WSB(director_.get(), "WSB" + std::to_string(n), static_cast<std::int16_t>(n)));
     //   72-74  ActiveLatchGroup "LATCH0".."LATCH2" at (0, -1.8, 0), direction (0, 1, 0), rotation (0, 0, 1)
+}
+
+void Atlantis::SetupAPUFuelTanks() {
+    for (std::size_t i = 0; i < apus_.size(); ++i) {
+        if (apuFuel_[i] == nullptr) apuFuel_[i] = CreatePropellantResource(APU::FUEL_TANK_kg);
+        if (apus_[i]) apus_[i]->SetFuelTank(apuFuel_[i]);
+    }
 }
 
 void Atlantis::LoadPROMImages() {
@@ -185,6 +208,9 @@ void Atlantis::clbkSetClassCaps(FILEHANDLE cfg) {
 void Atlantis::clbkPostCreation() {
     VESSEL3::clbkPostCreation();
     ConnectSound();
+    // Once per vessel (a stack configuration may have made them already), before the units read their
+    // fuel at realization.
+    SetupAPUFuelTanks();
     director_->RealizeAll();
     for (PanelGroupIndex group :
          {PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_EMPTY2, PG_AFT, PG_R11}) {
@@ -282,6 +308,14 @@ void Atlantis::clbkPreStep(double simT, double simDT, double mjd) {
 void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
     director_->PostStep(simT, simDT, mjd);
     for (auto& group : panelGroups_) group.OnPostStep(simT, simDT, mjd);
+    if (soundID_ != -1) {
+        const bool apuRunning =
+            std::any_of(apus_.begin(), apus_.end(), [](const APU* apu) { return apu && apu->IsRunning(); });
+        if (apuRunning)
+            PlayVesselWave3(soundID_, APU::WAVE_RUNNING, LOOP, APU::SOUND_VOLUME);
+        else
+            StopVesselWave3(soundID_, APU::WAVE_RUNNING);
+    }
 }
 
 // ---- virtual cockpit ----

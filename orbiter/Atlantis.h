@@ -44,12 +44,15 @@ class SimpleGPCSoftware;
 }  // namespace dps
 namespace vc {
 class MDU;
-}
+class PanelR2;
+}  // namespace vc
 namespace mps {
 class SSME;
-}
+class EIU;
+}  // namespace mps
 class IOrvexMLP;
 class Keyboard;
+class APU;
 
 class Atlantis : public VESSEL3 {
     //! In-process tests stand in for the stack configurations that create the propellant resources.
@@ -310,6 +313,19 @@ class Atlantis : public VESSEL3 {
     mps::SSME* GetSSME(unsigned short engine) const {
         return engine >= 1 && engine <= 3 ? ssmes_[engine - 1u] : nullptr;
     }
+    //! Engine interface unit of main engine 1..3; null for another number.
+    mps::EIU* GetEIU(unsigned short engine) const {
+        return engine >= 1 && engine <= 3 ? eius_[engine - 1u] : nullptr;
+    }
+    //! Auxiliary power unit 1..3; null for another number.
+    APU* GetAPU(unsigned short unit) const { return unit >= 1 && unit <= 3 ? apus_[unit - 1u] : nullptr; }
+    //! Panel R2, which answers the hydraulic-pressure question.
+    vc::PanelR2* GetPanelR2() const { return panelR2_; }
+    //! The cockpit VC mesh template; panels take their VC textures from it.
+    MESHHANDLE GetVCMeshTemplate() const { return meshTemplates_[MT_VC]; }
+    //! One full propellant resource per auxiliary power unit, created once per vessel and handed to
+    //! the units; later calls change nothing.
+    void SetupAPUFuelTanks();
     dps::SimpleGPCSystem* GetGPCSystem() const { return gpcSystem_; }
     const OrvexOptions& GetOptions() const { return *options_; }
     vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
@@ -397,6 +413,9 @@ class Atlantis : public VESSEL3 {
     std::array<dps::IDP*, IDP_COUNT> idps_{};
     dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
     std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
+    std::array<APU*, 3> apus_{};                 //!< auxiliary power units 1..3
+    vc::PanelR2* panelR2_ = nullptr;             //!< owned by its panel group
+    std::array<mps::EIU*, 3> eius_{};            //!< engine interface units 1..3
 
     // Stack and flight state.
     int stackStatus_ = STACK_ORBITER;
@@ -457,6 +476,7 @@ class Atlantis : public VESSEL3 {
     std::array<PROPELLANT_HANDLE, 3> rcsPropellant_{};
     std::array<PROPELLANT_HANDLE, 2> omsEnablePropellant_{};  //!< left, right OMS feed enable tanks
     PROPELLANT_HANDLE dummyPropellant_ = nullptr;             //!< the control-input thrusters' tank
+    std::array<PROPELLANT_HANDLE, 3> apuFuel_{};              //!< the APUs' tanks, once created
 
     // Engines (AtlantisEngines.cpp); each set is created once per vessel.
     //! Logs the missing-thruster line unless the shared latch holds; false.

@@ -9,6 +9,7 @@
 #include "dps/MasterTimingUnit.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "panels/MDU.h"
+#include "panels/PanelR2.h"
 
 namespace {
 
@@ -234,8 +235,7 @@ void Atlantis::StartRSLS() {
 }
 
 bool Atlantis::HasHydraulicPressure() const {
-    // Panel R2 answers from its APU lines once it is built.
-    return false;
+    return panelR2_ != nullptr && panelR2_->HasHydraulicPressure();
 }
 
 void Atlantis::SendPSN4() {

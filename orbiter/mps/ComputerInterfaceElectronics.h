@@ -7,6 +7,7 @@
 #include <orvex/types.h>
 
 #include <array>
+#include <cstdint>
 
 namespace mps {
 
@@ -31,6 +32,14 @@ class ComputerInterfaceElectronics {
     void Connect(DigitalComputerUnit* unit, InputElectronics* inputA, InputElectronics* inputB,
                  ComputerInterfaceElectronics* other);
     void SetTime(double simT, double simDT);
+
+    //! Discrete input or output (bit 15 of the address set): output electronics registers and the
+    //! vehicle interface's command channels. Unlisted addresses are logged and read 0.
+    std::uint16_t DIO(std::uint16_t address, std::uint16_t word);
+    //! Memory words from input electronics A (sources 0x0000..0x1FFF) or B (0x2000..0x3FFF).
+    void DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count);
+    //! One data record of memory words towards the vehicle: port 1 primary, any other secondary.
+    void DMAWrite(int port, std::uint16_t memoryAddress, int count);
 
     void KickWatchdog(int watchdog);
     void ResetWatchdog(int watchdog);

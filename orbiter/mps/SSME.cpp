@@ -189,7 +189,8 @@ void SSME::OnSaveState(FILEHANDLE scn) const {
     std::string text = fw::BoundedFormat(256, "%d %d %d %d %d %d", igniters_[0], igniters_[1], igniters_[2],
                                          igniters_[3], igniters_[4], igniters_[5]);
     oapiWriteScenario_string(scn, kIgnitersKey, text.c_str());
-    text = fw::BoundedFormat(256, "%lf %lf %lf %lf %lf %d %d %d", valves_[CCV].GetPosition(),
+    // Positions are written exactly: a valve restored a hair off its command reads as moving.
+    text = fw::BoundedFormat(256, "%.17g %.17g %.17g %.17g %.17g %d %d %d", valves_[CCV].GetPosition(),
                              valves_[MFV].GetPosition(), valves_[MOV].GetPosition(),
                              valves_[FPOV].GetPosition(), valves_[OPOV].GetPosition(), solenoids_[0].IsOpen(),
                              solenoids_[1].IsOpen(), solenoids_[2].IsOpen());
@@ -342,7 +343,7 @@ void SSME_BLOCK_II::OnPostShutdown(double, double) {
 }
 
 void SSME_BLOCK_II::SaveModelState(FILEHANDLE scn) const {
-    const std::string text = fw::BoundedFormat(256, "%lf %lf", lastMFV_, lastMOV_);
+    const std::string text = fw::BoundedFormat(256, "%.17g %.17g", lastMFV_, lastMOV_);
     oapiWriteScenario_string(scn, kBlockIIKey, text.c_str());
 }
 

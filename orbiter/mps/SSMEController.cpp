@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Atlantis.h"
+#include "mps/EIU.h"
 
 namespace mps {
 
@@ -340,8 +341,8 @@ void SSMEController::CloseAllValves() {
     for (int v = 0; v < VALVE_COUNT; ++v) engine_->GetValve(v).Close();
 }
 
-void SSMEController::EIU_ReceiveData(int, const std::uint16_t*) {
-    // The engine interface unit stores the record once it is built (SetEIU).
+void SSMEController::EIU_ReceiveData(int port, const std::uint16_t* record) {
+    if (eiu_) eiu_->ReceiveData(port, record);
 }
 
 void SSMEController::SetComputerUnit(int channel, std::unique_ptr<DigitalComputerUnit> unit) {
@@ -391,8 +392,9 @@ SSMEController_BLOCK_II::SSMEController_BLOCK_II(SSME* engine, const std::string
         inputs_[Index(c)] = std::make_unique<InputElectronics_BLOCK_II>(c, engine, this);
     for (int c = 0; c < CHANNELS; ++c)
         outputs_[Index(c)] = std::make_unique<OutputElectronics_BLOCK_II>(c, this, engine);
-    // The Block II computer units, with the controller software of softwareVersion, take their places
-    // here (SetComputerUnit) once they are built; until then the channels have no computer.
+    // The computer units always run controller software AD08.
+    for (int c = 0; c < CHANNELS; ++c)
+        units_[Index(c)] = std::make_unique<DigitalComputerUnit_BLOCK_II>(c, this);
     for (int c = 0; c < CHANNELS; ++c)
         interfaces_[Index(c)] = std::make_unique<ComputerInterfaceElectronics_BLOCK_II>(c, this);
     ConnectComputerInterfaces();

@@ -243,7 +243,7 @@ TEST_F(EngineScenario, SaveLoadSaveKeepsTheEngineBlockText) {
     EXPECT_NE(first.find("SSME_model 2\n"), std::string::npos);
     EXPECT_NE(first.find("SSME_Igniters 0 0 0 0 0 0\n"), std::string::npos);
     EXPECT_NE(first.find("SSME_PhaseTime "), std::string::npos);
-    EXPECT_NE(first.find("SSME_BLOCK_II_pos 1.000000 1.000000\n"), std::string::npos);
+    EXPECT_NE(first.find("SSME_BLOCK_II_pos 1 1\n"), std::string::npos);
     LoadSaved(host->saveScenarioText());
     EXPECT_EQ(SavedVesselBlock(), first);
 }

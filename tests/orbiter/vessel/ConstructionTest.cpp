@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,9 @@ const RosterEntry kRoster[] = {
     {"LL2", false},
     {"LR1", false},
     {"LR2", false},
-    {"EIU1", false},
-    {"EIU2", false},
-    {"EIU3", false},
+    {"EIU1", true},
+    {"EIU2", true},
+    {"EIU3", true},
     {"MTU", true},
     {"IDP1", true},
     {"IDP2", true},
@@ -81,19 +82,19 @@ const RosterEntry kRoster[] = {
     {"SimpleGPCSystem", true},
     {"ODS", false},
     {"ADPS", false},
-    {"ETUmbDoors", false},
+    {"ETUmbDoors", true},
     {"-YStarTrackerDoorMotor", false},
     {"-ZStarTrackerDoorMotor", false},
     {"ACBusSystem", false},
     {"INVERTER1", false},
     {"INVERTER2", false},
     {"INVERTER3", false},
-    {"APU1", false},
-    {"APU2", false},
-    {"APU3", false},
-    {"WSB1", false},
-    {"WSB2", false},
-    {"WSB3", false},
+    {"APU1", true},
+    {"APU2", true},
+    {"APU3", true},
+    {"WSB1", true},
+    {"WSB2", true},
+    {"WSB3", true},
     {"LATCH0", false},
     {"LATCH1", false},
     {"LATCH2", false},
@@ -109,8 +110,8 @@ const PanelEntry kPanels[] = {
     {Atlantis::PG_FORWARD, "F2", false}, {Atlantis::PG_FORWARD, "F4", false},
     {Atlantis::PG_FORWARD, "F6", false}, {Atlantis::PG_FORWARD, "F7", false},
     {Atlantis::PG_FORWARD, "F8", false}, {Atlantis::PG_C3, "C3", false},
-    {Atlantis::PG_R2, "R2", false},      {Atlantis::PG_O6, "O6", false},
-    {Atlantis::PG_O17, "O17", false},    {Atlantis::PG_R11, "R11", false},
+    {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", false},
+    {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", false},
     {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", false},
     {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A8ODS", false},
 };
@@ -165,10 +166,14 @@ TEST_F(ConstructionTest, PanelGroupsHoldTheBuiltPanels) {
         if (!p.built) std::cout << ' ' << p.name;
     }
     std::cout << '\n';
-    // Every group saves as empty, the two spare groups included.
+    // Every group without a built panel saves as empty, the two spare groups included.
     const auto before = std::count(Log().begin(), Log().end(), "\tNo panels to be saved here...");
     host->saveScenarioText();
-    EXPECT_EQ(std::count(Log().begin(), Log().end(), "\tNo panels to be saved here...") - before, 9);
+    std::set<Atlantis::PanelGroupIndex> holding;
+    for (const PanelEntry& p : kPanels)
+        if (p.built) holding.insert(p.group);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "\tNo panels to be saved here...") - before,
+              static_cast<long>(Atlantis::PANEL_GROUPS - holding.size()));
 }
 
 TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddressIDP3And2) {

@@ -1,0 +1,69 @@
+#include "mps/EIU.h"
+
+#include <algorithm>
+
+#include "Atlantis.h"
+#include "mps/SSME.h"
+#include "mps/SSMEController.h"
+
+namespace mps {
+
+namespace {
+
+//! Lines of "O17_to_EIU_AC" feeding AC inputs 1 and 2 of units 1..3: each line feeds two units.
+constexpr unsigned short kPowerLines[3][2] = {{1, 0}, {0, 2}, {2, 1}};
+
+}  // namespace
+
+EIU::EIU(AtlantisSubsystemDirector* director, const std::string& name, unsigned short unit, SSME* engine)
+    : AtlantisSubsystem(director, name), unit_(unit), engine_(engine) {
+    if (engine_ && engine_->GetController()) engine_->GetController()->SetEIU(this);
+}
+
+// The director deletes the engines before the units, so the unit leaves its controller alone here.
+EIU::~EIU() = default;
+
+void EIU::Realize() {
+    discsignals::DiscreteBundle* bundle = GetBundleManager()->CreateBundle(POWER_BUNDLE, POWER_LINES);
+    if (unit_ < 1 || unit_ > 3) return;
+    for (std::size_t i = 0; i < power_.size(); ++i) power_[i].Connect(bundle, kPowerLines[unit_ - 1u][i]);
+}
+
+bool EIU::IsPowered() const {
+    return power_[0].IsSet() || power_[1].IsSet();
+}
+
+bool EIU::SendCommand(std::uint16_t word) {
+    if (!IsPowered()) return false;
+    if (engine_ && engine_->GetController()) {
+        for (int channel = 1; channel <= VehicleInterfaceElectronics::COMMAND_CHANNELS; ++channel)
+            engine_->GetController()->VIE_WriteCommand(channel, word);
+    }
+    return true;
+}
+
+void EIU::GetPrimaryData(std::uint16_t* destination) const {
+    if (destination && IsPowered()) std::copy(primary_.begin(), primary_.end(), destination);
+}
+
+void EIU::GetSecondaryData(std::uint16_t* destination) const {
+    if (destination && IsPowered()) std::copy(secondary_.begin(), secondary_.end(), destination);
+}
+
+void EIU::ReceiveData(int port, const std::uint16_t* record) {
+    if (record == nullptr) return;
+    if (port == 1)
+        std::copy(record, record + PRIMARY_WORDS, primary_.begin());
+    else
+        std::copy(record, record + SECONDARY_WORDS, secondary_.begin());
+}
+
+EIU::BusReply EIU::BusCommand(int, const BusReply& words) const {
+    return words;
+}
+
+std::string EIU::BusTerminalName(int terminal) {
+    return "MIA" + std::to_string(terminal + 1);
+}
+
+}  // namespace mps

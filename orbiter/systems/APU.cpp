@@ -1,0 +1,247 @@
+#include "systems/APU.h"
+
+#include <discsignals/BoundedText.h>
+#include <orvex/oapi.h>
+#include <orvex/sound.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Atlantis.h"
+
+namespace {
+
+// Speed schedule [%, %/s].
+constexpr double kSpeedRate = 15.0;
+constexpr double kStartedSpeed = 95.0;
+constexpr double kRunningSpeed = 103.0;
+constexpr double kStoppedSpeed = 5.0;
+constexpr double kSpeedNoise = 0.75;
+
+// Pressure schedules [psi, psi/s].
+constexpr double kPressureRate = 200.0;
+constexpr double kFuelPressureFloor = 25.0;
+constexpr double kHydPressureFloor = 50.0;
+constexpr double kHydTargetNorm = 3000.0;
+constexpr double kHydTargetLow = 900.0;
+
+//! The rest of a line after a key of the given length, when the line starts with it (any case).
+const char* AfterKey(const char* line, const std::string& key) {
+    return fw::StartsWithNoCase(line, key.c_str()) ? line + key.size() : nullptr;
+}
+
+}  // namespace
+
+APU::APU(AtlantisSubsystemDirector* director, const std::string& name, int unit)
+    : AtlantisSubsystem(director, name), unit_(unit) {}
+
+APU::~APU() = default;
+
+void APU::SetFuelTank(PROPELLANT_HANDLE tank) {
+    if (fuelTank_ == nullptr) fuelTank_ = tank;
+}
+
+bool APU::ReadyToStart() const {
+    return fuelMass_kg_.current > 0.0 && controllerPower_.IsSet() && fuelTankValve_.IsSet() &&
+           boilerReady_.IsSet() && !pumpPressNorm_.IsSet();
+}
+
+double APU::GetHydraulicPressure() const {
+    return hydPress_psi_.current;
+}
+
+double APU::GetFuelMass() const {
+    return fuelMass_kg_.current;
+}
+
+double APU::GetFuelPressure() const {
+    return fuelPress_psi_.current;
+}
+
+double APU::GetSpeed() const {
+    return speed_pct_.current;
+}
+
+void APU::Realize() {
+    discsignals::DiscreteBundleManager* bm = GetBundleManager();
+    discsignals::DiscreteBundle* bundle = bm->CreateBundle("R2_To_" + GetIdentifier(), BUNDLE_LINES);
+    run_.Connect(bundle, LINE_RUN);
+    controllerPower_.Connect(bundle, LINE_CONTROLLER_POWER);
+    fuelTankValve_.Connect(bundle, LINE_FUEL_TANK_VALVE);
+    pumpPressNorm_.Connect(bundle, LINE_PUMP_PRESS_NORM);
+    hydPressure_.Connect(bundle, LINE_HYD_PRESS);
+    readyToStart_.Connect(bundle, LINE_READY_TO_START);
+    boilerReady_.Connect(bm->CreateBundle(fw::BoundedFormat(16, "WSB%d", unit_), BUNDLE_LINES), 0);
+
+    if (fuelTank_ != nullptr) {
+        fuelMass_kg_.Set(GetVessel()->GetPropellantMass(fuelTank_));
+    } else {
+        fw::WriteLog(256, "(APU) %s: no fuel tank at realization; the unit cannot start.",
+                     GetIdentifier().c_str());
+    }
+}
+
+void APU::PlayWave(int wave) const {
+    const int id = GetVessel()->GetSoundID();
+    if (id != -1) PlayVesselWaveOBSound3(id, wave, NOLOOP, SOUND_VOLUME, NULL_FREQUENCY);
+}
+
+bool APU::IsWavePlaying(int wave) const {
+    const int id = GetVessel()->GetSoundID();
+    return id != -1 && IsPlayingVesselWave3(id, wave);
+}
+
+void APU::OnPreStep(double, double simDT, double) {
+    switch (state_) {
+        case SHUTTING_DOWN:
+            // Re-played at full volume: a quieter re-play would cut the shut-down sound short.
+            if (IsWavePlaying(WAVE_SHUT_DOWN)) PlayWave(WAVE_SHUT_DOWN);
+            StepStopped(simDT);
+            break;
+        case OFF:
+            StepStopped(simDT);
+            break;
+        case STARTING:
+            if (IsWavePlaying(WAVE_START_UP)) PlayWave(WAVE_START_UP);
+            StepRunning(simDT);
+            break;
+        case RUNNING:
+            StepRunning(simDT);
+            break;
+        default:
+            break;
+    }
+}
+
+void APU::StepStopped(double dt) {
+    const double speed = speed_pct_.current;
+    if (speed > kStoppedSpeed) {
+        const double slower = speed - kSpeedRate * dt;
+        speed_pct_.next = slower > 0.0 ? slower : 0.0;
+    } else {
+        state_ = OFF;
+        speed_pct_.next = 0.0;
+    }
+
+    const double fuelPress = fuelPress_psi_.current;
+    fuelPress_psi_.next = fuelPress > kFuelPressureFloor ? fuelPress - kPressureRate * dt : 0.0;
+    const double hydPress = hydPress_psi_.current;
+    hydPress_psi_.next = hydPress > kHydPressureFloor ? hydPress - kPressureRate * dt : 0.0;
+
+    if (ReadyToStart()) {
+        readyToStart_.SetLine();
+        if (run_.IsSet()) {
+            state_ = STARTING;
+            PlayWave(WAVE_START_UP);
+        }
+    } else {
+        readyToStart_.ResetLine();
+    }
+}
+
+void APU::StepRunning(double dt) {
+    if (fuelMass_kg_.current <= 0.0) state_ = SHUTTING_DOWN;
+    if (!run_.IsSet()) {
+        state_ = SHUTTING_DOWN;
+        PlayWave(WAVE_SHUT_DOWN);
+    }
+
+    const bool norm = pumpPressNorm_.IsSet();
+    // The tank never goes below empty.
+    const double burnt = fuelMass_kg_.current - dt * (norm ? FUEL_FLOW_NORM_kg_s : FUEL_FLOW_LOW_kg_s);
+    fuelMass_kg_.next = burnt > 0.0 ? burnt : 0.0;
+
+    const double speed = speed_pct_.current;
+    if (state_ == STARTING) {
+        if (speed >= kStartedSpeed) {
+            speed_pct_.next = kRunningSpeed + (oapiRand() - 0.5);
+            state_ = RUNNING;
+        } else {
+            speed_pct_.next = speed + kSpeedRate * dt;
+        }
+        readyToStart_.SetLine();
+    } else {
+        speed_pct_.next = speed + (oapiRand() - 0.5) * kSpeedNoise;
+        readyToStart_.ResetLine();
+    }
+
+    const double p = fuelPress_psi_.current;
+    if (p < 1400.0)
+        fuelPress_psi_.next = p + kPressureRate * dt;
+    else if (p > 1500.0)
+        fuelPress_psi_.next = p - kPressureRate * dt;
+    else if (p < 1425.0 || p > 1480.0)
+        fuelPress_psi_.next = 1455.0 - 10.0 * oapiRand();
+    else
+        fuelPress_psi_.next = p + 2.0 * oapiRand() - 1.0;
+
+    const double target = norm ? kHydTargetNorm : kHydTargetLow;
+    const double h = hydPress_psi_.current;
+    if (h < target - 50.0) {
+        if (h > target - 100.0)
+            hydPress_psi_.next = target - 10.0 * oapiRand();
+        else
+            hydPress_psi_.next = h + kPressureRate * dt;
+    } else if (h > target + 50.0) {
+        hydPress_psi_.next = h - kPressureRate * dt;
+    } else {
+        hydPress_psi_.next = h + 2.0 * oapiRand() - 1.0;
+    }
+}
+
+void APU::OnPropagate(double, double, double) {
+    fuelMass_kg_.Commit();
+    hydPress_psi_.Commit();
+    fuelPress_psi_.Commit();
+    speed_pct_.Commit();
+}
+
+void APU::OnPostStep(double, double, double) {
+    if (state_ != OFF && fuelTank_ != nullptr)
+        GetVessel()->SetPropellantMass(fuelTank_, fuelMass_kg_.current);
+    hydPressure_.SetVoltage(static_cast<float>(hydPress_psi_.current / 1000.0));
+}
+
+void APU::OnSaveState(FILEHANDLE scn) const {
+    oapiWriteScenario_int(scn, Key("_State").c_str(), state_);
+    oapiWriteScenario_float(scn, Key("_FuelPress").c_str(), fuelPress_psi_.current);
+    oapiWriteScenario_float(scn, Key("_HydPress").c_str(), hydPress_psi_.current);
+    oapiWriteScenario_float(scn, Key("_Speed").c_str(), speed_pct_.current);
+}
+
+bool APU::OnParseLine(const char* line) {
+    if (line == nullptr) return false;
+    const char* rest = nullptr;
+    if ((rest = AfterKey(line, Key("_State")))) {
+        int state = 0;
+        if (std::sscanf(rest, "%d", &state) == 1) {
+            // A state outside the four would freeze the unit for good.
+            if (state >= OFF && state <= SHUTTING_DOWN)
+                state_ = state;
+            else
+                fw::WriteLog(400, "(APU) %s: state %d in \"%s\" is no unit state; ignored.",
+                             GetIdentifier().c_str(), state, line);
+        }
+        return true;
+    }
+    struct Quantity {
+        const char* suffix;
+        Buffered* value;
+    };
+    const Quantity quantities[] = {
+        {"_FuelPress", &fuelPress_psi_}, {"_HydPress", &hydPress_psi_}, {"_Speed", &speed_pct_}};
+    for (const Quantity& q : quantities) {
+        if (!(rest = AfterKey(line, Key(q.suffix)))) continue;
+        double value = 0.0;
+        if (std::sscanf(rest, "%lf", &value) == 1) {
+            if (std::isfinite(value))
+                q.value->Set(value);
+            else
+                fw::WriteLog(400, "(APU) %s: value in \"%s\" is not a number; ignored.",
+                             GetIdentifier().c_str(), line);
+        }
+        return true;
+    }
+    return false;
+}

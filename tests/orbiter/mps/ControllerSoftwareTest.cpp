@@ -1,0 +1,450 @@
+// The controller software: step frame, vote, valve schedules, mainstage control laws, output table
+// and the command tables of the processes, driven by command words through the controller.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ControllerFixture.h"
+#include "mps/SSMEControllerSW_AD08.h"
+
+namespace mps_test {
+namespace {
+
+using mps::CHANNEL_A;
+using mps::CHANNEL_B;
+
+long long Rnd(double x) {
+    return static_cast<long long>(std::floor(x + 0.5));
+}
+
+class ControllerSoftware : public ControllerFixture {
+  protected:
+    //! A healthy controller in engine ready (process 13) started to mainstage and run on a while.
+    void StartToMainstage(double mainstageFor_s = 6.0) {
+        Restart();
+        LoadInProcess(13);
+        test->step();
+        SendAll({0xC000, 0xC400});
+        ASSERT_EQ(Process(CHANNEL_A), 14);
+        ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 400));
+        test->runFor(mainstageFor_s);
+        ASSERT_EQ(Engine().GetState(), mps::SSME::MAINSTAGE);
+    }
+};
+
+TEST_F(ControllerSoftware, LaunchRoadFromBootToStandbyByCommandWords) {
+    LoadPowered();
+    SendAll({0x4000, 0x9800});
+    test->step();
+    EXPECT_EQ(Process(CHANNEL_A), 24);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1C00);
+    struct Stage {
+        std::uint16_t word;
+        int process;
+        std::uint16_t status;  // in the step of the command
+    };
+    for (const Stage& s : std::vector<Stage>{{0xD800, 2, 0x1200},
+                                             {0xB000, 9, 0x1400},
+                                             {0xB400, 10, 0x2400},
+                                             {0xB800, 11, 0x3400},
+                                             {0xBC00, 12, 0x4400}}) {
+        Send(s.word);
+        for (int c : {CHANNEL_A, CHANNEL_B}) {
+            EXPECT_EQ(Process(c), s.process) << std::hex << s.word;
+            EXPECT_EQ(Mem(c, 3), s.status) << std::hex << s.word;
+            EXPECT_EQ(Mem(c, 24), s.status);  // status word in the output table
+            EXPECT_EQ(Mem(c, 9), s.word);
+        }
+    }
+    // Purge sequence 4: CCV open, the rest closed.
+    EXPECT_EQ(Mem(CHANNEL_A, 330), 4095);
+    test->step(10);
+    EXPECT_DOUBLE_EQ(Engine().GetValve(mps::CCV).GetTarget(), 1.0);
+    EXPECT_DOUBLE_EQ(Engine().GetValve(mps::MFV).GetTarget(), 0.0);
+    // 180 s after entry (seconds counted modulo 2^16) the engine is ready.
+    for (int c : {CHANNEL_A, CHANNEL_B}) Mem(c, 15) = static_cast<std::uint16_t>(Mem(c, 1) - 179);
+    test->step();
+    EXPECT_EQ(Process(CHANNEL_A), 12);
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 13; }, 60));
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x5400);
+
+    Send(0xC400);  // no start enable yet
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x5404);
+    EXPECT_EQ(Process(CHANNEL_A), 13);
+    SendAll({0xC000, 0xC400});
+    EXPECT_EQ(Process(CHANNEL_A), 14);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1600);
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 15; }, 200));
+    EXPECT_GT(Mem(CHANNEL_A, 13), 30000);
+    EXPECT_LE(Mem(CHANNEL_A, 13), 30200);
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 200));
+    EXPECT_GT(Mem(CHANNEL_A, 13), 50000);
+    EXPECT_EQ(Mem(CHANNEL_A, 12), 2747);
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1800);
+    test->runFor(6.0);
+    EXPECT_EQ(Engine().GetState(), mps::SSME::MAINSTAGE);
+    EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
+
+    // Throttle to 67 %: 5 counts per 20 ms step.
+    Send(0xD400 | 629);
+    EXPECT_EQ(Mem(CHANNEL_A, 11), 1840);
+    const int before = Mem(CHANNEL_A, 12);
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 12), before - 5);
+    test->runFor(12.0);
+    EXPECT_EQ(Mem(CHANNEL_A, 12), 1840);
+    EXPECT_NEAR(ThrusterPercent(), 67.0, 0.5);
+
+    // Shutdown.
+    SendAll({0xC800, 0xCC00});
+    EXPECT_EQ(Process(CHANNEL_A), 21);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1A00);
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 600));
+    for (int v = 0; v < mps::VALVE_COUNT; ++v) EXPECT_EQ(Mem(CHANNEL_A, 320 + v), 0) << v;
+    test->runFor(6.0);
+    EXPECT_EQ(Engine().GetState(), mps::SSME::POSTSHUTDOWN);
+
+    Send(0xA400);
+    EXPECT_EQ(Process(CHANNEL_A), 25);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x2C00);
+    test->step(2);
+    EXPECT_DOUBLE_EQ(Engine().GetValve(mps::MOV).GetTarget(), 1.0);
+    test->runFor(2.0);
+    Send(0xD000);
+    EXPECT_EQ(Process(CHANNEL_A), 26);
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 200));
+    EXPECT_DOUBLE_EQ(Engine().GetValve(mps::MOV).GetPosition(), 0.0);
+}
+
+TEST_F(ControllerSoftware, StartSchedulesCommandTheValvesFromTheStartTimer) {
+    LoadInProcess(13);
+    test->step();
+    SendAll({0xC000, 0xC400});
+    // Time 0: segments ending at time 1 reach their targets at once; the MFV ramps.
+    EXPECT_EQ(Mem(CHANNEL_A, 13), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, 330), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, 331), Rnd(4095.0 / 7100.0 * 200.0));
+    EXPECT_EQ(Mem(CHANNEL_A, 332), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, 333), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, 334), 0);
+    while (Mem(CHANNEL_A, 13) < 6900) {
+        EXPECT_LT(Mem(CHANNEL_A, 331), 4095) << Mem(CHANNEL_A, 13);
+        test->step();
+    }
+    EXPECT_EQ(Mem(CHANNEL_A, 331), 4095);
+    // The held command read back from the output electronics.
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 326), 4095);
+    // Last points of the schedules at the end of start.
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 300));
+    EXPECT_EQ(Mem(CHANNEL_A, 333), 3206);
+    EXPECT_EQ(Mem(CHANNEL_A, 334), 2630);
+}
+
+TEST_F(ControllerSoftware, MainstageHoldsTheRatedValvePositions) {
+    StartToMainstage();
+    EXPECT_EQ(Mem(CHANNEL_A, 330), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, 331), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, 332), 4095);
+    const double P = 2747.0 / 27.46788990825688;
+    EXPECT_NEAR(Mem(CHANNEL_A, 333), (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95, 1.0);
+    EXPECT_NEAR(Mem(CHANNEL_A, 334), (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95, 1.0);
+    EXPECT_NEAR(Mem(CHANNEL_A, 333), 3206, 2);
+    EXPECT_NEAR(Mem(CHANNEL_A, 334), 2630, 2);
+}
+
+TEST_F(ControllerSoftware, OutputTableLayout) {
+    StartToMainstage(1.0);
+    for (int c : {CHANNEL_A, CHANNEL_B}) {
+        EXPECT_EQ(Mem(c, 21), Mem(c, 1));
+        EXPECT_EQ(Mem(c, 22), Mem(c, 2));
+        EXPECT_EQ(Mem(c, 23), c);
+        EXPECT_EQ(Mem(c, 24), 0x1800);
+        EXPECT_EQ(Mem(c, 25), 5);
+        EXPECT_EQ(Mem(c, 27), 7);
+        const int pc = (Mem(c, 158) + Mem(c, 159) + Mem(c, 228) + Mem(c, 229)) >> 2;
+        EXPECT_EQ(Mem(c, 26), pc);
+        EXPECT_GT(pc, 2600);
+        for (int v = 0; v < mps::VALVE_COUNT; ++v) {
+            EXPECT_EQ(Mem(c, 34 + v), Mem(c, 330 + v));
+            EXPECT_EQ(Mem(c, 39 + v), Mem(c, 325 + v));
+            EXPECT_EQ(Mem(c, 44 + v), Mem(c, 320 + v));
+        }
+        EXPECT_EQ(Mem(c, 61), Mem(c, 158));
+        EXPECT_EQ(Mem(c, 64), Mem(c, 229));
+        EXPECT_EQ(Mem(c, 148), 128);
+    }
+    const double t = SimT();
+    EXPECT_EQ(Mem(CHANNEL_A, 1), static_cast<std::uint16_t>(std::floor(t)));
+    EXPECT_EQ(Mem(CHANNEL_A, 2), static_cast<std::uint16_t>((t - std::floor(t)) * 10000.0));
+}
+
+TEST_F(ControllerSoftware, ChamberPressureFromTheOwnChannelWhenTheOtherHasFailed) {
+    StartToMainstage(1.0);
+    Power(true, false);
+    test->step(2);
+    EXPECT_EQ(Mem(CHANNEL_A, 292), 1);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x9800);
+    EXPECT_EQ(Mem(CHANNEL_A, 26), (Mem(CHANNEL_A, 158) + Mem(CHANNEL_A, 159)) >> 1);
+    // Channel A still commands the valves: thrust holds.
+    test->runFor(2.0);
+    EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
+}
+
+TEST_F(ControllerSoftware, ShutdownTablesFollowThePowerLevelAtShutdown) {
+    StartToMainstage();
+    for (std::uint16_t throttle : {629, 1023}) {
+        if (throttle == 1023) StartToMainstage();
+        Send(0xD400 | throttle);
+        test->runFor(12.0);
+        SendAll({0xC800, 0xCC00});
+        ASSERT_EQ(Process(CHANNEL_A), 21);
+        const double x = 2746.788990825688 - Mem(CHANNEL_A, 158);
+        struct Word {
+            int n;
+            long long nominal;
+            double k;
+        };
+        for (const Word& w : std::vector<Word>{{612, 3260, -1.42094},
+                                               {663, 35180, -13.47015},
+                                               {707, 3852, 0.0141},
+                                               {708, 3680, -1.22457},
+                                               {709, 3680, -1.22457},
+                                               {810, 15060, -0.81638}}) {
+            const long long change = Rnd(x * std::fabs(w.k));
+            EXPECT_EQ(Mem(CHANNEL_A, w.n), w.k > 0 ? w.nominal + change : w.nominal - change)
+                << "word " << w.n << " level " << throttle;
+        }
+        // Above 100 % the schedule is longer, below shorter.
+        if (throttle == 1023)
+            EXPECT_GT(Mem(CHANNEL_A, 612), 3260);
+        else
+            EXPECT_LT(Mem(CHANNEL_A, 612), 3260);
+        ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 600));
+    }
+}
+
+TEST_F(ControllerSoftware, RepeatedShutdownAdjustsFromTheNominalTables) {
+    StartToMainstage();
+    Send(0xD400 | 629);
+    test->runFor(12.0);
+    Send(0xC800);  // the shutdown enable stays set
+    for (int round = 0; round < 3; ++round) {
+        for (int c : {CHANNEL_A, CHANNEL_B}) Unit(c).SetProcess(16);
+        Send(0xCC00);
+        ASSERT_EQ(Process(CHANNEL_A), 21);
+        const double x = 2746.788990825688 - Mem(CHANNEL_A, 158);
+        EXPECT_EQ(Mem(CHANNEL_A, 663), 35180 - Rnd(x * 13.47015)) << round;
+        EXPECT_EQ(Mem(CHANNEL_A, 612), 3260 - Rnd(x * 1.42094)) << round;
+    }
+    // Shutdown takes only the common words.
+    Send(0xB000);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1A04);
+    Send(0x2800);
+    EXPECT_EQ(Mem(CHANNEL_A, 9), 0x2800);
+    EXPECT_EQ(Process(CHANNEL_A), 21);
+    ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 600));
+}
+
+TEST_F(ControllerSoftware, ShutdownTimerStopsInsteadOfStartingTheScheduleOver) {
+    LoadPowered(
+        "SSME_Valves 0.5 0.5 0.5 0.5 0.5 0 0 0\nCIE_chA bWDT 0 0\nCIE_chB bWDT 0 0\nDCU_chA SW 21\n"
+        "DCU_chB SW 21\n");
+    for (int c : {CHANNEL_A, CHANNEL_B}) Mem(c, 14) = 65400;
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 14), 65534);
+    // Past the end of every segment: the main fuel valve is commanded closed, not reopened.
+    EXPECT_EQ(Mem(CHANNEL_A, 331), 0);
+    test->step(5);
+    EXPECT_EQ(Mem(CHANNEL_A, 14), 65534);
+}
+
+TEST_F(ControllerSoftware, CommandWordsAreAcceptedRejectedOrIgnoredByProcess) {
+    struct Case {
+        int process;
+        std::uint16_t word;
+        int channel;
+        bool accepted, rejected;
+        int next;
+    };
+    const std::vector<Case> cases = {
+        {13, 0xC400, CHANNEL_A, false, true, 13},  // start without enable
+        {13, 0xC000, CHANNEL_A, true, false, 13},
+        {16, 0xD400 | 628, CHANNEL_A, false, true, 16},
+        {16, 0xD400 | 629, CHANNEL_A, true, false, 16},
+        {16, 0xE000, CHANNEL_B, true, false, 16},
+        {16, 0xCC00, CHANNEL_A, false, true, 16},  // shutdown without enable
+        {16, 0xB000, CHANNEL_A, false, true, 16},
+        {2, 0xD800, CHANNEL_A, false, true, 2},
+        {1, 0xD800, CHANNEL_A, true, false, 2},
+        {5, 0xDC00, CHANNEL_A, true, false, 2},
+        {12, 0xD800, CHANNEL_A, true, false, 2},
+        {24, 0xD800, CHANNEL_A, true, false, 2},
+        {2, 0x2C00, CHANNEL_A, true, false, 1},
+        {2, 0x3000, CHANNEL_A, true, false, 8},
+        {10, 0xB000, CHANNEL_A, true, false, 9},
+        {12, 0xB800, CHANNEL_A, true, false, 11},
+        {9, 0xD000, CHANNEL_B, true, false, 24},  // terminate; valves already closed: on to standby
+        {25, 0xD000, CHANNEL_A, true, false, 26},
+        {26, 0x3C00, CHANNEL_A, true, false, 2},
+        {22, 0x2800, CHANNEL_A, true, false, 24},
+        {17, 0xCC00, CHANNEL_A, false, false, 17},  // nothing decoded in mainstage modes 2..5
+        {14, 0xC000, CHANNEL_A, false, true, 14},
+        // Words of one channel: accepted there, ignored without rejection by the other.
+        {24, 0x6000, CHANNEL_A, true, false, 24},
+        {24, 0x6000, CHANNEL_B, false, false, 24},
+        {24, 0xA000, CHANNEL_B, true, false, 24},
+        {1, 0x9C00, CHANNEL_A, false, true, 1},
+        {2, 0x9C00, CHANNEL_A, true, false, 2},
+        {14, 0x6400, CHANNEL_B, false, true, 14},
+    };
+    for (const Case& k : cases) {
+        Restart();
+        LoadInProcess(k.process);
+        test->step();
+        Send(k.word);
+        const std::string what = "process " + std::to_string(k.process) + " word " + std::to_string(k.word) +
+                                 " channel " + std::to_string(k.channel);
+        EXPECT_EQ(Mem(k.channel, 9) == k.word, k.accepted) << what;
+        EXPECT_EQ((Mem(k.channel, 3) & 4) != 0, k.rejected) << what;
+        EXPECT_EQ(Process(k.channel), k.next) << what;
+    }
+}
+
+TEST_F(ControllerSoftware, ThrottleLevelsFromTheDataField) {
+    for (auto [data, counts] : std::vector<std::pair<int, int>>{{629, 1840}, {1023, 2994}, {700, 2048}}) {
+        Restart();
+        LoadInProcess(16);
+        test->step();
+        Send(static_cast<std::uint16_t>(0xD400 | data));
+        EXPECT_EQ(Mem(CHANNEL_A, 11), counts) << data;
+    }
+}
+
+TEST_F(ControllerSoftware, ThreeDifferentWordsAreNoCommand) {
+    LoadInProcess(13);
+    test->step();
+    Controller().VIE_WriteCommand(1, 0xC000);
+    Controller().VIE_WriteCommand(2, 0xC400);
+    Controller().VIE_WriteCommand(3, 0xD000);
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 5), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x5404);
+    EXPECT_EQ(Mem(CHANNEL_A, 9), 0);
+    EXPECT_EQ(Process(CHANNEL_A), 13);
+    // Two of three decide.
+    Controller().VIE_WriteCommand(1, 0xC000);
+    Controller().VIE_WriteCommand(2, 0xD000);
+    Controller().VIE_WriteCommand(3, 0xC000);
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 9), 0xC000);
+    EXPECT_EQ(Mem(CHANNEL_A, 16), 1);
+}
+
+TEST_F(ControllerSoftware, HaltCommandStopsOnlyItsChannel) {
+    LoadInProcess(24);
+    test->step();
+    Send(0x4800);
+    EXPECT_EQ(Process(CHANNEL_A), 0);
+    EXPECT_EQ(Process(CHANNEL_B), 24);
+    test->step();
+    EXPECT_EQ(Mem(CHANNEL_A, 23), 0x1E00);  // boot routine
+    Send(0x4C00);
+    EXPECT_EQ(Process(CHANNEL_B), 0);
+}
+
+TEST_F(ControllerSoftware, StepWithoutStatusRoutineSendsNoTableAndLatchesTheWatchdogs) {
+    LoadInProcess(1);
+    test->step();
+    EXPECT_FALSE(Controller().IsChannelFailed(CHANNEL_A));
+    Send(0x3C00);
+    for (int c : {CHANNEL_A, CHANNEL_B}) {
+        EXPECT_EQ(Mem(c, 9), 0x3C00);
+        EXPECT_NE(Mem(c, 22), Mem(c, 2));  // the table is the previous step's
+        EXPECT_EQ(Mem(c, 24), 0x0200);
+    }
+    EXPECT_TRUE(Controller().IsChannelFailed(CHANNEL_A));
+    EXPECT_TRUE(Controller().IsChannelFailed(CHANNEL_B));
+    test->step(3);
+    EXPECT_EQ(Mem(CHANNEL_A, 292), 1);
+    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x8200);
+    EXPECT_TRUE(Controller().IsChannelFailed(CHANNEL_A));
+}
+
+TEST_F(ControllerSoftware, SaveInMainstageAndLoadKeepsThrust) {
+    for (bool withWords : {true, false}) {
+        Restart();
+        StartToMainstage(4.0);
+        Send(0xD400 | 629);
+        test->runFor(2.0);
+        std::string text = host->saveScenarioText();
+        if (!withWords) {
+            // An older scenario without the process's words runs at the rated level.
+            for (const char* key : {"DCU_chA MEM", "DCU_chB MEM"}) {
+                const auto at = text.find(key);
+                ASSERT_NE(at, std::string::npos);
+                text.erase(at, text.find('\n', at) - at + 1);
+            }
+        }
+        const int level = Mem(CHANNEL_A, 12);
+        Restart();
+        ASSERT_TRUE(host->loadScenarioText(text));
+        sts = Orbiter();
+        ASSERT_NE(sts, nullptr);
+        sts->CreateMainEngines(_V(0, 0, 0));
+        sts->GetSSME(1)->Realize();
+        Power(true, true);
+        EXPECT_EQ(Process(CHANNEL_A), 16);
+        test->step();
+        if (withWords) {
+            EXPECT_EQ(Mem(CHANNEL_A, 11), 1840);
+            EXPECT_NEAR(Mem(CHANNEL_A, 12), level, 5);
+            test->runFor(12.0);
+            EXPECT_NEAR(ThrusterPercent(), 67.0, 0.5);
+        } else {
+            EXPECT_EQ(Mem(CHANNEL_A, 11), 2747);
+            test->runFor(12.0);
+            EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
+        }
+        EXPECT_EQ(Mem(CHANNEL_A, 3) & 0x8000, 0);
+    }
+}
+
+TEST_F(ControllerSoftware, StartInterruptedBySaveAndLoadGoesOnFromItsTimer) {
+    // At 2.0 s the main oxidizer valve holds still at its commanded position, at 2.6 s it opens again:
+    // a restored valve must sit exactly where it was, or the engine reads a closing valve as a shutdown.
+    for (const double saveAt_s : {2.0, 2.6}) {
+        SCOPED_TRACE(saveAt_s);
+        Restart();
+        LoadInProcess(13);
+        test->step();
+        SendAll({0xC000, 0xC400});
+        test->runFor(saveAt_s);
+        ASSERT_EQ(Process(CHANNEL_A), 14);
+        const int timer = Mem(CHANNEL_A, 13);
+        const std::string text = host->saveScenarioText();
+        Restart();
+        ASSERT_TRUE(host->loadScenarioText(text));
+        sts = Orbiter();
+        ASSERT_NE(sts, nullptr);
+        sts->CreateMainEngines(_V(0, 0, 0));
+        sts->GetSSME(1)->Realize();
+        Power(true, true);
+        test->step();
+        EXPECT_EQ(Process(CHANNEL_A), 14);
+        EXPECT_EQ(Mem(CHANNEL_A, 13), timer + 200);
+        EXPECT_EQ(Mem(CHANNEL_A, 16), 1);  // start enable kept
+        ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 200));
+        test->runFor(6.0);
+        EXPECT_EQ(Engine().GetState(), mps::SSME::MAINSTAGE);
+        EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
+    }
+}
+
+}  // namespace
+}  // namespace mps_test
