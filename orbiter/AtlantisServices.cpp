@@ -7,7 +7,10 @@
 #include "Atlantis.h"
 #include "SRBThrust.h"
 #include "dps/MasterTimingUnit.h"
+#include "gpcsw/RSLS_old.h"
+#include "gpcsw/SSME_SOP.h"
 #include "gpcsw/SimpleGPCSystem.h"
+#include "mps/EIU.h"
 #include "panels/MDU.h"
 #include "panels/PanelR2.h"
 
@@ -224,14 +227,13 @@ bool Atlantis::ReservedCheck(const char*) const {
     return false;
 }
 
-bool Atlantis::SetLaunchMJD(double) {
-    // The launch sequencer takes the time once it is one of the GPC software objects.
-    FindGPCSoftware("RSLS_old");
-    return false;
+bool Atlantis::SetLaunchMJD(double launchMJD) {
+    auto* rsls = dynamic_cast<dps::RSLS_old*>(FindGPCSoftware("RSLS_old"));
+    return rsls != nullptr && rsls->SetLaunchMJD(launchMJD);
 }
 
 void Atlantis::StartRSLS() {
-    FindGPCSoftware("RSLS_old");
+    if (auto* rsls = dynamic_cast<dps::RSLS_old*>(FindGPCSoftware("RSLS_old"))) rsls->StartRSLS();
 }
 
 bool Atlantis::HasHydraulicPressure() const {
@@ -239,14 +241,15 @@ bool Atlantis::HasHydraulicPressure() const {
 }
 
 void Atlantis::SendPSN4() {
-    // Command word 0xBC00 goes to engine interface units 1, 2 and 3 once they exist.
+    for (mps::EIU* eiu : eius_)
+        if (eiu) eiu->SendCommand(mps::EIU::PURGE_SEQUENCE_4);
 }
 
 int Atlantis::GetSSMEPercentChamberPress(int engine) {
     if (engine < 1 || engine > 3) return 0;
     if (ssmeSOP_ == nullptr) ssmeSOP_ = FindGPCSoftware("SSME_SOP");
-    // The main-engine operating program reports the pressure once it is one of the GPC software objects.
-    return 0;
+    const auto* sop = dynamic_cast<const dps::SSME_SOP*>(ssmeSOP_);
+    return sop ? static_cast<int>(std::floor(sop->GetPercentChamberPress(engine) + 0.5)) : 0;
 }
 
 dps::SimpleGPCSoftware* Atlantis::FindGPCSoftware(const char* name) const {

@@ -197,7 +197,9 @@ TEST_F(SimpleGPCSystemTest, AModeTakesEffectAtTheNextPreStepWithTheSoftwareThatS
 TEST_F(SimpleGPCSystemTest, FindSoftwareMatchesExactNamesAndLogsAMiss) {
     AddFlightSoftwareProbes();
     EXPECT_EQ(gpc->FindSoftware("OrbitDAP"), probes["OrbitDAP"]);
-    EXPECT_EQ(probes["SSME_SOP"]->FindSoftware("RSLS_old"), probes["RSLS_old"]);
+    // The container's own launch software comes before the probes of the same name.
+    EXPECT_EQ(probes["SSME_SOP"]->FindSoftware("AscentGuidance"), probes["AscentGuidance"]);
+    EXPECT_NE(probes["SSME_SOP"]->FindSoftware("RSLS_old"), probes["RSLS_old"]);
     const auto before = Log().size();
     EXPECT_EQ(gpc->FindSoftware("orbitdap"), nullptr);
     EXPECT_EQ(gpc->FindSoftware("OrbitDAP "), nullptr);

@@ -127,17 +127,15 @@ TEST_F(ServicesTest, ServiceEdgeCases) {
     EXPECT_EQ(sts->GetFirstStageReference(0, reference), 0);
     EXPECT_EQ(reference, 0.0);
 
-    // Software lookups that fail log and leave the service without effect.
+    // The launch services reach the sequencer and the operating program without a failed lookup.
     const int before = Count("ERROR: Could not find GPC software");
-    EXPECT_FALSE(sts->SetLaunchMJD(60000.0));
+    EXPECT_TRUE(sts->SetLaunchMJD(60000.0));
     sts->StartRSLS();
     EXPECT_EQ(sts->GetSSMEPercentChamberPress(1), 0);
-    EXPECT_EQ(Count("ERROR: Could not find GPC software") - before, 3);
-    EXPECT_TRUE(Logged("RSLS_old"));
-    EXPECT_TRUE(Logged("SSME_SOP"));
+    EXPECT_EQ(Count("ERROR: Could not find GPC software") - before, 0);
     // Engine numbers outside 1..3 are refused before any lookup.
     for (int engine : {0, 4, -1}) EXPECT_EQ(sts->GetSSMEPercentChamberPress(engine), 0);
-    EXPECT_EQ(Count("ERROR: Could not find GPC software") - before, 3);
+    EXPECT_EQ(Count("ERROR: Could not find GPC software") - before, 0);
 
     // No launch platform: the launch signals do nothing.
     EXPECT_EQ(sts->GetLaunchPlatform(), nullptr);
