@@ -14,7 +14,11 @@ namespace orbiter_test {
 
 class OrbiterTestHost : public ::testing::Test {
 protected:
-    void SetUp() override { test = std::make_unique<orvex::testing::TestHost>(); }
+    void SetUp() override {
+        orvex::testing::TestHostOptions options;
+        options.trapFloatingPoint = trapFloatingPoint;
+        test = std::make_unique<orvex::testing::TestHost>(options);
+    }
     void TearDown() override { test.reset(); }
 
     orvex::host::Host& Host() { return test->host(); }
@@ -27,6 +31,9 @@ protected:
     }
     bool LoggedContaining(const std::string& part) const { return test->logContains(part); }
 
+    //! Set in a fixture's constructor: frames then trap division by zero, invalid operations and
+    //! overflow, so a NaN path fails where it starts.
+    bool trapFloatingPoint = false;
     std::unique_ptr<orvex::testing::TestHost> test;
 };
 

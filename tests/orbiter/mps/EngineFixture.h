@@ -15,18 +15,7 @@ namespace mps_test {
 
 class EngineFixture : public orbiter_test::OrbiterFixture {
   protected:
-    // Engine runs trap division by zero, invalid operations and overflow, so a NaN path fails where it
-    // starts.
-    void SetUp() override {
-        orvex::testing::TestHostOptions options;
-        options.trapFloatingPoint = true;
-        test = std::make_unique<orvex::testing::TestHost>(options);
-        host = &Host();
-        orvex::host::ModuleExports exports;
-        exports.ovcInit = ovcInit;
-        exports.ovcExit = ovcExit;
-        host->registerLinkedModule("OrvexVessel", exports);
-    }
+    EngineFixture() { trapFloatingPoint = true; }
 
     //! Loads an orbiter whose block holds the lines; with thrusters, its main-engine thrusters exist and
     //! the engines have set their parameters on them.

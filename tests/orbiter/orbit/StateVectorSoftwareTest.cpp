@@ -45,17 +45,7 @@ std::string SoftwareBlock(const std::string& keys) {
 
 class StateVectorSoftwareTest : public OrbiterFixture {
   protected:
-    //! The fixture's host, with floating-point traps on while frames are stepped.
-    void SetUp() override {
-        orvex::testing::TestHostOptions options;
-        options.trapFloatingPoint = true;
-        test = std::make_unique<orvex::testing::TestHost>(options);
-        host = &Host();
-        orvex::host::ModuleExports exports;
-        exports.ovcInit = ovcInit;
-        exports.ovcExit = ovcExit;
-        host->registerLinkedModule("OrvexVessel", exports);
-    }
+    StateVectorSoftwareTest() { trapFloatingPoint = true; }
     //! An orbiter in a 400-km orbit in OPS 201, with extra vessels after it, stepped once.
     Atlantis* LoadInOrbit(const std::string& extraLines = "", const std::string& otherVessels = "") {
         test->addClass("Box", "Mass = 20000\nSize = 5\nInertia = 2 2 2\n");
