@@ -327,9 +327,62 @@ bool Atlantis::clbkLoadVC(int position) {
     if (forwardSeat) {
         for (auto& keyboard : keyboards_) keyboard->RegisterVC();
     }
+    const bool crewPosition = forwardSeat || (position >= 7 && position <= 11);
+    if (crewPosition) BindDisplayUnitMFDs(position);
     const bool armCamera = position == 17 || position == 18;
     return forwardSeat || (position >= 7 && position <= 16) || (armCamera && hasRMS_) || position == 100 ||
            position == 200;
+}
+
+void Atlantis::BindDisplayUnitMFDs(int position) {
+    // The display units each crew position sees without an MFD of their own.
+    auto withoutMFD = [position](int id) {
+        switch (position) {
+            case 0:
+            case 1:
+                return id == MDUID_AFD || id == MDUID_CRT4;
+            case 2:
+            case 3:
+                return id == MDUID_AFD;
+            case 7:
+            case 8:
+            case 11:
+                return id == MDUID_CDR1 || id == MDUID_CDR2;
+            case 9:
+            case 10:
+                return id == MDUID_PLT1 || id == MDUID_PLT2;
+            default:
+                return true;
+        }
+    };
+    mfdToMDU_.fill(-1);
+    int next = 0;
+    for (int id = 0; id < MDU_COUNT; ++id) {
+        vc::MDU* mdu = mdus_[static_cast<std::size_t>(id)];
+        if (mdu) {
+            if (withoutMFD(id)) {
+                mdu->SetMFD(-1);
+            } else {
+                mfdToMDU_[static_cast<std::size_t>(next)] = id;
+                mdu->SetMFD(next++);
+            }
+        }
+        oapiVCTriggerRedrawArea(-1, id + 1);
+    }
+}
+
+void Atlantis::clbkMFDMode(int mfd, int) {
+    // Only MFDs bound to a display unit have a button strip to repaint.
+    if (mfd < 0 || mfd >= MDU_COUNT) return;
+    const int id = mfdToMDU_[static_cast<std::size_t>(mfd)];
+    if (id >= 0) oapiVCTriggerRedrawArea(-1, id + 1);
+}
+
+bool Atlantis::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
+    bool drawn = false;
+    for (auto& group : panelGroups_)
+        if (group.OnVCRedrawEvent(id, event, surf)) drawn = true;
+    return drawn;
 }
 
 bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "OrvexOptions.h"
+#include "aero/Airfoils.h"
 
 namespace mission {
 class Mission;
@@ -120,6 +121,8 @@ class Atlantis : public VESSEL3 {
     void clbkPostStep(double simT, double simDT, double mjd) override;
     bool clbkLoadVC(int position) override;
     bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
+    bool clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) override;
+    void clbkMFDMode(int mfd, int mode) override;
 
     // ---- own virtual services, in their fixed slot order ----
     virtual discsignals::DiscreteBundleManager* GetBundleManager() const;
@@ -343,6 +346,60 @@ class Atlantis : public VESSEL3 {
     bool ArmExists() const { return hasRMS_; }
     bool StbdMPMExists() const { return hasStbdMPM_; }
 
+    // ---- stack configurations and separations (AtlantisStack.cpp) ----
+    static constexpr double EMPTY_MASS_BASE_kg = 81100.0;
+    static constexpr double SRB_FULL_LOAD_kg = 1003346.322;  //!< both boosters
+    static constexpr double OMS_FULL_LOAD_kg = 14538.0;
+    static constexpr double OMS_ENABLE_TANK_kg = 21.0;
+    static constexpr double RCS_FULL_LOAD_kg = 1082.72498719;
+    static constexpr double DUMMY_TANK_kg = 0.01;
+    static constexpr int CONTROL_SURFACES = 5;
+    //! The classes a separation creates for an empty point: booster 0 (left), booster 1, the tank.
+    static constexpr const char* LEFT_SRB_CLASS = "Orvex_LSRB";
+    static constexpr const char* RIGHT_SRB_CLASS = "Orvex_RSRB";
+    static constexpr const char* TANK_CLASS = "Orvex_Tank";
+    static constexpr const char* SRB_ATTACH_ID = "Orvex_SRB";
+    static constexpr const char* TANK_ATTACH_ID = "Orvex_ET";
+    //! Stack status 0: boosters and tank attached, everything on the orbiter's thrusters.
+    void ConfigurePadStack();
+    //! Stack status 1: the pad stack with the boosters lit MET seconds ago.
+    void ConfigureBoosterFlight(double met_s);
+    //! Stack status 2: the tank still attached, boosters gone.
+    void ConfigureTankStack();
+    //! Stack status 3: the orbiter on its own.
+    void ConfigureOrbiterAlone();
+    //! OMS, APU, OMS-enable, RCS and control-input tanks, each created once.
+    void CreatePropellantResources();
+    //! Empty mass := 81100 kg + payload + the vessels on the child attachment points.
+    void UpdateEmptyMass();
+    //! [kg] the vessels hanging on the child attachment points.
+    double GetAttachedMass() const;
+    void EnableControlSurfaces();
+    void DisableControlSurfaces();
+    bool ControlSurfacesExist() const { return controlSurfacesExist_; }
+    //! Booster separation at MET [s]: the boosters go to their own vessels, the tank stack follows.
+    void SeparateSRBs(double met_s);
+    //! Detaches booster 0 or 1 (or, with its point empty, spawns it) and hands it its burn state.
+    void HandOverSRB(int booster, double thrustLevel, double propellantFraction);
+    //! Tank separation: the tank goes to its own vessel, the orbiter flies alone.
+    void SeparateTank();
+    //! Detaches the child on the point with the separation velocity [m/s]; the empty mass loses it.
+    bool DetachChildAndUpdateMass(ATTACHMENTHANDLE attachment, double velocity_m_s);
+    //! The vessel on booster point 0 or 1 (any other value: 1), or null.
+    VESSEL* GetSRBVessel(int booster) const;
+    //! The vessel on the tank point, or null.
+    VESSEL* GetTankVessel() const;
+    //! Touchdown points and surface friction of the gear's state (down or up).
+    void SetTouchdownPointsForGear();
+    void RequestSeparation() { separationRequested_ = true; }
+    bool SeparationRequested() const { return separationRequested_; }
+    double GetSRBIgnitionTime() const { return srbIgnitionTime_s_; }
+    PROPELLANT_HANDLE GetSRBPropellantResource() const { return srbPropellant_; }
+    PROPELLANT_HANDLE GetETPropellantResource() const { return etPropellant_; }
+    AIRFOILHANDLE GetStackAirfoil() const { return stackAirfoil_; }
+    //! The aerosurface positions the orbiter airfoils read (their host context).
+    Aerodynamics::AerosurfacePositions& GetAerosurfaces() { return aerosurfaces_; }
+
     //! The surface-velocity computation of GetSurfaceVelocityFPS from the velocity and position relative to
     //! the reference body (global frame).
     static int SurfaceVelocityFPS(const VECTOR3& velocity, const VECTOR3& position, VECTOR3& velocity_fps);
@@ -365,6 +422,9 @@ class Atlantis : public VESSEL3 {
     void LoadPROMImages();
     void WireDataBusesAndACNetwork();
     void AssignDisplayProcessors();
+    //! Binds the registered display units of a crew position to host MFDs 0, 1, … in id order (the
+    //! position's units without MFD to none) and asks for their button strips to be redrawn.
+    void BindDisplayUnitMFDs(int position);
     void LoadMeshTemplates();
     void CreateLights();
     void RegisterExhaustTextures();
@@ -395,7 +455,7 @@ class Atlantis : public VESSEL3 {
     std::array<int, 2> crtSelection_{2, 1};  //!< left keyboard IDP 3, right IDP 2
     std::array<std::unique_ptr<Keyboard>, 2> keyboards_;  //!< CRT keyboards, left (0) and right (1)
     std::array<vc::MDU*, MDU_COUNT> mdus_{};
-    std::array<int, MDU_COUNT> mfdToMDU_{};
+    std::array<int, MDU_COUNT> mfdToMDU_{};  //!< display unit of each host MFD index; -1 none
     unsigned short lastCreatedMFD_ = 0;
     NOTEHANDLE positionAnnotation_ = nullptr;
     double positionAnnotationTime_ = 0.0;
@@ -470,6 +530,38 @@ class Atlantis : public VESSEL3 {
     // Propellant and booster thrusters of the stack configurations (none while orbiter alone).
     PROPELLANT_HANDLE etPropellant_ = nullptr;
     std::array<THRUSTER_HANDLE, 2> srbThrusters_{};
+
+    // Stack configurations (AtlantisStack.cpp).
+    //! The host settings of a configuration's table row.
+    void ApplyStackShape(int status);
+    void CreateBoosterThrusters();
+    void DeleteBoosterThrusters();
+    //! The OMS engines once, then one flame per engine (an earlier one is replaced).
+    void SetOMSFlames(SURFHANDLE texture, double width);
+    void CreateStackDragElements(bool withSpeedbrake);
+    //! The child point with that id, the n-th of its kind (0 first); null when there is none.
+    ATTACHMENTHANDLE FindChildAttachment(const char* id, int n) const;
+    //! A vessel of the class at the vessel-frame point, free-flying with this vessel's state plus a
+    //! velocity (vessel frame); null
+    //! (logged) when the host cannot create it.
+    VESSEL* SpawnStackVessel(const char* name, const char* className, const VECTOR3& point,
+                             const VECTOR3& velocity_m_s);
+    PROPELLANT_HANDLE srbPropellant_ = nullptr;
+    THGROUP_HANDLE srbGroup_ = nullptr;
+    std::array<UINT, 2> srbExhaust_{NO_EXHAUST, NO_EXHAUST};
+    std::array<PSTREAM_HANDLE, 4> srbStreams_{};  //!< exhaust and contrail of boosters 0, 1
+    std::array<std::array<PSTREAM_HANDLE, 3>, 2> srbSmallStreams_{};
+    SURFHANDLE srbExhaustTexture_ = nullptr;
+    SURFHANDLE srbParticleTexture_ = nullptr;
+    SURFHANDLE srbContrailTexture_ = nullptr;
+    std::array<UINT, 2> omsExhaust_{NO_EXHAUST, NO_EXHAUST};
+    PSTREAM_HANDLE reentryStream_ = nullptr;
+    AIRFOILHANDLE stackAirfoil_ = nullptr;
+    std::array<CTRLSURFHANDLE, CONTROL_SURFACES> controlSurfaces_{};
+    bool controlSurfacesExist_ = false;
+    bool separationRequested_ = false;
+    double chuteInflation_ = 0.0;  //!< 0..1, the drag chute's drag element reads it
+    Aerodynamics::AerosurfacePositions aerosurfaces_;
 
     // Propellant of the stack configurations, fed to the engines and jets.
     PROPELLANT_HANDLE omsPropellant_ = nullptr;

@@ -348,13 +348,25 @@ void Atlantis::CreatePanelA8() {
 
 void Atlantis::ApplyStackConfiguration() {
     ClearMeshes();
-    // The configuration of the stack status (pad, booster flight, tank attached, orbiter alone) is
-    // built here with the stack configurations.
+    switch (stackStatus_) {
+        case STACK_PAD:
+            ConfigurePadStack();
+            break;
+        case STACK_SRB:
+            ConfigureBoosterFlight(met_s_);
+            break;
+        case STACK_ET:
+            ConfigureTankStack();
+            break;
+        default:
+            ConfigureOrbiterAlone();
+            break;
+    }
     if (stackStatus_ > STACK_PAD && mtu_) mtu_->StartMET();
 }
 
 void Atlantis::clbkSetStateEx(const void* status) {
     DefSetStateEx(status);
     oapiWriteLog("(orvex)Set Orbiter configuration.");
-    // The orbiter-alone configuration is applied here with the stack configurations.
+    ConfigureOrbiterAlone();
 }

@@ -421,7 +421,7 @@ void Host::destroyVessel(HostVessel* hv) {
     if (focus_ == hv && !shuttingDown_) {
         HostVessel* next = nullptr;
         for (HostVessel* v : vessels_)
-            if (!v->deletePending) {
+            if (v->focusable()) {
                 next = v;
                 break;
             }
@@ -451,7 +451,7 @@ void Host::destroyVessel(HostVessel* hv) {
 
 HostVessel* Host::setFocus(HostVessel* vessel) {
     HostVessel* old = focus_;
-    if (vessel == old || (vessel && vessel->deletePending)) return old;
+    if (vessel == old || (vessel && !vessel->focusable())) return old;
     focus_ = vessel;
     CallbackScope scope(callbackDepth_);
     OBJHANDLE hNew = vessel ? vessel->handle() : nullptr;

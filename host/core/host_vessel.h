@@ -47,6 +47,10 @@ class HostVessel : public OrvexObject {
 
     bool postCreated = false;    //!< clbkPostCreation has run
     bool deletePending = false;  //!< oapiDeleteVessel was called; destroyed at the end of the frame
+    bool focusEnabled = true;    //!< SetEnableFocus(false): no focus move ever lands on the vessel
+
+    //! The focus may move to this vessel.
+    bool focusable() const { return focusEnabled && !deletePending; }
 
     // Class values of a plain host vessel (no module), read from its configuration.
     double plainMass_kg = 1000.0;

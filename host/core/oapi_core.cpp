@@ -337,7 +337,7 @@ VESSEL* oapiGetFocusInterface() {
 OBJHANDLE oapiSetFocusObject(OBJHANDLE hVessel) {
     if (!host()) return nullptr;
     HostVessel* v = host()->vesselByHandle(hVessel);
-    if (!v) return nullptr;
+    if (!v || !v->focusable()) return nullptr;
     HostVessel* old = host()->setFocus(v);
     return old ? old->handle() : nullptr;
 }

@@ -190,9 +190,13 @@ bool Host::loadScenarioText(const std::string& text, const std::string& sourceNa
     }
     HostVessel* wanted = focusName.empty() ? nullptr : vesselByName(focusName);
     if (!focusName.empty() && !wanted) log("(Host) Focus vessel \"" + focusName + "\" does not exist");
+    if (wanted && !wanted->focusEnabled) {
+        log("(Host) Focus vessel \"" + focusName + "\" does not take the focus");
+        wanted = nullptr;
+    }
     if (!wanted && !focus_) {
         for (HostVessel* v : vessels_)
-            if (!v->deletePending) {
+            if (v->focusable()) {
                 wanted = v;
                 break;
             }

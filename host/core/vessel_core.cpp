@@ -45,6 +45,14 @@ bool VESSEL::Playback() const {
     return impl_ && impl_->host.inPlayback();
 }
 
+void VESSEL::SetEnableFocus(bool enable) {
+    if (impl_) impl_->focusEnabled = enable;
+}
+
+bool VESSEL::GetEnableFocus() const {
+    return impl_ && impl_->focusEnabled;
+}
+
 // ---- VESSEL2 defaults: what a vessel that does not override a callback gets ----
 
 void VESSEL2::clbkSetClassCaps(FILEHANDLE) {}

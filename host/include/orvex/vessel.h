@@ -51,6 +51,10 @@ public:
     void RecordEvent(const char* event_type, const char* event) const;
     //! True while the host replays a recorded run.
     bool Playback() const;
+    //! false: the vessel never takes the input focus (the scenario's, a script's or the host's own
+    //! moves pass it by, and oapiSetFocusObject refuses it). It keeps the focus it holds already.
+    void SetEnableFocus(bool enable);
+    bool GetEnableFocus() const;
 
     // ---- physics services (host/physics) ----
     // Frames: vessel x starboard, y up, z forward; global frame inertial, centred on Earth.

@@ -142,8 +142,11 @@ TEST_F(MeshesTest, TheMissionDecidesWhichDockingMeshesShow) {
 
 TEST_F(MeshesTest, VisibilityOperationsSwitchTheirMeshAndLog) {
     ASSERT_NE(LoadMission(""), nullptr);
-    sts->HideExtAL();  // no meshes yet: nothing to switch, nothing logged
-    EXPECT_FALSE(Logged("Hiding ExtAL"));
+    // The load's configuration hid the airlock once; without meshes there is nothing to switch or log.
+    const auto hidings = [this] { return std::count(Log().begin(), Log().end(), "Hiding ExtAL"); };
+    const auto before = hidings();
+    sts->HideExtAL();
+    EXPECT_EQ(hidings(), before);
     sts->AddOrbiterVisual(_V(0, 0, 0));
     const Atlantis::MeshIndices& m = sts->GetMeshIndices();
     sts->ShowExtAL();

@@ -23,6 +23,34 @@ struct VesselPropulsionTestAccess {
         if (!sts.dummyPropellant_) sts.dummyPropellant_ = sts.CreatePropellantResource(0.01);
         if (withTank && !sts.etPropellant_) sts.etPropellant_ = sts.CreatePropellantResource(728715.23);
     }
+    //! Takes back what the scenario's stack configuration built (meshes, thrusters, flames, airfoils,
+    //! drag elements), so a test builds the parts on a bare vessel. The tanks stay: the APUs hold theirs.
+    static void Strip(Atlantis& sts) {
+        sts.ClearMeshes();
+        sts.ClearThrusterDefinitions();
+        sts.ClearExhaustRefs();
+        sts.ClearAirfoilDefinitions();
+        sts.ClearVariableDragElements();
+        sts.ssmeThrusters_ = {};
+        sts.ssmeExhaust_.fill(Atlantis::NO_EXHAUST);
+        sts.srbThrusters_ = {};
+        sts.srbGroup_ = nullptr;
+        sts.srbExhaust_.fill(Atlantis::NO_EXHAUST);
+        sts.srbStreams_ = {};
+        sts.srbSmallStreams_ = {};
+        sts.omsThrusters_ = {};
+        sts.omsExhaust_.fill(Atlantis::NO_EXHAUST);
+        sts.etVents_ = {};
+        sts.controlInputThrusters_ = {};
+        sts.rcsJets_ = {};
+        sts.rcsGroups_ = {};
+        sts.jetBanks_ = {};
+        sts.rcsExhausts_.clear();
+        sts.rcsPlumes_.clear();
+        sts.reentryStream_ = nullptr;
+        sts.stackAirfoil_ = nullptr;
+        sts.mainEnginesCreated_ = sts.omsCreated_ = sts.controlInputsCreated_ = sts.rcsCreated_ = false;
+    }
     static void DropTank(Atlantis& sts) {
         sts.DelPropellantResource(sts.etPropellant_);
         sts.etPropellant_ = nullptr;
@@ -58,6 +86,10 @@ class PropulsionFixture : public OrbiterFixture {
                      std::string("ClassName = OrvexVessel\nModule = OrvexVessel\n") +
                          "UseRealRCS = " + (realRCS ? "TRUE" : "FALSE") + "\n");
         sts = Load(vesselLines);
+        if (sts) {
+            VesselPropulsionTestAccess::Strip(*sts);
+            Cockpit().streams.clear();
+        }
         return sts;
     }
 

@@ -56,7 +56,7 @@ TEST_F(ScenarioStateTest, SaveLoadSaveGivesTheSameText) {
 
     const std::string block = SavedVesselBlock();
     for (const char* line :
-         {"  CONFIGURATION 3", "  ODS", "  SPEEDBRAKE 1 0.2500 0.7500", "  WING_NAME Endeavour OV-105",
+         {"  CONFIGURATION 3", "  SPEEDBRAKE 1 0.2500 0.7500", "  WING_NAME Endeavour OV-105",
           "  STBD_MPM", "  RMS", "  CARGO_STATIC_MESH Orvex/Cargo", "  OPS 201",
           "   PAYLOAD CACTIVE1 8.000000 0.000000 0", "   PAYLOAD CACTIVE2 5.500000 1.250000 3",
           "   PAYLOAD STBD4 -7.125000 0.000000 9",
@@ -74,7 +74,7 @@ TEST_F(ScenarioStateTest, KeysInTheirSavedOrder) {
     const std::string block = SavedVesselBlock();
     std::vector<std::size_t> at;
     for (const char* key :
-         {"CONFIGURATION", "ODS", "SPEEDBRAKE", "WING_NAME", "GEAR", "STBD_MPM", "RMS", "CARGO_STATIC_MESH",
+         {"CONFIGURATION", "SPEEDBRAKE", "WING_NAME", "GEAR", "STBD_MPM", "RMS", "CARGO_STATIC_MESH",
           "CARGO_STATIC_OFS", "PAYLOAD_MASS", "OPS", "PAYLOAD CACTIVE1", "PAYLOAD STBD4", "PLBD_CAM",
           "@SUBSYSTEM MTU", "@SUBSYSTEM SimpleGPCSystem"}) {
         const std::string k = key;
@@ -173,7 +173,8 @@ TEST_F(ScenarioStateTest, MalformedOrbiterLoadsWithLogLinesAndSavesSanely) {
 
     const std::string block = SavedVesselBlock();
     EXPECT_TRUE(Has(block, "  CONFIGURATION 3"));
-    EXPECT_TRUE(Has(block, "  ODS"));
+    // The configuration takes the docking-system flag from the mission, which has none.
+    EXPECT_FALSE(Has(block, "  ODS"));
     EXPECT_TRUE(Has(block, "  WING_NAME " + std::string(Atlantis::WING_NAME_LENGTH, 'w')));
     EXPECT_TRUE(Has(block, "  GEAR 1 0"));
     EXPECT_TRUE(Has(block, "  OPS 101"));

@@ -208,7 +208,7 @@ TEST_F(ServicesTest, LiftOffStartsTheMissionClock) {
     EXPECT_EQ(d * 86400 + h * 3600 + m * 60 + s, 65);
     // The vessel's own MET stays 0 until the stack leaves the pad (the post-step's state machine).
     EXPECT_EQ(sts->GetMET(), 0.0);
-    EXPECT_EQ(sts->GetETPropellantPercent(), 0);  // no tank resource is built yet
+    EXPECT_EQ(sts->GetETPropellantPercent(), 99);  // the pad stack's full tank
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#include "OrvexChute.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+OrvexChute::OrvexChute(OBJHANDLE hVessel, int flightmodel) : VESSEL2(hVessel, flightmodel) {
+    SetEmptyMass(10.0);
+    mesh_ = oapiLoadMeshGlobal("Orvex/parachute");
+    const VECTOR3 origin{0, 0, 0};
+    meshIndex_ = AddMesh(mesh_, &origin);
+    DefineAnimations();
+    CreateVariableDragElement(&inflation_, kDragFactor, _V(0, 0, 0));
+}
+
+void OrvexChute::DefineAnimations() {
+    inflation_ = 1.0;
+    // The mesh is modelled inflated; the collapsed chute is the whole mesh flattened along y.
+    anim_ = CreateAnimation(1.0);
+    inflationScale_ = std::make_unique<MGROUP_SCALE>(meshIndex_, nullptr, 0, _V(0, 0, 0), _V(1, 100, 1));
+    AddAnimationComponent(anim_, 0.0, 1.0, inflationScale_.get());
+}
+
+void OrvexChute::clbkSaveState(FILEHANDLE scn) {
+    VESSEL2::clbkSaveState(scn);
+    oapiWriteScenario_float(scn, "CHUTE_INFLATION", inflation_);
+}
+
+void OrvexChute::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    char* line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (strncasecmp(line, "CHUTE_INFLATION", 15) == 0) {
+            double v = 0.0;
+            if (std::sscanf(line + 15, "%lf", &v) == 1 && std::isfinite(v)) {
+                inflation_ = std::clamp(v, 0.0, 1.0);
+                SetAnimation(anim_, inflation_);
+            } else {
+                oapiWriteLogV("(OrvexChute::clbkLoadStateEx) %s: bad CHUTE_INFLATION line \"%s\"; %g kept",
+                              GetName(), line, inflation_);
+            }
+        } else {
+            ParseScenarioLineEx(line, status);
+        }
+    }
+}
+
+void OrvexChute::clbkPreStep(double, double simdt, double) {
+    if (inflation_ <= 0.0) return;
+    std::snprintf(oapiDebugString(), 256, "Chute size: %f", inflation_);
+    inflation_ = std::max(inflation_ - kDeflationRate * simdt, 0.0);
+    SetAnimation(anim_, inflation_);
+}

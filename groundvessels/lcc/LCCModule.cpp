@@ -1,0 +1,23 @@
+// The launch control module's entry points. InitModule and ExitModule have nothing to do.
+#include <orvex/host.h>
+
+#include <exception>
+
+#include "OrvexLCC.h"
+
+DLLCLBK void InitModule(HINSTANCE) {}
+
+DLLCLBK void ExitModule(HINSTANCE) {}
+
+DLLCLBK VESSEL* ovcInit(OBJHANDLE hVessel, int flightmodel) {
+    try {
+        return new OrvexLCC(hVessel, flightmodel);
+    } catch (const std::exception& e) {
+        oapiWriteLogV("(ovcInit) ERROR: creating the launch control center failed: %s", e.what());
+        return nullptr;
+    }
+}
+
+DLLCLBK void ovcExit(VESSEL* vessel) {
+    delete static_cast<OrvexLCC*>(vessel);
+}

@@ -1,0 +1,160 @@
+#include "OrvexLCC.h"
+
+#include <LaunchSiteLookup.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "OrbiterLookup.h"
+
+namespace {
+
+constexpr const char* kLaunchMJDKey = "LAUNCH_MJD";
+constexpr const char* kPadNameKey = "PAD_NAME";
+constexpr const char* kShuttleNameKey = "SHUTTLE_NAME";
+constexpr const char* kAbortLine = "Launch aborted: No hydraulic pressure (check APUs)";
+constexpr double kDisplayLimit_s = 3.6e9;  //!< [s] the countdown line shows at most a million hours
+constexpr std::size_t kDebugLineSize = 256;
+
+bool HasKey(const char* line, const char* key) {
+    return strncasecmp(line, key, std::strlen(key)) == 0;
+}
+
+//! The first blank-free word after the key, cut to the kept length; false when there is none.
+bool ReadWord(const char* text, std::string& word) {
+    while (*text == ' ' || *text == '\t') ++text;
+    const std::size_t n = std::strcspn(text, " \t\r\n");
+    if (n == 0) return false;
+    word.assign(text, std::min(n, OrvexLCC::kMaxNameLength));
+    return true;
+}
+
+}  // namespace
+
+OrvexLCC::OrvexLCC(OBJHANDLE hVessel, int flightmodel)
+    : VESSEL2(hVessel, flightmodel),
+      events_{{{450.0, true}, {240.0, false}, {150.0, true}, {31.0, false}, {0.0, true}}} {}
+
+OrvexLCC::~OrvexLCC() = default;
+
+void OrvexLCC::clbkSaveState(FILEHANDLE scn) {
+    VESSEL2::clbkSaveState(scn);
+    char mjd[64];
+    std::snprintf(mjd, sizeof mjd, "%f", launchMJD_);
+    oapiWriteScenario_string(scn, kLaunchMJDKey, mjd);
+    oapiWriteScenario_string(scn, kPadNameKey, padName_.c_str());
+    oapiWriteScenario_string(scn, kShuttleNameKey, shuttleName_.c_str());
+}
+
+void OrvexLCC::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    char* line = nullptr;
+    while (oapiReadScenario_nextline(scn, line)) {
+        if (HasKey(line, kLaunchMJDKey)) {
+            double mjd = 0.0;
+            if (std::sscanf(line + std::strlen(kLaunchMJDKey), "%lf", &mjd) == 1 && std::isfinite(mjd)) {
+                launchMJD_ = mjd;
+            } else {
+                oapiWriteLogV("(OrvexLCC::clbkLoadStateEx) %s: bad LAUNCH_MJD line \"%s\"; no launch time",
+                              GetName(), line);
+            }
+        } else if (HasKey(line, kPadNameKey)) {
+            ReadWord(line + std::strlen(kPadNameKey), padName_);
+        } else if (HasKey(line, kShuttleNameKey)) {
+            ReadWord(line + std::strlen(kShuttleNameKey), shuttleName_);
+        } else {
+            ParseScenarioLineEx(line, status);
+        }
+    }
+}
+
+void OrvexLCC::clbkPostCreation() {
+    VESSEL2::clbkPostCreation();
+    if (!padName_.empty()) {
+        OBJHANDLE h = oapiGetVesselByName(padName_.c_str());
+        tower_ = h ? launchsite::AsLaunchTower(oapiGetVesselInterface(h)) : nullptr;
+    }
+    orbiter_ = launchsite::FindOrbiter(shuttleName_.c_str(), false);
+}
+
+bool OrvexLCC::Pending() const {
+    return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.due && !e.issued; });
+}
+
+void OrvexLCC::Issue(EventId id) {
+    events_[id].issued = true;
+    switch (id) {
+        case EV_OAA:
+            if (!tower_) return;
+            oapiWriteLog("LCC: OAA");
+            tower_->RetractOAA();
+            return;
+        case EV_GVA:
+            if (!tower_) return;
+            oapiWriteLog("LCC: GVA");
+            tower_->RetractGVA();
+            return;
+        case EV_T0:
+            if (tower_) tower_->OnT0();
+            return;
+        case EV_PSN4:
+            if (!orbiter_) return;
+            oapiWriteLog("LCC: PSN4");
+            launchsite::SendPSN4(*orbiter_);
+            return;
+        case EV_T31:
+            if (!orbiter_) return;
+            oapiWriteLog("LCC: T-31");
+            launchsite::StartLaunchSequencer(*orbiter_, launchMJD_);
+            return;
+        case EVENT_COUNT:
+            return;
+    }
+}
+
+void OrvexLCC::clbkPreStep(double simt, double simdt, double mjd) {
+    // The first step after creation only arms the countdown.
+    if (firstStep_) {
+        firstStep_ = false;
+        return;
+    }
+    VESSEL2::clbkPreStep(simt, simdt, mjd);
+    if (scrubbed_) return;
+
+    const double t = (launchMJD_ - mjd) * 86400.0;
+    // After T-0 (or without a launch time) there is nothing left to do.
+    if (t < 0.0 && previous_ < 0.0 && !Pending()) return;
+
+    const double shown = std::clamp(t, -kDisplayLimit_s, kDisplayLimit_s);
+    const double h = std::floor(shown / 3600.0);
+    const double m = std::floor((shown - 3600.0 * h) / 60.0);
+    const double s = std::floor(shown - 3600.0 * h - 60.0 * m);
+    std::snprintf(oapiDebugString(), kDebugLineSize, "T -%02i:%02i:%02i", static_cast<int>(h),
+                  static_cast<int>(m), static_cast<int>(s));
+
+    // An event is due from the step whose countdown reaches its time, whatever the step length.
+    for (Event& e : events_) {
+        if (!e.due && t <= e.time_s && previous_ >= e.time_s) e.due = true;
+    }
+
+    held_ = orbiter_ && t <= kHydraulicCheck_s && !launchsite::HasHydraulicPressure(*orbiter_);
+    if (held_) {
+        std::snprintf(oapiDebugString(), kDebugLineSize, "%s", kAbortLine);
+        // The sequencer needs its full 31 s: a hold that reaches the hand-over ends the launch.
+        if (events_[EV_T31].due && !events_[EV_T31].issued) {
+            scrubbed_ = true;
+            oapiWriteLog("LCC: no hydraulic pressure at T-31, launch scrubbed");
+            return;
+        }
+    }
+
+    for (int id = 0; id < EVENT_COUNT; ++id) {
+        const Event& e = events_[static_cast<std::size_t>(id)];
+        if (!e.due || e.issued) continue;
+        if (held_ && e.time_s <= kHydraulicCheck_s) break;  // the hold keeps every later event back
+        Issue(static_cast<EventId>(id));
+    }
+    previous_ = t;
+}

@@ -1,0 +1,28 @@
+// The booster module's entry points. It has no module-wide resources, so it exports no
+// InitModule or ExitModule.
+#include <orvex/host.h>
+
+#include <exception>
+
+#include "Atlantis_SRB.h"
+
+DLLCLBK VESSEL* ovcInit(OBJHANDLE hVessel, int flightmodel) {
+    try {
+        return new Atlantis_SRB(hVessel, flightmodel);
+    } catch (const std::exception& e) {
+        oapiWriteLogV("(ovcInit) ERROR: creating the booster failed: %s", e.what());
+        return nullptr;
+    }
+}
+
+DLLCLBK void ovcExit(VESSEL* vessel) {
+    delete static_cast<Atlantis_SRB*>(vessel);
+}
+
+DLLCLBK const char* ModuleDate() {
+    return __DATE__;
+}
+
+DLLCLBK int GetModuleVersion() {
+    return 1;
+}

@@ -1,0 +1,113 @@
+// The jettisoned drag chute in-process: deflation, its drag and the saved inflation.
+#include <OrvexChute.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GroundTestHost.h"
+#include "StackCarrier.h"
+#include "testing/test_host.h"
+
+namespace groundtest {
+namespace {
+
+using orvex::testing::TestHost;
+
+struct ChuteHost {
+    ChuteHost() : t(TrappingOptions(0.02)) {
+        t.host().registerLinkedModule("OrvexChute", LinkedModule(ovcInit, ovcExit, InitModule, ExitModule));
+        t.addClass("Orvex_Chute", "Module = OrvexChute\n");
+    }
+    OrvexChute* chute() { return t.vesselAs<OrvexChute>("Atlantis-Chute"); }
+    TestHost t;
+};
+
+//! A chute over the runway, falling fast enough for its drag to show. (Faster, the host's frame
+//! steps overshoot: 45 m^2 of drag on 10 kg stop 20 m/s within about one 0.02-s frame.)
+std::string ChuteScenario(const std::string& lines = "") {
+    return "BEGIN_ENVIRONMENT\n  MJD 51544.5\nEND_ENVIRONMENT\n"
+           "BEGIN_VESSELS\n"
+           "Atlantis-Chute:Orvex_Chute\n" +
+           FlightState(2000.0, 20.0) + lines +
+           "END\n"
+           "END_VESSELS\n";
+}
+
+TEST(ChuteTest, FreshChuteCollapsesIn2Point5sAndItsDragGoesWithIt) {
+    ChuteHost h;
+    ASSERT_TRUE(h.t.load(ChuteScenario()));
+    OrvexChute& c = *h.chute();
+    EXPECT_DOUBLE_EQ(c.GetEmptyMass(), 10.0);
+    EXPECT_STREQ(oapiMeshName(c.GetMeshTemplate(c.MeshIndex())), "Orvex/parachute");
+    EXPECT_DOUBLE_EQ(c.Inflation(), 1.0);
+    EXPECT_DOUBLE_EQ(c.GetAnimation(c.InflationAnimation()), 1.0);
+
+    h.t.step();
+    const double fullDrag = c.GetDrag();
+    EXPECT_GT(fullDrag, 1000.0);
+    EXPECT_STREQ(oapiDebugString(), "Chute size: 1.000000");
+    h.t.runFor(1.0 - 0.02);
+    EXPECT_NEAR(c.Inflation(), 0.6, 1e-9);
+    EXPECT_NEAR(c.GetAnimation(c.InflationAnimation()), 0.6, 1e-9);
+    h.t.runFor(1.5 - 0.04);
+    EXPECT_NEAR(c.Inflation(), 0.016, 1e-9);  // 2.46 s
+    h.t.step(3);                              // 2.5 s and a rounding step
+    EXPECT_DOUBLE_EQ(c.Inflation(), 0.0);
+    EXPECT_DOUBLE_EQ(c.GetAnimation(c.InflationAnimation()), 0.0);
+    // Once collapsed it writes no debug line and has no drag of its own.
+    oapiDebugString()[0] = '\0';
+    h.t.step(5);
+    EXPECT_STREQ(oapiDebugString(), "");
+    EXPECT_LT(c.GetDrag(), 1e-6 * fullDrag);
+    EXPECT_DOUBLE_EQ(c.Inflation(), 0.0);
+}
+
+TEST(ChuteTest, InflationRoundTripsAndBadValuesAreRefused) {
+    struct Case {
+        const char* line;
+        double inflation;
+        bool logs;
+    };
+    const Case cases[] = {
+        {"  CHUTE_INFLATION 0\n", 0.0, false},   {"  chute_inflation 0.35\n", 0.35, false},
+        {"  CHUTE_INFLATION 1.7\n", 1.0, false}, {"  CHUTE_INFLATION soft\n", 1.0, true},
+        {"  CHUTE_INFLATION nan\n", 1.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ChuteHost h;
+        ASSERT_TRUE(h.t.load(ChuteScenario(c.line)));
+        EXPECT_DOUBLE_EQ(h.chute()->Inflation(), c.inflation);
+        EXPECT_DOUBLE_EQ(h.chute()->GetAnimation(h.chute()->InflationAnimation()), c.inflation);
+        EXPECT_EQ(h.t.logContains("bad CHUTE_INFLATION line"), c.logs);
+        EXPECT_EQ(h.t.host().unknownLines(), 0);
+    }
+
+    // A collapsed chute stays collapsed and writes no debug line.
+    std::string saved;
+    {
+        ChuteHost h;
+        ASSERT_TRUE(h.t.load(ChuteScenario("  CHUTE_INFLATION 0\n")));
+        oapiDebugString()[0] = '\0';
+        h.t.runFor(1.0);
+        EXPECT_DOUBLE_EQ(h.chute()->Inflation(), 0.0);
+        EXPECT_STREQ(oapiDebugString(), "");
+    }
+    // Saved half way, the chute goes on from where it was.
+    {
+        ChuteHost h;
+        ASSERT_TRUE(h.t.load(ChuteScenario()));
+        h.t.runFor(1.0);
+        saved = h.t.save();
+        EXPECT_NE(saved.find("  CHUTE_INFLATION 0.6\n"), std::string::npos) << saved;
+    }
+    ChuteHost again;
+    ASSERT_TRUE(again.t.load(saved));
+    EXPECT_NEAR(again.chute()->Inflation(), 0.6, 1e-12);
+    EXPECT_EQ(again.t.save(), saved);
+    again.t.runFor(1.0);
+    EXPECT_NEAR(again.chute()->Inflation(), 0.2, 1e-9);
+}
+
+}  // namespace
+}  // namespace groundtest
