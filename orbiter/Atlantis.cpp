@@ -16,6 +16,7 @@
 #include "mission/Mission.h"
 #include "mps/EIU.h"
 #include "mps/SSME.h"
+#include "panels/AftMDU.h"
 #include "panels/MDU.h"
 #include "panels/PanelO17.h"
 #include "panels/PanelR2.h"
@@ -101,6 +102,7 @@ void Atlantis::CreatePanels() {
     panelR2_ = new vc::PanelR2(this);
     panelGroups_[PG_R2].AddPanel(panelR2_);
     panelGroups_[PG_O17].AddPanel(new vc::PanelO17(this));
+    panelGroups_[PG_AFT].AddPanel(new vc::AftMDU(this));
     keyboards_[Keyboard::LEFT] = std::make_unique<Keyboard>(this, Keyboard::LEFT);
     keyboards_[Keyboard::RIGHT] = std::make_unique<Keyboard>(this, Keyboard::RIGHT);
 }

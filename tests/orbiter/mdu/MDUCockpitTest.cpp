@@ -11,6 +11,7 @@
 #include "MDUFixture.h"
 #include "cockpit/cockpit_host.h"
 #include "cockpit/vessel_cockpit.h"
+#include "dps/IDP.h"
 #include "panels/AftMDU.h"
 #include "panels/MDU.h"
 
@@ -29,11 +30,13 @@ class MDUCockpitTest : public MDUFixture {
     void SetUp() override {
         MDUFixture::SetUp();
         test->step();  // the first frame loads cockpit position 0
-        aft = new vc::AftMDU(sts);
-        sts->GetPanelGroup(Atlantis::PG_AFT).AddPanel(aft);
+        afd = sts->GetMDU(Atlantis::MDUID_AFD);  // the vessel's aft display panel builds it
+        ASSERT_NE(afd, nullptr);
+        aft = dynamic_cast<vc::AftMDU*>(afd->GetPanel());
+        ASSERT_NE(aft, nullptr);
+        // Cockpit placement comes with the cockpit callbacks of later work; the test places the panel.
         aft->DefineVC();
         aft->DefineVCAnimations(7);
-        afd = aft->GetMDU();
     }
     CockpitHost& Cockpit() { return Host().cockpit(); }
     MfdState* Mfd(int index) { return Cockpit().mfd(index); }
@@ -269,20 +272,27 @@ TEST_F(MDUCockpitTest, AHostModeFindsItsUnitAndPaintsThePageOnTheMFDScreen) {
     ASSERT_EQ(afd->GetMFD(), 0);
     ASSERT_TRUE(Cockpit().setMfdMode(0, 40));
 
+    ASSERT_NE(afd->GetDrivingIDPPointer(), nullptr);
+    afd->GetDrivingIDPPointer()->PutKey(0, dps::IDP::KEY_ITEM);  // something on the scratch-pad row
     auto screen = Cockpit().paintMFD(0);
     ASSERT_NE(screen, nullptr);
-    // The aft unit has no display processor in this set-up, so its page says so in row 0.
-    const std::string text = "ERROR: IDP NOT CONNECTED";
-    HDC sheet = GetModuleResources().mduFontDC;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int k = text[i];
-        bool same = true;
-        for (int j = 0; j < MDU_GLYPH_HEIGHT; ++j)
-            for (int x = 0; x < MDU_GLYPH_WIDTH; ++x)
-                same &= orvex::host::cockpit::pixelToColour(screen->pixel(5 * static_cast<int>(i) + x, j)) ==
-                        GetPixel(sheet, 5 * (k % 16) + x, 9 * (k / 16) + j);
-        EXPECT_TRUE(same) << i;
-    }
+    // The screen shows the unit's own page, as the unit paints it into any device context.
+    HDC own = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(own, screen->width(), screen->height());
+    HGDIOBJ old = SelectObject(own, bmp);
+    afd->Paint(own);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < screen->height(); ++y)
+        for (int x = 0; x < screen->width(); ++x) {
+            const COLORREF shown = orvex::host::cockpit::pixelToColour(screen->pixel(x, y));
+            differing += shown != GetPixel(own, x, y);
+            lit += shown != RGB(0, 0, 0);
+        }
+    SelectObject(own, old);
+    DeleteObject(bmp);
+    DeleteDC(own);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 0);
 
     const std::filesystem::path png = test->runDir() / "mfd0.png";
     ASSERT_TRUE(Cockpit().snapshot("mfd:0", png.string()));

@@ -112,7 +112,7 @@ const PanelEntry kPanels[] = {
     {Atlantis::PG_FORWARD, "F8", false}, {Atlantis::PG_C3, "C3", false},
     {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", false},
     {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", false},
-    {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", false},
+    {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", true},
     {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A8ODS", false},
 };
 
@@ -179,8 +179,10 @@ TEST_F(ConstructionTest, PanelGroupsHoldTheBuiltPanels) {
 TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddressIDP3And2) {
     Atlantis* sts = Load();
     ASSERT_NE(sts, nullptr);
-    // The panels that build the display units are still to come, so the table starts empty.
-    for (unsigned short id = 0; id <= 11; ++id) EXPECT_EQ(sts->GetMDU(id), nullptr) << id;
+    // The aft display panel builds the AFD; the panels that build the other units are still to come.
+    for (unsigned short id = 0; id <= 11; ++id)
+        if (id != Atlantis::MDUID_AFD) EXPECT_EQ(sts->GetMDU(id), nullptr) << id;
+    EXPECT_NE(sts->GetMDU(Atlantis::MDUID_AFD), nullptr);
 
     vc::MDU crt4(sts, "CRT4", Atlantis::MDUID_CRT4);
     EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_CRT4), &crt4);
@@ -189,8 +191,8 @@ TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddress
     EXPECT_FALSE(sts->RegisterMDU(Atlantis::MDUID_CRT4, &again));
     EXPECT_FALSE(sts->RegisterMDU(11, &again));
     EXPECT_EQ(sts->GetMDU(11), nullptr);
-    EXPECT_TRUE(sts->RegisterMDU(Atlantis::MDUID_AFD, &again));
-    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_AFD), &again);
+    EXPECT_TRUE(sts->RegisterMDU(Atlantis::MDUID_MFD2, &again));
+    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_MFD2), &again);
 
     // Primary display processors by unit: CDR1..2, PLT1..2, CRT1..4, MFD1..2, AFD.
     const std::array<int, Atlantis::MDU_COUNT> primary = {3, 1, 2, 3, 1, 2, 3, 4, 2, 1, 4};
