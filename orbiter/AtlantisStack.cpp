@@ -15,8 +15,8 @@
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
-#include "Atlantis_SRB.h"
-#include "Atlantis_Tank.h"
+#include "SRBLookup.h"
+#include "TankLookup.h"
 #include "SRBThrust.h"
 #include "aero/Airfoils.h"
 
@@ -76,37 +76,10 @@ constexpr UINT kNoAnimation = static_cast<UINT>(-1);
 constexpr double kTankSeparationVelocity_m_s = -1.0;
 constexpr const char* const kIDPBundles[] = {"C2_TO_IDP1", "C2_TO_IDP2", "C2_TO_IDP3"};
 
-// The vessel classes of the booster and tank modules (each class's configuration names the module).
-constexpr const char* const kBoosterClasses[] = {"Orvex_LSRB", "Orvex_RSRB", "Orvex_LSRB_FWC",
-                                                 "Orvex_RSRB_FWC"};
-constexpr const char* const kTankClasses[] = {"Orvex_Tank"};
-
-template <std::size_t N>
-bool IsOneOf(const VESSEL* v, const char* const (&classes)[N]) {
-    const char* cls = v ? v->GetClassName() : nullptr;
-    if (!cls) return false;
-    for (const char* c : classes)
-        if (strcasecmp(cls, c) == 0) return true;
-    return false;
-}
-
-// The booster and tank objects come from their own modules, which hold their type information: the
-// sanitizer's check of a downcast cannot be linked here, and the class-name test stands in for it.
-#define ORVEX_OTHER_MODULE_OBJECT __attribute__((no_sanitize("vptr"), noinline))
-
-//! Hands the burn to a vessel of a booster class; false (nothing called) for any other vessel.
-ORVEX_OTHER_MODULE_OBJECT bool HandOverBurn(VESSEL* v, double ignitionTime, double level, double fraction) {
-    if (!IsOneOf(v, kBoosterClasses)) return false;
-    static_cast<Atlantis_SRB*>(static_cast<VESSEL3*>(v))
-        ->SetPostSeparationParams(ignitionTime, level, fraction);
-    return true;
-}
-
-//! Scorches a vessel of a tank class; false (nothing called) for any other vessel.
-ORVEX_OTHER_MODULE_OBJECT bool ScorchTank(VESSEL* v) {
-    if (!IsOneOf(v, kTankClasses)) return false;
-    static_cast<Atlantis_Tank*>(static_cast<VESSEL2*>(v))->UseBurntTexture();
-    return true;
+// The booster and tank modules' own doors: the class-name test, then the call.
+using stackvessels::ScorchTank;
+bool HandOverBurn(VESSEL* v, double ignitionTime, double level, double fraction) {
+    return stackvessels::HandOverBooster(v, ignitionTime, level, fraction);
 }
 
 }  // namespace
