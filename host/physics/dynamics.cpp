@@ -213,6 +213,15 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         }
         // Rotational drag: opposes the rotation in proportion to the dynamic pressure.
         T -= _V(p.rotDrag.x * p.wStd.x, p.rotDrag.y * p.wStd.y, p.rotDrag.z * p.wStd.z) * q;
+        // Forces are held over the frame, so a drag that would take more than the airspeed off a
+        // light, high-drag body within it (a chute) would reverse the flow and grow without bound:
+        // it is cut to the drag that brings the vessel to rest in the air.
+        const double dragNorm = length(drag);
+        const double stopping = dt > 0 ? p.mass() * air.airspeed / dt : dragNorm;
+        if (dragNorm > stopping) {
+            F -= drag * (1.0 - stopping / dragNorm);
+            drag *= stopping / dragNorm;
+        }
         s.lift = lift;
         s.drag = drag;
     }

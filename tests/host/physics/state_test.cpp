@@ -82,6 +82,23 @@ TEST_F(StateTest, CentreOfGravityShiftMovesEveryDefinitionAndKeepsThemInPlace) {
     EXPECT_EQ(shiftSeen, _V(0, 0, 2));
 }
 
+TEST_F(StateTest, HugeDragOnALightVesselSlowsItWithoutReversingTheFlow) {
+    // A chute's drag on a light body takes far more than its airspeed off it within one frame.
+    ASSERT_TRUE(t.load(vessels({{"F", "Craft", freeState(_V(earth::kRadius + 2000, 0, 0), _V(0, 0, 60))}})));
+    Craft& c = craft("F");
+    double inflation = 1.0;
+    c.CreateVariableDragElement(&inflation, 1e4, _V(0, 0, 0));
+    double highest = 0;
+    for (int i = 0; i < 200; ++i) {
+        t.step();
+        highest = std::max(highest, c.GetAirspeed());
+    }
+    // Brought to rest in the air at once, then falling at its terminal speed sqrt(2 m g / (rho k)).
+    EXPECT_LT(highest, 5.0);
+    const double terminal = std::sqrt(2 * c.GetMass() * 9.8 / (c.GetAtmDensity() * 1e4));
+    EXPECT_NEAR(c.GetAirspeed(), terminal, 0.2 * terminal);
+}
+
 TEST_F(StateTest, VariableDragElementReadsItsValueEveryStep) {
     ASSERT_TRUE(t.load(vessels({{"F", "Craft", freeState(_V(earth::kRadius + 5000, 0, 0), _V(0, 0, 200))}})));
     Craft& c = craft("F");
