@@ -18,10 +18,15 @@
 #include "mps/SSME.h"
 #include "panels/AftMDU.h"
 #include "panels/MDU.h"
+#include "panels/PanelC3.h"
 #include "panels/PanelO17.h"
 #include "panels/PanelR2.h"
+#include "systems/AirDataProbeSystem.h"
+#include "systems/ACPower.h"
 #include "systems/APU.h"
 #include "systems/ETUmbDoorSystem.h"
+#include "systems/MCA.h"
+#include "systems/MechActuator.h"
 #include "systems/WSB.h"
 
 namespace {
@@ -48,6 +53,12 @@ constexpr const char* kWaveDirectory = "Sound\\_CustomVesselsSounds\\OrvexVessel
 // Payload positions [m] along the bay of the payload table's entries 0..15.
 constexpr double kPayloadPositions_m[Atlantis::PAYLOAD_ENTRIES] = {8,  0,  -8, 4, 2,  -6, 7, 3,
                                                                    -2, -8, 7,  3, -2, -8, 0, 0};
+
+//! The director's subsystem of that name when it is a T, else null.
+template <class T>
+T* FindAs(const AtlantisSubsystemDirector& director, const std::string& name) {
+    return dynamic_cast<T*>(director.FindSubsystem(name));
+}
 
 }  // namespace
 
@@ -99,6 +110,8 @@ void Atlantis::CreatePanels() {
     // The display units that F6, F7, F8, R11 and AftMDU build register themselves in the table.
     // Then the old-style panel O3 and the two CRT keyboards (ids 0 and 1).
     // Each is created here as its class is built.
+    panelC3_ = new vc::PanelC3(this);
+    panelGroups_[PG_C3].AddPanel(panelC3_);
     panelR2_ = new vc::PanelR2(this);
     panelGroups_[PG_R2].AddPanel(panelR2_);
     panelGroups_[PG_O17].AddPanel(new vc::PanelO17(this));
@@ -115,6 +128,8 @@ void Atlantis::CreateSubsystems() {
     ssmes_[1] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_L", 2, 2, "AD08"));
     ssmes_[2] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_R", 3, 2, "AD08"));
     //   4-13   MCA "FMC1".."FMC3", "MMC1".."MMC4", "AMC1".."AMC3"
+    for (const char* name : {"FMC1", "FMC2", "FMC3", "MMC1", "MMC2", "MMC3", "MMC4", "AMC1", "AMC2", "AMC3"})
+        Add(new MCA(director_.get(), name));
     //   14-37  dps::MDM "FF1".."FF4", "FA1".."FA4", "PL1", "PL2", "LF1", "LM1", "LA1", "OF1".."OF4",
     //          "OA1".."OA3", "LL1", "LL2", "LR1", "LR2"
     LoadPROMImages();
@@ -129,11 +144,14 @@ void Atlantis::CreateSubsystems() {
     //   54-55  dps::MMU "MMU1", "MMU2", then their tape files "Data/Orvex/MMU1_TEST.dat", "MMU2_TEST.dat"
     gpcSystem_ = Add(new dps::SimpleGPCSystem(director_.get()));  // 56
     //   57     eva_docking::ODS "ODS"
-    //   58     AirDataProbeSystem "ADPS"
+    Add(new AirDataProbeSystem(director_.get()));  // 58
     Add(new ETUmbDoorSystem(director_.get()));  // 59
     //   60-61  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
-    //   62     eps::ACBusSystem "ACBusSystem"
-    //   63-65  eps::Inverter "INVERTER1".."INVERTER3"
+    Add(new MechActuator(director_.get(), "-YStarTrackerDoorMotor", 8.0));
+    Add(new MechActuator(director_.get(), "-ZStarTrackerDoorMotor", 8.0));
+    Add(new eps::ACBusSystem(director_.get()));  // 62
+    for (int n = 1; n <= 3; ++n)  // 63-65
+        Add(new eps::Inverter(director_.get(), "INVERTER" + std::to_string(n)));
 }
 
 void Atlantis::CreateLateSubsystems() {
@@ -159,6 +177,26 @@ void Atlantis::LoadPROMImages() {
 
 void Atlantis::WireDataBusesAndACNetwork() {
     // Data buses, star-tracker door lines and the AC network, once their units exist.
+    discsignals::DiscreteBundle* starTracker = bundleManager_->CreateBundle("FMC1_STARTRACKER", 16);
+    if (auto* y = FindAs<MechActuator>(*director_, "-YStarTrackerDoorMotor")) {
+        y->closedSwitch.Connect(starTracker, 2);
+        y->openSwitch.Connect(starTracker, 3);
+    }
+    if (auto* z = FindAs<MechActuator>(*director_, "-ZStarTrackerDoorMotor")) {
+        z->closedSwitch.Connect(starTracker, 6);
+        z->openSwitch.Connect(starTracker, 7);
+    }
+    auto* acBuses = FindAs<eps::ACBusSystem>(*director_, "ACBusSystem");
+    if (acBuses == nullptr) return;
+    for (int n = 1; n <= 3; ++n)
+        if (auto* inverter = FindAs<eps::Inverter>(*director_, "INVERTER" + std::to_string(n)))
+            acBuses->GetBus("AC" + std::to_string(n))->ConnectToSource(inverter);
+    eps::ACBus* ac1 = acBuses->GetBus("AC1");
+    if (auto* fmc1 = FindAs<MCA>(*director_, "FMC1")) {
+        fmc1->GetChannel(0)->controller.ConnectToSource(ac1);
+        fmc1->GetChannel(1)->controller.ConnectToSource(ac1);
+    }
+    if (auto* fmc3 = FindAs<MCA>(*director_, "FMC3")) fmc3->GetChannel(0)->controller.ConnectToSource(ac1);
 }
 
 void Atlantis::AssignDisplayProcessors() {

@@ -45,6 +45,7 @@ class SimpleGPCSoftware;
 }  // namespace dps
 namespace vc {
 class MDU;
+class PanelC3;
 class PanelR2;
 }  // namespace vc
 namespace mps {
@@ -163,6 +164,10 @@ class Atlantis : public VESSEL3 {
     //! False for an id above 10 or one already taken.
     virtual bool RegisterMDU(unsigned short id, vc::MDU* mdu);
     virtual void SetAirDataProbeAnimation(int probe, double state);
+    //! The state last set for probe 0 (left) or 1 (right); 0 for another index.
+    double GetAirDataProbeAnimation(int probe) const {
+        return probe == 0 || probe == 1 ? airDataProbe_[static_cast<std::size_t>(probe)] : 0.0;
+    }
     virtual void SetKuGimbalAngles(double alpha, double beta);
     virtual void SetODSAttachment(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot);
     virtual ATTACHMENTHANDLE GetODSAttachment() const;
@@ -323,6 +328,7 @@ class Atlantis : public VESSEL3 {
     //! Auxiliary power unit 1..3; null for another number.
     APU* GetAPU(unsigned short unit) const { return unit >= 1 && unit <= 3 ? apus_[unit - 1u] : nullptr; }
     //! Panel R2, which answers the hydraulic-pressure question.
+    vc::PanelC3* GetPanelC3() const { return panelC3_; }
     vc::PanelR2* GetPanelR2() const { return panelR2_; }
     //! The cockpit VC mesh template; panels take their VC textures from it.
     MESHHANDLE GetVCMeshTemplate() const { return meshTemplates_[MT_VC]; }
@@ -474,6 +480,7 @@ class Atlantis : public VESSEL3 {
     dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
     std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
     std::array<APU*, 3> apus_{};                 //!< auxiliary power units 1..3
+    vc::PanelC3* panelC3_ = nullptr;             //!< owned by its panel group
     vc::PanelR2* panelR2_ = nullptr;             //!< owned by its panel group
     std::array<mps::EIU*, 3> eius_{};            //!< engine interface units 1..3
 

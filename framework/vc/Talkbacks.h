@@ -60,7 +60,7 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
         return true;
     }
     unsigned short ShownFlag() const {
-        for (unsigned short i = 0; i < inputCount_; ++i) {
+        for (unsigned short i = 0; i < inputCount_ && i < kMaxInputs; ++i) {
             if (inputs_[i].IsSet()) return flags_[i];
         }
         return 0;
@@ -127,7 +127,7 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
         return true;
     }
     unsigned short VaryingFlag() const {
-        for (unsigned short i = 0; i < inputCount_; ++i) {
+        for (unsigned short i = 0; i < inputCount_ && i < kMaxInputs; ++i) {
             if (inputs_[i].IsSet()) return flags_[i];
         }
         return 0;

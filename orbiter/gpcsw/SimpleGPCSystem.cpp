@@ -7,6 +7,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gpcsw/MM801.h"
+#include "gpcsw/MPS_Dedicated_Display_Driver.h"
 #include "gpcsw/RSLS_old.h"
 #include "gpcsw/SSME_SOP.h"
 #include "gpcsw/StateVectorSoftware.h"
@@ -47,9 +49,11 @@ void SimpleGPCSystem::CreateSoftware() {
     // The flight software in dispatch order; each is added here as its class is built:
     //   "MPS_Dedicated_Display_Driver", "SSME_SOP", "RSLS_old", "AscentGuidance", "OrbitDAP",
     //   "StateVectorSoftware", "OMSBurnSoftware", "OrbitTgtSoftware", "AerojetDAP", "MM801".
+    AddSoftware(std::make_unique<MPS_Dedicated_Display_Driver>(this));
     AddSoftware(std::make_unique<SSME_SOP>(this));
     AddSoftware(std::make_unique<RSLS_old>(this));
     AddSoftware(std::make_unique<StateVectorSoftware>(this));
+    AddSoftware(std::make_unique<MM801>(this));
 }
 
 void SimpleGPCSystem::AddSoftware(std::unique_ptr<SimpleGPCSoftware> software) {

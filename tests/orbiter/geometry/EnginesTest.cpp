@@ -264,6 +264,7 @@ TEST_F(EnginesTest, OMSEnginesFollowTheirCockpitLinesEachFrame) {
     THRUSTER_HANDLE right = sts->GetOMSThruster(1);
     discsignals::DiscreteBundle* loms = Bundle("LOMS", 5);
     discsignals::DiscreteBundle* roms = Bundle("ROMS", 5);
+    roms->SetVoltage(1, 0.0f);  // panel C3's arm lever starts at ARM/PRESS
     struct Case {
         float arm0, arm1, fire, pitch, yaw;
         double enableTank_kg;

@@ -261,7 +261,7 @@ TEST_F(SimpleGPCSystemTest, BlockReaderSplitsKeysAndSkipsUnknownSoftware) {
                 "LOST 1",
                 "@ENDSOFTWARE",
                 "OUTSIDE 2",
-                "@beginsoftware MM801",  // keywords in any letter case, any software
+                "@beginsoftware OrbitTgtSoftware",  // keywords in any letter case, any software
                 "BARE",
                 "TWO  5",
                 "EMPTY ",
@@ -273,9 +273,9 @@ TEST_F(SimpleGPCSystemTest, BlockReaderSplitsKeysAndSkipsUnknownSoftware) {
     EXPECT_TRUE(Logged("NoSuchSoftware"));
     const std::map<std::string, std::string> expected = {
         {"BARE", "(null)"}, {"TWO", "= 5"}, {"EMPTY", "(null)"}, {std::string(255, 'K'), "=v"}};
-    EXPECT_EQ(probes["MM801"]->keys, expected);
+    EXPECT_EQ(probes["OrbitTgtSoftware"]->keys, expected);
     for (const auto& [name, probe] : probes) {
-        if (name != "MM801") {
+        if (name != "OrbitTgtSoftware") {
             EXPECT_TRUE(probe->keys.empty()) << name;
         }
     }

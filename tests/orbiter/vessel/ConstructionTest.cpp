@@ -27,16 +27,16 @@ const RosterEntry kRoster[] = {
     {"MPS_C", true},
     {"MPS_L", true},
     {"MPS_R", true},
-    {"FMC1", false},
-    {"FMC2", false},
-    {"FMC3", false},
-    {"MMC1", false},
-    {"MMC2", false},
-    {"MMC3", false},
-    {"MMC4", false},
-    {"AMC1", false},
-    {"AMC2", false},
-    {"AMC3", false},
+    {"FMC1", true},
+    {"FMC2", true},
+    {"FMC3", true},
+    {"MMC1", true},
+    {"MMC2", true},
+    {"MMC3", true},
+    {"MMC4", true},
+    {"AMC1", true},
+    {"AMC2", true},
+    {"AMC3", true},
     {"FF1", false},
     {"FF2", false},
     {"FF3", false},
@@ -81,14 +81,14 @@ const RosterEntry kRoster[] = {
     {"MMU2", false},
     {"SimpleGPCSystem", true},
     {"ODS", false},
-    {"ADPS", false},
+    {"ADPS", true},
     {"ETUmbDoors", true},
-    {"-YStarTrackerDoorMotor", false},
-    {"-ZStarTrackerDoorMotor", false},
-    {"ACBusSystem", false},
-    {"INVERTER1", false},
-    {"INVERTER2", false},
-    {"INVERTER3", false},
+    {"-YStarTrackerDoorMotor", true},
+    {"-ZStarTrackerDoorMotor", true},
+    {"ACBusSystem", true},
+    {"INVERTER1", true},
+    {"INVERTER2", true},
+    {"INVERTER3", true},
     {"APU1", true},
     {"APU2", true},
     {"APU3", true},
@@ -109,7 +109,7 @@ struct PanelEntry {
 const PanelEntry kPanels[] = {
     {Atlantis::PG_FORWARD, "F2", false}, {Atlantis::PG_FORWARD, "F4", false},
     {Atlantis::PG_FORWARD, "F6", false}, {Atlantis::PG_FORWARD, "F7", false},
-    {Atlantis::PG_FORWARD, "F8", false}, {Atlantis::PG_C3, "C3", false},
+    {Atlantis::PG_FORWARD, "F8", false}, {Atlantis::PG_C3, "C3", true},
     {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", false},
     {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", false},
     {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", true},
@@ -180,8 +180,11 @@ TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddress
     Atlantis* sts = Load();
     ASSERT_NE(sts, nullptr);
     // The aft display panel builds the AFD; the panels that build the other units are still to come.
-    for (unsigned short id = 0; id <= 11; ++id)
-        if (id != Atlantis::MDUID_AFD) EXPECT_EQ(sts->GetMDU(id), nullptr) << id;
+    for (unsigned short id = 0; id <= 11; ++id) {
+        if (id != Atlantis::MDUID_AFD) {
+            EXPECT_EQ(sts->GetMDU(id), nullptr) << id;
+        }
+    }
     EXPECT_NE(sts->GetMDU(Atlantis::MDUID_AFD), nullptr);
 
     vc::MDU crt4(sts, "CRT4", Atlantis::MDUID_CRT4);

@@ -1,0 +1,35 @@
+// A motor control assembly: eight channels, each gating two discrete commands through to two outputs
+// while its enable input is set, and holding one AC motor controller the vessel may feed from a bus.
+// No scenario state.
+#pragma once
+
+#include <discsignals/DiscPorts.h>
+#include <subsystems/AtlantisSubsystem.h>
+
+#include <array>
+#include <string>
+
+#include "systems/ACPower.h"
+
+class MCA : public AtlantisSubsystem {
+  public:
+    static constexpr std::size_t CHANNELS = 8;
+
+    struct Channel {
+        discsignals::DiscInPort enable;
+        discsignals::DiscOutPort outputA, outputB;
+        discsignals::DiscInPort commandA, commandB;
+        eps::ACMotorController controller{"MC"};
+    };
+
+    MCA(AtlantisSubsystemDirector* director, const std::string& name);
+    ~MCA() override;
+
+    //! Channel 0..7 for wiring; null for other indices.
+    Channel* GetChannel(std::size_t index) { return index < CHANNELS ? &channels_[index] : nullptr; }
+
+    void OnPropagate(double simT, double simDT, double mjd) override;
+
+  private:
+    std::array<Channel, CHANNELS> channels_;
+};
