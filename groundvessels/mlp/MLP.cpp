@@ -21,7 +21,7 @@ VECTOR3 Deck(double x, double z) {
     return _V(x, kDeckHeight_m, z);
 }
 
-//! A stream specification in the host's field order, without flags or texture.
+//! A particle stream in the host's field order, without flags or texture.
 PARTICLESTREAMSPEC StreamSpec(double srcsize_m, double srcrate_Hz, double v0_m_s, double spread,
                               double lifetime_s, double growth_m_s, double slowdown,
                               PARTICLESTREAMSPEC::LTYPE ltype, PARTICLESTREAMSPEC::LEVELMAP levelmap,
