@@ -53,14 +53,15 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
                   unsigned short flag) {
         RECT cell;
         bool scaled = false;
-        if (index >= inputCount_ || !TalkbackCell(this->width_, this->height_, flag, cell, scaled))
+        if (index >= kMaxInputs || index >= inputCount_ ||
+            !TalkbackCell(this->width_, this->height_, flag, cell, scaled))
             return false;
         inputs_[index].Connect(bundle, line);
         flags_[index] = flag;
         return true;
     }
     unsigned short ShownFlag() const {
-        for (unsigned short i = 0; i < inputCount_ && i < kMaxInputs; ++i) {
+        for (unsigned short i = 0; i < inputCount_; ++i) {
             if (inputs_[i].IsSet()) return flags_[i];
         }
         return 0;
@@ -112,7 +113,8 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
     bool SetInput(unsigned short index, discsignals::DiscreteBundle* bundle, unsigned short line,
                   unsigned short flag) {
         RECT cell;
-        if (index >= inputCount_ || !TalkbackSegmentCell(this->width_, flag, cell)) return false;
+        if (index >= kMaxInputs || index >= inputCount_ || !TalkbackSegmentCell(this->width_, flag, cell))
+            return false;
         inputs_[index].Connect(bundle, line);
         flags_[index] = flag;
         return true;
@@ -127,7 +129,7 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
         return true;
     }
     unsigned short VaryingFlag() const {
-        for (unsigned short i = 0; i < inputCount_ && i < kMaxInputs; ++i) {
+        for (unsigned short i = 0; i < inputCount_; ++i) {
             if (inputs_[i].IsSet()) return flags_[i];
         }
         return 0;
