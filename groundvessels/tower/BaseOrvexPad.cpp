@@ -1,5 +1,7 @@
 #include "BaseOrvexPad.h"
 
+#include "SunAngle.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -134,20 +136,8 @@ void BaseOrvexPad::ActivateLights(bool on) {
 }
 
 bool BaseOrvexPad::IsNight() const {
-    const DWORD count = oapiGetGbodyCount();
-    OBJHANDLE sun = nullptr;
-    for (DWORD i = 0; i < count; ++i) {
-        sun = oapiGetGbodyByIndex(static_cast<int>(i));
-        if (oapiGetObjectType(sun) == OBJTP_STAR) break;
-    }
-    if (!sun) return false;
-    VECTOR3 global, local;
-    oapiGetGlobalPos(sun, &global);
-    Global2Local(global, local);
-    const double r = length(local);
-    if (!(r > 0.0)) return false;
-    const double angle_deg = std::acos(std::clamp(local.y / r, -1.0, 1.0)) * DEG;
-    return angle_deg > kNightSunAngle_deg;
+    const std::optional<double> angle_deg = groundvessels::SunAngleFromUp_deg(*this);
+    return angle_deg && *angle_deg > kNightSunAngle_deg;
 }
 
 // ---- transforms ----

@@ -1,5 +1,7 @@
 #include "XenonLights.h"
 
+#include "SunAngle.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -169,19 +171,6 @@ void XenonLights::SwitchLights(bool on) {
 }
 
 bool XenonLights::IsDaytime() const {
-    const DWORD count = oapiGetGbodyCount();
-    if (count == 0) return true;
-    OBJHANDLE sun = nullptr;
-    for (DWORD i = 0; i < count; ++i) {
-        sun = oapiGetGbodyByIndex(static_cast<int>(i));
-        if (oapiGetObjectType(sun) == OBJTP_STAR) break;
-    }
-    VECTOR3 global, local;
-    oapiGetGlobalPos(sun, &global);
-    Global2Local(global, local);
-    const double r = length(local);
-    // A sun at the trailer's own origin has no direction: call it day.
-    if (!(r > 0.0)) return true;
-    const double fromZenith_deg = std::acos(std::clamp(local.y / r, -1.0, 1.0)) * DEG;
-    return !(fromZenith_deg > kDaySunAngle_deg);
+    const std::optional<double> angle_deg = groundvessels::SunAngleFromUp_deg(*this);
+    return !angle_deg || !(*angle_deg > kDaySunAngle_deg);
 }

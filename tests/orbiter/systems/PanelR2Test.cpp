@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "PanelMouse.h"
 #include "SystemsFixture.h"
 #include "cockpit/vessel_cockpit.h"
 #include "core/host_vessel.h"
@@ -34,49 +35,14 @@ class PanelR2Test : public SystemsFixture {
         return dynamic_cast<vc::StandardTalkback*>(panel->FindComponent(name));
     }
 
-    struct Box {
-        float left = 2, top = 2, right = -1, bottom = -1;
-    };
-    //! The mouse rectangle of a component, found by probing the area.
-    static Box RectOf(const vc::AtlantisVCComponent& c) {
-        Box b;
-        for (int i = 0; i <= 500; ++i) {
-            for (int j = 0; j <= 500; ++j) {
-                const float u = static_cast<float>(i) / 500.0f, v = static_cast<float>(j) / 500.0f;
-                if (!c.IsPointInside(u, v)) continue;
-                b.left = std::min(b.left, u);
-                b.right = std::max(b.right, u);
-                b.top = std::min(b.top, v);
-                b.bottom = std::max(b.bottom, v);
-            }
-        }
-        return b;
-    }
     bool Mouse(int event, float u, float v) {
         VECTOR3 p = _V(u, v, 0);
         return sts->clbkVCMouseEvent(vc::PanelR2::AREA_SWITCHES, event, p);
     }
     //! Moves a switch or lever to a position through mouse events on its rectangle.
     void MoveTo(const std::string& name, unsigned short position) {
-        vc::BasicSwitch* c = Control(name);
-        ASSERT_NE(c, nullptr) << name;
-        const Box b = RectOf(*c);
-        ASSERT_LT(b.left, b.right) << name << " has no mouse rectangle";
-        const float u = 0.5f * (b.left + b.right);
-        auto at = [&](float f) { return b.top + f * (b.bottom - b.top); };
-        const bool lever = dynamic_cast<vc::LockableLever*>(c) != nullptr;
-        for (int guard = 0; guard < 4 && c->GetPosition() != position; ++guard) {
-            const bool up = c->GetPosition() < position;
-            if (lever) {
-                // Pull the lever out, drag it one step, let go.
-                ASSERT_TRUE(Mouse(PANEL_MOUSE_LBDOWN, u, at(0.5f)));
-                ASSERT_TRUE(Mouse(PANEL_MOUSE_LBPRESSED, u, at(up ? 0.25f : 0.75f)));
-                ASSERT_TRUE(Mouse(PANEL_MOUSE_LBUP, u, at(up ? 0.25f : 0.75f)));
-            } else {
-                ASSERT_TRUE(Mouse(PANEL_MOUSE_LBDOWN, u, at(up ? 0.2f : 0.8f)));
-            }
-        }
-        ASSERT_EQ(c->GetPosition(), position) << name;
+        systems_test::MoveTo(Control(name), name, position,
+                             [this](int event, float u, float v) { return Mouse(event, u, v); });
     }
 
     vc::PanelR2* panel = nullptr;
