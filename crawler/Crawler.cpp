@@ -2,6 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/keys.h>
+#include <strings.h>
 
 #include <cmath>
 #include <cstdio>
@@ -13,27 +14,6 @@
 using namespace crawler;
 
 namespace {
-
-//! n doubles from text; false (out untouched) unless all n are read and finite.
-bool ReadDoubles(const char* text, int n, double* out) {
-    double v[3] = {0, 0, 0};
-    int got = 0;
-    if (n == 1) got = std::sscanf(text, "%lf", &v[0]);
-    if (n == 2) got = std::sscanf(text, "%lf %lf", &v[0], &v[1]);
-    if (n == 3) got = std::sscanf(text, "%lf %lf %lf", &v[0], &v[1], &v[2]);
-    if (got != n) return false;
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i])) return false;
-    for (int i = 0; i < n; ++i) out[i] = v[i];
-    return true;
-}
-
-bool ReadInt(const char* text, int& out) {
-    int v = 0;
-    if (std::sscanf(text, "%d", &v) != 1) return false;
-    out = v;
-    return true;
-}
 
 struct ViewSetting {
     VECTOR3 offset;
@@ -139,23 +119,43 @@ void Crawler::clbkSetClassCaps(FILEHANDLE cfg) {
 
 // ---- scenario ----
 
+std::array<Crawler::NumberKey, 10> Crawler::NumberKeys() {
+    using orvex::NumberRange;
+    const NumberRange none{0, 0};
+    const NumberRange jackIndex{0, kJackHeightCount - 1}, view{0, kViewCount - 1}, flag{0, 1};
+    // One key a row: name, count, ranges, unit, members (real or integer), flag set when read.
+    // clang-format off
+    return {{
+        {"VELOCITY",           1, {kSpeedRange_ms, none, none},       "m/s", {&speed_},                            nullptr, nullptr},
+        {"TGT_VELOCITY",       1, {kTargetSpeedRange_ms, none, none}, "m/s", {&targetSpeed_},                      nullptr, nullptr},
+        {"STEERING_ACTUAL",    2, {kSteeringRange, kSteeringRange, none}, "",    {&steerActual_[0], &steerActual_[1]}, nullptr, nullptr},
+        {"STEERING_COMMANDED", 2, {kSteeringRange, kSteeringRange, none}, "",    {&steerCommanded_[0], &steerCommanded_[1]}, nullptr, nullptr},
+        {"JACK_HEIGHT",        1, {kJackHeightRange_m, none, none},   "m",   {&jackHeight_},                       nullptr, nullptr},
+        // The index picks an entry of the jack-height table every step.
+        {"TARGET_JACK_INDEX",  1, {jackIndex, none, none},            "",    {},                                   &targetJackIndex_, nullptr},
+        {"ANGLE",              2, {kTruckAngleRange_rad, kTruckAngleRange_rad, none}, "rad", {&truckAngleA_, &truckAngleB_}, nullptr, nullptr},
+        {"VIEWPOS",            1, {view, none, none},                 "",    {},                                   &viewPos_, nullptr},
+        {"STANDALONE",         1, {flag, none, none},                 "",    {},                                   &standalone_, nullptr},
+        {"GROUND_POS",         3, {kLatitudeRange_rad, kLongitudeRange_rad, kHeadingRange_rad}, "rad",
+                                  {&groundLat_, &groundLng_, &groundHeading_},                                     nullptr, &groundPosKnown_},
+    }};
+    // clang-format on
+}
+
 void Crawler::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
-    char buf[256];
-    oapiWriteScenario_float(scn, "VELOCITY", speed_);
-    oapiWriteScenario_float(scn, "TGT_VELOCITY", targetSpeed_);
-    std::snprintf(buf, sizeof buf, "%f %f", steerActual_[0], steerActual_[1]);
-    oapiWriteScenario_string(scn, "STEERING_ACTUAL", buf);
-    std::snprintf(buf, sizeof buf, "%f %f", steerCommanded_[0], steerCommanded_[1]);
-    oapiWriteScenario_string(scn, "STEERING_COMMANDED", buf);
-    oapiWriteScenario_float(scn, "JACK_HEIGHT", jackHeight_);
-    oapiWriteScenario_int(scn, "TARGET_JACK_INDEX", targetJackIndex_);
-    std::snprintf(buf, sizeof buf, "%f %f", truckAngleA_, truckAngleB_);
-    oapiWriteScenario_string(scn, "ANGLE", buf);
-    oapiWriteScenario_int(scn, "VIEWPOS", viewPos_);
-    oapiWriteScenario_int(scn, "STANDALONE", standalone_);
-    std::snprintf(buf, sizeof buf, "%.10f %.10f %.10f", groundLat_, groundLng_, groundHeading_);
-    oapiWriteScenario_string(scn, "GROUND_POS", buf);
+    for (const NumberKey& k : NumberKeys()) {
+        if (k.integer) {
+            oapiWriteScenario_int(scn, k.key, *k.integer);
+            continue;
+        }
+        std::string text;
+        for (int i = 0; i < k.count; ++i) {
+            if (i > 0) text += ' ';
+            text += orvex::FormatScenarioNumber(*k.real[i]);
+        }
+        oapiWriteScenario_string(scn, k.key, text.c_str());
+    }
 
     director_->SaveState(scn);
     pgForward_.OnSaveState(scn);
@@ -163,81 +163,52 @@ void Crawler::clbkSaveState(FILEHANDLE scn) {
 }
 
 bool Crawler::ParseVesselKey(const char* line) {
-    const auto key = [line](const char* k) { return fw::StartsWithNoCase(line, k); };
-    const auto rest = [line](const char* k) { return line + std::strlen(k); };
-    const auto ignored = [line]() { fw::WriteLog(300, "Crawler: bad value ignored: %s", line); };
-    double d[3];
-    if (key("JACK_HEIGHT")) {
-        if (ReadDoubles(rest("JACK_HEIGHT"), 1, d))
-            jackHeight_ = d[0];
-        else
-            ignored();
-    } else if (key("TARGET_JACK_INDEX")) {
+    for (const NumberKey& k : NumberKeys()) {
+        const std::size_t n = std::strlen(k.key);
+        if (strncasecmp(line, k.key, n) != 0 || (line[n] != '\0' && line[n] != ' ' && line[n] != '\t'))
+            continue;
+        const char* rest = line + n;
+        bool ok = true;
+        double v[3] = {0, 0, 0};
         int i = 0;
-        if (ReadInt(rest("TARGET_JACK_INDEX"), i)) {
-            // The index picks an entry of the three-entry jack-height table every step.
-            if (i < 0 || i >= kJackHeightCount) {
-                fw::WriteLog(300, "Crawler: TARGET_JACK_INDEX %d limited to 0..%d", i, kJackHeightCount - 1);
-                i = i < 0 ? 0 : kJackHeightCount - 1;
-            }
-            targetJackIndex_ = i;
+        if (k.integer) {
+            ok = orvex::ReadScenarioInt(rest, i, static_cast<int>(k.range[0].min),
+                                        static_cast<int>(k.range[0].max), &rest);
         } else {
-            ignored();
+            for (int j = 0; j < k.count && ok; ++j)
+                ok = orvex::ReadScenarioNumber(rest, v[j], k.range[j], &rest);
         }
-    } else if (key("VELOCITY")) {
-        if (ReadDoubles(rest("VELOCITY"), 1, d))
-            speed_ = d[0];
-        else
-            ignored();
-    } else if (key("TGT_VELOCITY")) {
-        if (ReadDoubles(rest("TGT_VELOCITY"), 1, d))
-            targetSpeed_ = d[0];
-        else
-            ignored();
-    } else if (key("STEERING_ACTUAL")) {
-        if (ReadDoubles(rest("STEERING_ACTUAL"), 2, d)) {
-            steerActual_[0] = d[0];
-            steerActual_[1] = d[1];
+        while (ok && (*rest == ' ' || *rest == '\t')) ++rest;
+        ok = ok && *rest == '\0';
+        if (!ok) {
+            // A reader of the log finds the refused line and what the key takes.
+            std::string ranges;
+            for (int j = 0; j < k.count; ++j)
+                ranges += fw::BoundedFormat(64, "%s%g..%g", j ? ", " : "", k.range[j].min, k.range[j].max);
+            fw::WriteLog(300, "Crawler: bad value ignored: %s (%s takes %s%s%s)", line, k.key, ranges.c_str(),
+                         *k.unit ? " " : "", k.unit);
+            return true;
+        }
+        if (k.integer) {
+            *k.integer = i;
         } else {
-            ignored();
+            for (int j = 0; j < k.count; ++j) *k.real[j] = v[j];
         }
-    } else if (key("STEERING_COMMANDED")) {
-        if (ReadDoubles(rest("STEERING_COMMANDED"), 2, d)) {
-            steerCommanded_[0] = d[0];
-            steerCommanded_[1] = d[1];
-        } else {
-            ignored();
-        }
-    } else if (key("VIEWPOS")) {
-        if (!ReadInt(rest("VIEWPOS"), viewPos_)) ignored();
-    } else if (key("STANDALONE")) {
-        if (!ReadInt(rest("STANDALONE"), standalone_)) ignored();
-    } else if (key("ANGLE")) {
-        if (ReadDoubles(rest("ANGLE"), 2, d)) {
-            truckAngleA_ = d[0];
-            truckAngleB_ = d[1];
-        } else {
-            ignored();
-        }
-    } else if (key("GROUND_POS")) {
-        if (ReadDoubles(rest("GROUND_POS"), 3, d)) {
-            groundLat_ = d[0];
-            groundLng_ = d[1];
-            groundHeading_ = d[2];
-            groundPosKnown_ = true;
-        } else {
-            ignored();
-        }
-    } else {
-        return false;
+        if (k.known) *k.known = true;
+        return true;
     }
-    return true;
+    return false;
 }
 
 void Crawler::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
         if (ParseVesselKey(line)) continue;
+        if (fw::StartsWithNoCase(line, "@SUBSYSTEM")) {
+            // The director reads or skips the whole block; its header is not the host's.
+            director_->ParseScenarioLine(scn, line);
+            continue;
+        }
         if (fw::StartsWithNoCase(line, vc::kPanelKey)) {
             char name[30] = {};
             std::sscanf(line + std::strlen(vc::kPanelKey), "%29s", name);

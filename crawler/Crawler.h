@@ -16,16 +16,24 @@
 //   CRAWLER_SPEED 16:   0 speed [m/s], 1 target speed [m/s]
 //   CRAWLER_ENGINE 16:  0 engine power (-1..1), 1 neutral, 2 drive forward, 3 drive reverse
 //   CRAWLER_JEL 1:      0 average jacking-and-levelling height / 1.8 m
+//
+// Scenario keys (after the host's own state lines): VELOCITY, TGT_VELOCITY [m/s], STEERING_ACTUAL,
+// STEERING_COMMANDED (pair 0, pair 1, fractions of the steering limit), JACK_HEIGHT [m],
+// TARGET_JACK_INDEX, ANGLE (truck angles A, B [rad]), VIEWPOS, STANDALONE, GROUND_POS (latitude,
+// longitude, heading [rad]); then the "@SUBSYSTEM Engine" block and the cabs' "@PANEL" blocks. A value
+// that is no finite number within its range below is logged with its line and the key's old value kept.
 #pragma once
 
 #include <discsignals/DiscPorts.h>
 #include <discsignals/DiscreteBundle.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
 #include <subsystems/Subsystem.h>
 #include <vc/BasicPanel.h>
 #include <vc/PanelGroup.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -93,6 +101,18 @@ constexpr double kTruckPointNear_m = 7.777;
 constexpr double kTruckPointFar_m = 19.473;
 constexpr double kDefaultRampHeight_m = 0.01;
 constexpr double kTreadFactor_per_m = 0.44704 / 5.252742917 * 168.0;
+
+// ---- accepted scenario values: generous bounds around what the real crawler-transporter does ----
+constexpr orvex::NumberRange kSpeedRange_ms{-2.0, 2.0};       //!< over twice its 2 mph top speed, either way
+constexpr orvex::NumberRange kTargetSpeedRange_ms{0.0, 2.0};  //!< the drive sets 0 .. top speed
+constexpr orvex::NumberRange kSteeringRange{-1.0, 1.0};       //!< the full steering limit either way
+constexpr orvex::NumberRange kJackHeightRange_m{0.0, 2.0};    //!< the jacks travel 1.8 m
+//! A pad ramp tilts the trucks 3.4 deg; beyond 10 deg the truck animation leaves its 0..1 range.
+constexpr orvex::NumberRange kTruckAngleRange_rad{-10.0 * RAD, 10.0 * RAD};
+constexpr orvex::NumberRange kLatitudeRange_rad{-PI05, PI05};
+constexpr orvex::NumberRange kLongitudeRange_rad{-PI2, PI2};
+constexpr orvex::NumberRange kHeadingRange_rad{-PI2, PI2};
+constexpr int kViewCount = 7;  //!< cockpit positions 0..6
 
 // ---- platform ----
 constexpr const char* kMLPClass = "Orvex_MLP";
@@ -195,6 +215,17 @@ class Crawler : public VESSEL2 {
     void DefineAnimations1980Mesh();
     void DefineAnimationsStdMesh();
     void DefineTruckAnimations(const UINT bodyGroups[4][4]);
+    //! One numeric scenario key bound to the members it sets: the table both the loader and the save use.
+    struct NumberKey {
+        const char* key;
+        int count;                    //!< numbers on the line, 1..3
+        orvex::NumberRange range[3];  //!< of each number
+        const char* unit;             //!< for the log line
+        double* real[3];              //!< the members set, or null for an integer key
+        int* integer;
+        bool* known;  //!< set when the line is taken, or null
+    };
+    std::array<NumberKey, 10> NumberKeys();
     bool ParseVesselKey(const char* line);
 
     vc::PanelGroup<Crawler> pgForward_;  //!< group 0, the forward cab

@@ -2,6 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 
 #include <algorithm>
 #include <cmath>
@@ -110,26 +111,14 @@ void CrawlerEngine::OnSaveState(FILEHANDLE scn) const {
 
 bool CrawlerEngine::OnParseKeyValue(const char* key, const char* value) {
     if (std::strcmp(key, "ENGINE_POWER") == 0) {
-        double p = 0;
         // A value that is no number, or lies outside the power range, would drive the crawler wild.
-        if (value && std::sscanf(value, "%lf", &p) == 1) {
-            if (std::isfinite(p) && p >= -1.0 && p <= 1.0) {
-                power_ = p;
-            } else {
-                oapiWriteLog("CrawlerEngine: ENGINE_POWER outside -1..1 ignored.");
-            }
-        }
+        if (!orvex::ReadScenarioNumber(value, power_, {-1.0, 1.0}))
+            fw::WriteLog(300, "CrawlerEngine: ENGINE_POWER%s outside -1..1 ignored.", value ? value : "");
         return true;
     }
     if (std::strcmp(key, "ENGINE_STATE") == 0) {
-        int s = 0;
-        if (value && std::sscanf(value, "%d", &s) == 1) {
-            if (s >= OFF && s <= RUNNING) {
-                state_ = s;
-            } else {
-                oapiWriteLog("CrawlerEngine: ENGINE_STATE outside 0..3 ignored.");
-            }
-        }
+        if (!orvex::ReadScenarioInt(value, state_, OFF, RUNNING))
+            fw::WriteLog(300, "CrawlerEngine: ENGINE_STATE%s outside 0..3 ignored.", value ? value : "");
         return true;
     }
     return false;

@@ -43,10 +43,13 @@ struct WaveSlot {
     const char* file;
     int type;
 };
-constexpr WaveSlot kRCSWave = {1, "RCS_Jet_Fire.wav", 1};
+constexpr WaveSlot kRCSWave = {Atlantis::WAVE_RCS_JET, "RCS_Jet_Fire.wav", 1};
 constexpr WaveSlot kEngineWaves[] = {
-    {6, "SSME_ignition.wav", 3}, {7, "SSME_sustain.wav", 3},  {3, "APU_start_up.wav", 6},
-    {4, "APU_continues.wav", 6}, {5, "APU_shut_down.wav", 6},
+    {Atlantis::WAVE_SSME_IGNITION, "SSME_ignition.wav", 3},
+    {Atlantis::WAVE_SSME_SUSTAIN, "SSME_sustain.wav", 3},
+    {3, "APU_start_up.wav", 6},
+    {4, "APU_continues.wav", 6},
+    {5, "APU_shut_down.wav", 6},
 };
 constexpr const char* kWaveDirectory = "Sound\\_CustomVesselsSounds\\OrvexVessel\\";
 
@@ -213,11 +216,6 @@ void Atlantis::LoadMeshTemplates() {
         meshTemplates_[i] = oapiLoadMeshGlobal(kMeshTemplates[i]);
 }
 
-void Atlantis::CreateLights() {
-    // Payload-bay floodlights, the forward bulkhead light and the two docking lights, with the pre-step
-    // that switches them.
-}
-
 void Atlantis::RegisterExhaustTextures() {
     rcsExhaustTexture_ = oapiRegisterExhaustTexture("Orvex\\Exhaust_atrcs");
     rcsParticleTexture_ = oapiRegisterParticleTexture("Orvex\\ps-rcs2");
@@ -337,32 +335,14 @@ void Atlantis::ConnectOwnPorts() {
 
 // ---- frame steps ----
 
-void Atlantis::clbkPreStep(double simT, double simDT, double mjd) {
-    met_s_ = (stackStatus_ != STACK_PAD && mtu_) ? mtu_->GetMET(0) : 0.0;
-    director_->PreStep(simT, simDT, mjd);
-    for (auto& group : panelGroups_) group.OnPreStep(simT, simDT, mjd);
-    UpdateOMSEngine(0);
-    UpdateOMSEngine(1);
-}
-
-void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
-    director_->PostStep(simT, simDT, mjd);
-    for (auto& group : panelGroups_) group.OnPostStep(simT, simDT, mjd);
-    if (soundID_ != -1) {
-        const bool apuRunning =
-            std::any_of(apus_.begin(), apus_.end(), [](const APU* apu) { return apu && apu->IsRunning(); });
-        if (apuRunning)
-            PlayVesselWave3(soundID_, APU::WAVE_RUNNING, LOOP, APU::SOUND_VOLUME);
-        else
-            StopVesselWave3(soundID_, APU::WAVE_RUNNING);
-    }
-}
+// clbkPreStep: AtlantisPreStep.cpp. clbkPostStep: AtlantisPostStep.cpp.
 
 // ---- virtual cockpit ----
 
 bool Atlantis::clbkLoadVC(int position) {
     // The four seats of the forward flight deck reach both CRT keyboards. Eye points, neighbours, the
     // panel groups' areas and the display units' MFDs of each position are added here as they are built.
+    vcPosition_ = position;  // remembered also for a position that is refused
     const bool forwardSeat = position >= 0 && position <= 3;
     if (forwardSeat) {
         for (auto& keyboard : keyboards_) keyboard->RegisterVC();

@@ -8,7 +8,12 @@
 //   clbkLoadStateEx: vessel keys, "@PANEL" blocks, old-style panels, the director, then the host
 //                (AtlantisState.cpp)
 //   clbkPostCreation: sound kit, realize subsystems, then panel groups, then the vessel's own ports
-//   clbkPreStep / clbkPostStep: the director's and the panel groups' steps
+//   clbkPreStep: stack mass, the director's and the panel groups' steps, commands to thrusters
+//                (AtlantisPreStep.cpp)
+//   clbkPostStep: the director's and the panel groups' steps, then the launch-stack state machine,
+//                gear, drag chute, speedbrake, cameras and plasma glow (AtlantisPostStep.cpp)
+//   clbkVisualCreated / clbkVisualDestroyed: the device meshes the glow and the mission texture use
+//   clbkConsumeBufferedKey / clbkPlaybackEvent: keyboard and replay tables (AtlantisKeys.cpp)
 //   clbkSaveState: the host's lines, the vessel keys, the subsystem blocks, the panel blocks
 //   destructor: director, old-style panels and keyboards, animation transforms, managers, options.
 //
@@ -27,9 +32,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "FlightTimeline.h"
 #include "OrvexOptions.h"
 #include "aero/Airfoils.h"
 
@@ -59,15 +66,25 @@ class APU;
 class Atlantis : public VESSEL3 {
     //! In-process tests stand in for the stack configurations that create the propellant resources.
     friend struct VesselPropulsionTestAccess;
+    //! In-process tests step the pad with main-engine levels that the engines' own post-step would
+    //! overwrite before the stack state machine reads them.
+    friend struct StackStateTestAccess;
 
   public:
     static constexpr int MDU_COUNT = 11;        //!< display units, ids 0..10
     static constexpr int IDP_COUNT = 4;         //!< display processors 1..4
     static constexpr int PAYLOAD_ENTRIES = 16;  //!< payload table (entry 15 unused)
     static constexpr int PLBD_CAMERAS = 4;      //!< payload-bay cameras A..D
+    //! VC positions 13..16 look through payload-bay cameras A..D, 17 through the arm's elbow camera.
+    static constexpr int VC_FIRST_CAMERA = 13;
+    static constexpr int VC_LAST_CAMERA = 17;
     static constexpr std::size_t WING_NAME_LENGTH = 255;
     static constexpr std::size_t CARGO_MESH_LENGTH = 255;
     static constexpr double ET_FULL_LOAD_kg = 728715.23;
+    //! Sound-kit slots of the main-engine waves.
+    static constexpr int WAVE_SSME_IGNITION = 6;
+    static constexpr int WAVE_SSME_SUSTAIN = 7;
+    static constexpr int WAVE_RCS_JET = 1;  //!< sound slot of an RCS jet firing
 
     //! Stack status ("CONFIGURATION"): only increases during a flight.
     enum StackStatus : int { STACK_PAD = 0, STACK_SRB = 1, STACK_ET = 2, STACK_ORBITER = 3 };
@@ -102,6 +119,9 @@ class Atlantis : public VESSEL3 {
         PG_EMPTY2,
         PANEL_GROUPS
     };
+    //! The order in which the pre-step and the post-step step the panel groups.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_STEP_ORDER = {
+        PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2};
 
     struct PayloadEntry {
         double position_m = 0.0;
@@ -124,6 +144,9 @@ class Atlantis : public VESSEL3 {
     bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
     bool clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) override;
     void clbkMFDMode(int mfd, int mode) override;
+    //! Message 1 and 2 (scripting) answer 0; the trace columns and values and the flight report are
+    //! answered (orvex/messages.h, AtlantisGeneric.cpp).
+    int clbkGeneric(int message, int parameter, void* context) override;
 
     // ---- own virtual services, in their fixed slot order ----
     virtual discsignals::DiscreteBundleManager* GetBundleManager() const;
@@ -342,6 +365,7 @@ class Atlantis : public VESSEL3 {
     int GetCRTSelection(int keyboard) const;
     void SetCRTSelection(int keyboard, int selection);
     int GetStackStatus() const { return stackStatus_; }
+    const FlightTimeline& GetFlightTimeline() const { return timeline_; }
     const PayloadEntry& GetPayloadEntry(int entry) const {
         return payloads_[static_cast<std::size_t>(entry)];
     }
@@ -360,10 +384,11 @@ class Atlantis : public VESSEL3 {
     static constexpr double RCS_FULL_LOAD_kg = 1082.72498719;
     static constexpr double DUMMY_TANK_kg = 0.01;
     static constexpr int CONTROL_SURFACES = 5;
-    //! The classes a separation creates for an empty point: booster 0 (left), booster 1, the tank.
-    static constexpr const char* LEFT_SRB_CLASS = "Orvex_LSRB";
-    static constexpr const char* RIGHT_SRB_CLASS = "Orvex_RSRB";
+    //! The class the tank separation creates for an empty tank point.
     static constexpr const char* TANK_CLASS = "Orvex_Tank";
+    static constexpr const char* CHUTE_CLASS = "Orvex_Chute";  //!< the jettisoned drag chute
+    //! [s] booster ignition after the main engines light.
+    static constexpr double SRB_IGNITION_DELAY_s = 6.6;
     static constexpr const char* SRB_ATTACH_ID = "Orvex_SRB";
     static constexpr const char* TANK_ATTACH_ID = "Orvex_ET";
     //! Stack status 0: boosters and tank attached, everything on the orbiter's thrusters.
@@ -385,16 +410,10 @@ class Atlantis : public VESSEL3 {
     bool ControlSurfacesExist() const { return controlSurfacesExist_; }
     //! Booster separation at MET [s]: the boosters go to their own vessels, the tank stack follows.
     void SeparateSRBs(double met_s);
-    //! Detaches booster 0 or 1 (or, with its point empty, spawns it) and hands it its burn state.
+    //! Detaches booster 0 or 1 and hands it its burn state; an empty point is skipped (logged once).
     void HandOverSRB(int booster, double thrustLevel, double propellantFraction);
     //! Tank separation: the tank goes to its own vessel, the orbiter flies alone.
     void SeparateTank();
-    //! Detaches the child on the point with the separation velocity [m/s]; the empty mass loses it.
-    bool DetachChildAndUpdateMass(ATTACHMENTHANDLE attachment, double velocity_m_s);
-    //! The vessel on booster point 0 or 1 (any other value: 1), or null.
-    VESSEL* GetSRBVessel(int booster) const;
-    //! The vessel on the tank point, or null.
-    VESSEL* GetTankVessel() const;
     //! Touchdown points and surface friction of the gear's state (down or up).
     void SetTouchdownPointsForGear();
     void RequestSeparation() { separationRequested_ = true; }
@@ -405,6 +424,138 @@ class Atlantis : public VESSEL3 {
     AIRFOILHANDLE GetStackAirfoil() const { return stackAirfoil_; }
     //! The aerosurface positions the orbiter airfoils read (their host context).
     Aerodynamics::AerosurfacePositions& GetAerosurfaces() { return aerosurfaces_; }
+
+    // ---- attachment points and the vessels on them (AtlantisAttachments.cpp) ----
+    // The host numbers child and parent points by creation order, and scenarios name them by that
+    // number ("ATTACHED"), so the order is fixed whether the systems behind a point exist or not:
+    //   parent: 0 "XHDP" (launch platform), 1 "XTOW"
+    //   child:  0 arm, 1 starboard MPM ("INVALID" placeholders without them), 2-3 "XS" side points,
+    //           4 "APAS", 5-7 active payload latches ("INVALID" placeholders until the latch groups
+    //           exist), 8-11 centreline, 12-15 port, 16-19 starboard "XS" points, 20 "Orvex_ET",
+    //           21-22 "Orvex_SRB" boosters 0 and 1.
+    enum ChildAttachment : int {
+        CA_ARM = 0,
+        CA_STBD_MPM = 1,
+        CA_SIDE = 2,  //!< port, then starboard
+        CA_DOCKING = 4,
+        CA_LATCH = 5,       //!< active payload latches 1..3
+        CA_CENTRELINE = 8,  //!< centreline passive points 1..4
+        CA_PORT = 12,       //!< port points 1..4
+        CA_STBD = 16,       //!< starboard points 1..4
+        CA_TANK = 20,
+        CA_SRB = 21,  //!< boosters 0 and 1
+        CHILD_ATTACHMENTS = 23
+    };
+    static constexpr const char* PLATFORM_ATTACH_ID = "XHDP";
+    static constexpr const char* TOW_ATTACH_ID = "XTOW";
+    static constexpr const char* PLACEHOLDER_ATTACH_ID = "INVALID";
+    static constexpr const char* PAYLOAD_ATTACH_ID = "XS";
+    static constexpr const char* DOCKING_ATTACH_ID = "APAS";
+    //! Creates every point in the fixed order, or moves the ones that exist (offset: vessel frame).
+    void CreateAttachments(const VECTOR3& offset);
+    //! The tank and the two booster points, once per vessel; logs the number of child points.
+    void CreateStackAttachments(const VECTOR3& offset);
+    //! Attaches the child; on success the empty mass gains the child's mass.
+    bool AttachChildAndUpdateMass(OBJHANDLE child, ATTACHMENTHANDLE attachment,
+                                  ATTACHMENTHANDLE childAttachment);
+    //! Detaches the child on the point with the separation velocity [m/s]; the empty mass loses it.
+    bool DetachChildAndUpdateMass(ATTACHMENTHANDLE attachment, double velocity_m_s);
+    //! The booster on booster point 0 or 1 (any other value: 1); null when the point is empty or holds
+    //! a vessel of another class.
+    VESSEL* GetSRBVessel(int booster) const;
+    //! The tank on the tank point; null when the point is empty or holds a vessel of another class.
+    VESSEL* GetTankVessel() const;
+    ATTACHMENTHANDLE GetPlatformAttachment() const { return attach_.platform; }
+    ATTACHMENTHANDLE GetTowAttachment() const { return attach_.tow; }
+    ATTACHMENTHANDLE GetTankAttachment() const { return attach_.tank; }
+    //! Booster point 0 or 1 (any other value: 1).
+    ATTACHMENTHANDLE GetSRBAttachment(int booster) const { return attach_.srb[booster == 0 ? 0 : 1]; }
+
+    // ---- pre-step: stack mass, hand controllers, RCS, aerosurfaces, lights (AtlantisPreStep.cpp) ----
+    //! Tolerance of the centre of gravity: a change of this much or less is not applied.
+    static constexpr double COG_TOLERANCE_m = 0.1;
+    //! The stack's centre of gravity from its parts; applied when it moved more than COG_TOLERANCE_m.
+    void UpdateMassAndCoG();
+    //! Shifts the geometry to that centre of gravity (vessel frame) and aims the engines through it.
+    void ApplyStackCoG(const VECTOR3& cog, bool geometryOnly);
+    //! Thrust and Isp of another vessel's thruster onto an own thruster.
+    void CopyThrusterParams(THRUSTER_HANDLE own, const VESSEL* other, THRUSTER_HANDLE otherThruster);
+    //! The host's control inputs onto "HC_INPUT" (RCS) or "RMS_HC_INPUT" (arm).
+    void UpdateHandControllers();
+    //! The last applied centre of gravity of the stack (vessel frame, unshifted orbiter geometry).
+    const VECTOR3& GetStackCoG() const { return stackCoG_; }
+    //! Elevon animation state 0..1 the aerosurface commands ask for (0.5 neutral).
+    double GetElevonAnimationState() const { return elevonAnimation_; }
+    //! The lights in creation order: payload-bay floodlights 0..5, forward bulkhead light, docking
+    //! lights A and B.
+    enum LightIndex : int {
+        LIGHT_PLB = 0,
+        LIGHT_BULKHEAD = 6,
+        LIGHT_DOCKING_A = 7,
+        LIGHT_DOCKING_B = 8,
+        LIGHTS
+    };
+    //! Whether a light is on (spot light and glow beacon switch together); false for another index.
+    bool IsLightOn(int light) const;
+
+    // ---- post-step: launch stack, gear, drag chute, cameras, plasma glow (AtlantisPostStep.cpp) ----
+    //! Drag-chute states; the chute runs through them once.
+    enum ChuteState : int { CHUTE_STOWED = 0, CHUTE_INFLATING, CHUTE_REEFED, CHUTE_FULL, CHUTE_JETTISONED };
+    //! The drag chute's timeline and the states its animations show (inflation: chuteInflation_).
+    struct DragChute {
+        bool touchdown = false;  //!< a touchdown inside the deploy window has been seen
+        int state = CHUTE_STOWED;
+        double time_s = 0.0;    //!< [s] MET of that touchdown
+        double deploy = 1.0;    //!< deploy animation state, 1 - inflation while it opens
+        int spinDirection = 4;  //!< 4 swings the spin up, any other value down
+        double spin = 0.0;      //!< spin animation state 0..1
+    };
+    //! Holds the stack against its engines while it waits for the MET to start (this step only).
+    void ApplyHoldDownForce();
+    void ArmGear() { gearArmed_ = true; }
+    bool IsGearArmed() const { return gearArmed_; }
+    //! Orbiter alone and armed only; records "GEAR" "DOWN".
+    void LowerGear();
+    //! Orbiter alone and armed only; records "GEAR" "UP".
+    void RaiseGear();
+    void DeployDragChute();
+    //! Stows the chute for good and releases it as a vessel "<name>-Chute" of class "Orvex_Chute".
+    void JettisonDragChute();
+    const DragChute& GetDragChute() const { return chute_; }
+    double GetChuteInflation() const { return chuteInflation_; }
+    //! Shows a VC caption for 5 s.
+    void ShowVCPositionName(const std::string& caption);
+    //! Camera direction of the payload-bay camera being looked through, from its pan and tilt.
+    void UpdatePLBCameras();
+    //! [deg] pan and tilt of payload-bay camera 0..3 (A..D).
+    double GetPLBCameraPan(int camera) const {
+        return plbdCamera_deg_[2 * static_cast<std::size_t>(camera) + 1];
+    }
+    double GetPLBCameraTilt(int camera) const {
+        return plbdCamera_deg_[2 * static_cast<std::size_t>(camera)];
+    }
+    //! The VC position last loaded (0..18, 100, 200).
+    int GetVCPosition() const { return vcPosition_; }
+    void clbkVisualCreated(VISHANDLE vis, int refcount) override;
+    void clbkVisualDestroyed(VISHANDLE vis, int refcount) override;
+    //! Makes the texture of that name texture 1 of the orbiter's device mesh (nothing without one).
+    void ApplyMissionTexture(const std::string& name);
+
+    // ---- keyboard and playback (AtlantisKeys.cpp) ----
+    int clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) override;
+    bool clbkPlaybackEvent(double simt, double event_t, const char* event_type, const char* event) override;
+    //! Opens a closed or closing speedbrake fully, closes an open or opening one.
+    void ToggleSpeedbrake();
+    //! Keyboard translation commands X, Y, Z (-1, 0 or 1); the hand-controller mapping reads them.
+    const std::array<double, 3>& GetKeyboardTranslation() const { return keyTranslation_; }
+    //! True while the hand controllers drive the arm instead of the RCS.
+    bool ArmControlled() const { return armControl_; }
+    //! Camera keys held for VC position 13..17: 0 left, 1 right, 2 up, 3 down.
+    bool CameraKeyHeld(int position, int direction) const {
+        return position >= VC_FIRST_CAMERA && position <= VC_LAST_CAMERA && direction >= 0 && direction < 4 &&
+               cameraKeys_[static_cast<std::size_t>(position - VC_FIRST_CAMERA)]
+                          [static_cast<std::size_t>(direction)];
+    }
 
     //! The surface-velocity computation of GetSurfaceVelocityFPS from the velocity and position relative to
     //! the reference body (global frame).
@@ -487,6 +638,7 @@ class Atlantis : public VESSEL3 {
     // Stack and flight state.
     int stackStatus_ = STACK_ORBITER;
     double met_s_ = 0.0;
+    FlightTimeline timeline_;  //!< observes the flight from the post-step
     double srbIgnitionTime_s_ = 0.0;
     bool liftOff_ = false;
     int speedbrakeState_ = AnimState::CLOSED;  //!< 1 closed, 2 open, 3 closing, 4 opening
@@ -528,11 +680,67 @@ class Atlantis : public VESSEL3 {
     std::array<double, 2> kuGimbal_{};  //!< alpha, beta
     std::array<double, 2> airDataProbe_{};
     std::array<double, 2> etUmbDoor_{};
-    struct AttachmentParams {
-        VECTOR3 pos, dir, rot;
-        bool set = false;
-    } odsAttachment_;
-    ATTACHMENTHANDLE odsAttach_ = nullptr;  //!< the "APAS" point, once the attachments are built
+
+    // Attachment points (AtlantisAttachments.cpp), null until the first mesh build makes them.
+    struct AttachmentPoints {
+        ATTACHMENTHANDLE platform = nullptr, tow = nullptr;  //!< parent points
+        ATTACHMENTHANDLE arm = nullptr, stbdMPM = nullptr;
+        std::array<ATTACHMENTHANDLE, 2> side{};  //!< port, starboard "XS"
+        ATTACHMENTHANDLE docking = nullptr;      //!< "APAS"
+        std::array<ATTACHMENTHANDLE, 3> latch{};
+        std::array<ATTACHMENTHANDLE, 4> centreline{}, port{}, stbd{};
+        ATTACHMENTHANDLE tank = nullptr;
+        std::array<ATTACHMENTHANDLE, 2> srb{};
+    } attach_;
+    //! The vessel at the other end of an own point, of any class; null for none.
+    VESSEL* VesselOn(ATTACHMENTHANDLE attachment) const;
+    //! A child point with no system behind it, so that the points after it keep their numbers.
+    ATTACHMENTHANDLE CreatePlaceholderAttachment();
+    //! Creates the point, or moves it when it exists.
+    void PlaceAttachment(ATTACHMENTHANDLE& attachment, bool toParent, const VECTOR3& pos, const VECTOR3& dir,
+                         const VECTOR3& rot, const char* id);
+
+    // Pre-step (AtlantisPreStep.cpp).
+    //! The parts of the stack that hang on the orbiter: boosters 0 and 1 and the tank.
+    enum StackPart : int { PART_SRB0 = 0, PART_SRB1, PART_TANK, STACK_PARTS };
+    //! The booster or tank the stack status counts on; null, logged once per part and vessel, when its
+    //! point is empty or holds a vessel of another class.
+    VESSEL* ExpectedStackPart(StackPart part);
+    //! Once after a load: empty mass, booster thrust and propellant from the booster vessels.
+    void CompleteStackSetup();
+    //! Once after a load, after the first centre of gravity: the stack's touchdown points on the ground
+    //! below the launch platform it stands on.
+    void SetTouchdownPointsOnPlatform();
+    //! Moves the host's centre of gravity by shift (vessel frame); geometryOnly keeps the vessel's
+    //! position, which then stands for the new centre of gravity.
+    void ShiftStackCoG(const VECTOR3& shift, bool geometryOnly);
+    //! Returns the vessel to the unshifted orbiter geometry, in which the configurations build.
+    void UndoCoGShift();
+    void UpdateRCSFromCommands();
+    void UpdateAerosurfaces();
+    void UpdatePLBCameraView();
+    void UpdateLights();
+    void SetLight(int light, bool on);
+    void AddFloodlight(int light, const VECTOR3& pos, const VECTOR3& dir, double coneAngle_deg);
+    bool setupPending_ = true;             //!< the one-shot set-up of the first pre-step
+    bool preStepLogged_ = false;           //!< "In clbkPreStep" is written once
+    bool cogEstablished_ = false;          //!< the first centre of gravity of the vessel's life is applied
+    VECTOR3 stackCoG_;                     //!< last applied centre of gravity, vessel frame ("STACK_COG")
+    //! The centre of gravity the scenario gave, applied at the end of the load; the pre-step then moves
+    //! it only when the parts move farther than COG_TOLERANCE_m from it, as in the run that saved it.
+    std::optional<VECTOR3> loadedStackCoG_;
+    std::array<int, 6> rcsAxisMemory_{};   //!< last commanded sense +1, -1 or 0 per "THRUSTER_CMD" line
+    std::array<double, 6> rcsCommands_{};  //!< X, Y, Z translation, pitch, yaw, roll
+    int singleJointMemory_ = 0;            //!< +1, -1 or 0
+    bool cameraWasInternal_ = false;
+    double elevonAnimation_ = 0.5;  //!< 0..1; the elevon animation shows it once it exists
+    std::array<bool, STACK_PARTS> stackPartLogged_{};
+    struct Floodlight {
+        VECTOR3 pos, colour;
+        BEACONLIGHTSPEC beacon;  //!< the host keeps a pointer to it and to pos and colour
+        LightEmitter* spot = nullptr;
+    };
+    std::array<Floodlight, LIGHTS> lights_{};
 
     // Propellant and booster thrusters of the stack configurations (none while orbiter alone).
     PROPELLANT_HANDLE etPropellant_ = nullptr;
@@ -546,8 +754,6 @@ class Atlantis : public VESSEL3 {
     //! The OMS engines once, then one flame per engine (an earlier one is replaced).
     void SetOMSFlames(SURFHANDLE texture, double width);
     void CreateStackDragElements(bool withSpeedbrake);
-    //! The child point with that id, the n-th of its kind (0 first); null when there is none.
-    ATTACHMENTHANDLE FindChildAttachment(const char* id, int n) const;
     //! A vessel of the class at the vessel-frame point, free-flying with this vessel's state plus a
     //! velocity (vessel frame); null
     //! (logged) when the host cannot create it.
@@ -570,6 +776,39 @@ class Atlantis : public VESSEL3 {
     double chuteInflation_ = 0.0;  //!< 0..1, the drag chute's drag element reads it
     Aerodynamics::AerosurfacePositions aerosurfaces_;
 
+    // Post-step (AtlantisPostStep.cpp): the stack state machine, then the motions of the frame.
+    void StepLaunchStack(double simT, double simDT);
+    void StepOnPad(double simT);
+    void StepBoosterFlight();
+    void BurnBoosters();
+    void StepTankStack();
+    void StepOrbiterAlone(double simDT);
+    void StepDragChute(double simDT, double airspeed_m_s);
+    void SetCockpitLightsByMajorMode();
+    void CheckEngineFailure();
+    void SetETVentLevel(double level);
+    void StepSpeedbrake(double simDT);
+    void StepGear(double simDT);
+    void StepCameraKeys();
+    void StepPLBCameras(double simDT);
+    void StepPositionCaption(double simDT);
+    void StepPlasmaGlow();
+    bool postStepLogged_ = false;    //!< the phases of the first post-step are logged, once per vessel
+    bool srbBurnOutLogged_ = false;  //!< the burn-out line is written once per vessel
+    bool gearArmed_ = false;
+    DragChute chute_;
+    int vcPosition_ = 0;
+    VISHANDLE visual_ = nullptr;
+    DEVMESHHANDLE orbiterDevMesh_ = nullptr;
+    DEVMESHHANDLE entryDevMesh_ = nullptr;
+
+    // Keyboard and playback (AtlantisKeys.cpp).
+    std::array<double, 3> keyTranslation_{};  //!< X, Y, Z
+    bool armControl_ = false;
+    std::array<std::array<bool, 4>, 5> cameraKeys_{};  //!< left, right, up, down per VC position 13..17
+    bool cargoDoorPlaybackLogged_ = false;
+    bool kuBandPlaybackLogged_ = false;
+
     // Propellant of the stack configurations, fed to the engines and jets.
     PROPELLANT_HANDLE omsPropellant_ = nullptr;
     std::array<PROPELLANT_HANDLE, 3> rcsPropellant_{};
@@ -584,6 +823,16 @@ class Atlantis : public VESSEL3 {
     std::array<VECTOR3, 3> ssmeNullDir_{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
     std::array<UINT, 3> ssmeExhaust_{NO_EXHAUST, NO_EXHAUST, NO_EXHAUST};
     std::array<VECTOR3, 2> srbNullDir_{{{0, 0, 1}, {0, 0, 1}}};
+    //! Pitch, yaw last commanded per main engine and booster, about their null directions; 0 again when
+    //! the engines are aimed anew. Saved ("SSME_GIMBAL", "SRB_GIMBAL"), so a loaded stack pushes along
+    //! the lines the saved one did until its guidance commands again.
+    std::array<std::array<double, 2>, 3> ssmeGimbal_deg_{};
+    std::array<std::array<double, 2>, 2> srbGimbal_deg_{};
+    //! The angles a scenario gave, kept apart: the configuration the load applies aims the engines anew.
+    std::optional<std::array<std::array<double, 2>, 3>> loadedSSMEGimbal_deg_;
+    std::optional<std::array<std::array<double, 2>, 2>> loadedSRBGimbal_deg_;
+    //! Applies the gimbal angles read from a scenario, about the null directions of the load.
+    void ApplySavedGimbals();
     std::array<THRUSTER_HANDLE, 2> omsThrusters_{};         //!< left, right
     std::array<std::array<double, 2>, 2> omsGimbal_deg_{};  //!< pitch, yaw last applied per engine
     std::array<THRUSTER_HANDLE, 3> etVents_{};

@@ -128,7 +128,9 @@ bool Atlantis::SetSSMEGimbalAngles(unsigned short engine, double pitch_deg, doub
     if (engine > 3) return false;
     pitch_deg = std::clamp(pitch_deg, -kSSMEPitchLimit_deg, kSSMEPitchLimit_deg);
     yaw_deg = std::clamp(yaw_deg, -kSSMEYawLimit_deg, kSSMEYawLimit_deg);
-    return SetSSMEDir(engine, GimbalThrustDir(ssmeNullDir_[engine - 1u], pitch_deg, yaw_deg));
+    if (!SetSSMEDir(engine, GimbalThrustDir(ssmeNullDir_[engine - 1u], pitch_deg, yaw_deg))) return false;
+    ssmeGimbal_deg_[engine - 1u] = {pitch_deg, yaw_deg};
+    return true;
 }
 
 bool Atlantis::SetSSMEThrustLevel(unsigned short engine, double level_pct) {
@@ -150,10 +152,12 @@ bool Atlantis::SetSSMEThrustLevel(unsigned short engine, double level_pct) {
 
 double Atlantis::GetSSMEThrustLevel(unsigned short engine) {
     if (engine == 0) {
-        // A missing engine enters the mean as -1.
-        double sum = 0.0;
-        for (unsigned short e = 1; e <= 3; ++e) sum += GetSSMEThrustLevel(e);
-        return sum / 3.0;
+        // A missing engine enters the mean as -1. Taken about engine 1, the mean of three equal levels is
+        // that level exactly (a sum divided by three can round above it).
+        const double l1 = GetSSMEThrustLevel(1);
+        const double l2 = GetSSMEThrustLevel(2);
+        const double l3 = GetSSMEThrustLevel(3);
+        return l1 + ((l2 - l1) + (l3 - l1)) / 3.0;
     }
     if (engine > 3) {
         oapiWriteLog("Atlantis::GetSSMEThrustLevel: Wrong MPS ID");
@@ -223,6 +227,7 @@ void Atlantis::AimEnginesThroughCoG() {
         if (!(d > 0.0)) continue;  // an engine at the centre of gravity keeps its last direction
         ssmeNullDir_[i] = -p / d;
         SetThrusterDir(ssmeThrusters_[i], ssmeNullDir_[i]);
+        ssmeGimbal_deg_[i] = {0.0, 0.0};
     }
     if (stackStatus_ != STACK_PAD && stackStatus_ != STACK_SRB) return;
     for (std::size_t i = 0; i < srbThrusters_.size(); ++i) {
@@ -233,6 +238,7 @@ void Atlantis::AimEnginesThroughCoG() {
         if (!(d > 0.0)) continue;
         srbNullDir_[i] = _V(0.0, -p.y / d, -p.z / d);
         SetThrusterDir(srbThrusters_[i], srbNullDir_[i]);
+        srbGimbal_deg_[i] = {0.0, 0.0};
     }
 }
 
@@ -253,6 +259,17 @@ void Atlantis::SetSRBGimbalAngles(int booster, double pitch_deg, double yaw_deg)
     pitch_deg = std::clamp(pitch_deg, -kSRBGimbalLimit_deg, kSRBGimbalLimit_deg);
     yaw_deg = std::clamp(yaw_deg, -kSRBGimbalLimit_deg, kSRBGimbalLimit_deg);
     SetThrusterDir(srbThrusters_[b], GimbalThrustDir(srbNullDir_[b], pitch_deg, yaw_deg));
+    srbGimbal_deg_[b] = {pitch_deg, yaw_deg};
+}
+
+void Atlantis::ApplySavedGimbals() {
+    if (loadedSSMEGimbal_deg_)
+        for (unsigned short e = 1; e <= 3; ++e)
+            if (ssmeThrusters_[e - 1u])
+                SetSSMEGimbalAngles(e, (*loadedSSMEGimbal_deg_)[e - 1u][0], (*loadedSSMEGimbal_deg_)[e - 1u][1]);
+    if (loadedSRBGimbal_deg_)
+        for (std::size_t b = 0; b < 2; ++b)
+            SetSRBGimbalAngles(static_cast<int>(b), (*loadedSRBGimbal_deg_)[b][0], (*loadedSRBGimbal_deg_)[b][1]);
 }
 
 // ---- OMS engines ----

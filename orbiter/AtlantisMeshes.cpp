@@ -102,7 +102,7 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     }
 
     SetDockParams(offset + kDockOffset + _V(0.0, 0.0, mission_->GetODSZPos()), kDockDir, kDockRot);
-    // The attachment points (CreateAttachments(offset)) are created here once they exist.
+    CreateAttachments(offset);
     SetCameraOffset(offset + kCameraOffset);
     oapiVCRegisterHUD(&vcHUD_);
     // The exterior animations (DefineAnimations) are defined here once they exist; then, with the

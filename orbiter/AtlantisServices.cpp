@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Atlantis.h"
+#include "LaunchSiteLookup.h"
 #include "SRBThrust.h"
 #include "dps/MasterTimingUnit.h"
 #include "gpcsw/RSLS_old.h"
@@ -215,14 +216,6 @@ void Atlantis::SetKuGimbalAngles(double alpha, double beta) {
     kuGimbal_ = {alpha, beta};
 }
 
-void Atlantis::SetODSAttachment(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) {
-    odsAttachment_ = {pos, dir, rot, true};
-}
-
-ATTACHMENTHANDLE Atlantis::GetODSAttachment() const {
-    return odsAttach_;
-}
-
 bool Atlantis::ReservedCheck(const char*) const {
     return false;
 }
@@ -324,13 +317,19 @@ void Atlantis::IgniteSRBs() {
 }
 
 IOrvexMLP* Atlantis::GetLaunchPlatform() const {
-    // The platform is the vessel on the "XHDP" parent point; its interface is reached once the
-    // platform module's interface type exists.
-    return nullptr;
+    // The platform is the vessel the stack hangs on by its "XHDP" point, when that vessel is of a
+    // platform class.
+    return launchsite::AsLaunchPlatform(VesselOn(attach_.platform));
 }
 
-void Atlantis::SignalGPCStart() {}
+void Atlantis::SignalGPCStart() {
+    if (IOrvexMLP* platform = GetLaunchPlatform()) platform->OnGPCStart();
+}
 
-void Atlantis::StartSparks() {}
+void Atlantis::StartSparks() {
+    if (IOrvexMLP* platform = GetLaunchPlatform()) platform->ActivateSparks();
+}
 
-void Atlantis::SignalT0() {}
+void Atlantis::SignalT0() {
+    if (IOrvexMLP* platform = GetLaunchPlatform()) platform->OnT0();
+}

@@ -229,6 +229,7 @@ void Atlantis::CreateStackDragElements(bool withSpeedbrake) {
 // ---- configurations ----
 
 void Atlantis::ConfigurePadStack() {
+    UndoCoGShift();  // every configuration builds in the unshifted orbiter geometry
     ApplyStackShape(STACK_PAD);
     UpdateEmptyMass();
     if (!etPropellant_) etPropellant_ = CreatePropellantResource(ET_FULL_LOAD_kg);
@@ -260,6 +261,7 @@ void Atlantis::ConfigureBoosterFlight(double met_s) {
 }
 
 void Atlantis::ConfigureTankStack() {
+    UndoCoGShift();  // every configuration builds in the unshifted orbiter geometry
     ApplyStackShape(STACK_ET);
     UpdateEmptyMass();
     if (!etPropellant_) etPropellant_ = CreatePropellantResource(ET_FULL_LOAD_kg);
@@ -277,6 +279,7 @@ void Atlantis::ConfigureTankStack() {
 }
 
 void Atlantis::ConfigureOrbiterAlone() {
+    UndoCoGShift();  // every configuration builds in the unshifted orbiter geometry
     ApplyStackShape(STACK_ORBITER);
     UpdateEmptyMass();
     ClearAirfoilDefinitions();
@@ -343,35 +346,7 @@ void Atlantis::SetTouchdownPointsForGear() {
     }
 }
 
-// ---- attachments of the stack ----
-
-ATTACHMENTHANDLE Atlantis::FindChildAttachment(const char* id, int n) const {
-    for (DWORD i = 0; i < AttachmentCount(false); ++i) {
-        ATTACHMENTHANDLE a = GetAttachmentHandle(false, i);
-        if (std::string(GetAttachmentId(a)) == id && n-- == 0) return a;
-    }
-    return nullptr;
-}
-
-VESSEL* Atlantis::GetSRBVessel(int booster) const {
-    ATTACHMENTHANDLE a = FindChildAttachment(SRB_ATTACH_ID, booster == 0 ? 0 : 1);
-    OBJHANDLE child = a ? GetAttachmentStatus(a) : nullptr;
-    return child ? oapiGetVesselInterface(child) : nullptr;
-}
-
-VESSEL* Atlantis::GetTankVessel() const {
-    ATTACHMENTHANDLE a = FindChildAttachment(TANK_ATTACH_ID, 0);
-    OBJHANDLE child = a ? GetAttachmentStatus(a) : nullptr;
-    return child ? oapiGetVesselInterface(child) : nullptr;
-}
-
-bool Atlantis::DetachChildAndUpdateMass(ATTACHMENTHANDLE attachment, double velocity_m_s) {
-    OBJHANDLE child = attachment ? GetAttachmentStatus(attachment) : nullptr;
-    const double childMass = child ? oapiGetMass(child) : 0.0;
-    const bool detached = DetachChild(attachment, velocity_m_s);
-    if (detached && child) SetEmptyMass(GetEmptyMass() - childMass);
-    return detached;
-}
+// ---- vessels of the stack ----
 
 VESSEL* Atlantis::SpawnStackVessel(const char* name, const char* className, const VECTOR3& point,
                                    const VECTOR3& velocity_m_s) {
@@ -401,24 +376,21 @@ VESSEL* Atlantis::SpawnStackVessel(const char* name, const char* className, cons
 // ---- separations ----
 
 void Atlantis::HandOverSRB(int booster, double thrustLevel, double propellantFraction) {
-    const int b = booster == 0 ? 0 : 1;
-    VESSEL* srb = nullptr;
-    if (ATTACHMENTHANDLE a = FindChildAttachment(SRB_ATTACH_ID, b); a && GetAttachmentStatus(a)) {
-        srb = oapiGetVesselInterface(GetAttachmentStatus(a));
-        DetachChildAndUpdateMass(a, 0.0);
-    } else {
-        // Nothing hangs on the point (the scenario carried no booster): the booster still leaves as a
-        // vessel of its own, where it was.
-        const std::string name = std::string(GetName()) + (b == 0 ? "-LSRB" : "-RSRB");
-        srb = SpawnStackVessel(name.c_str(), b == 0 ? LEFT_SRB_CLASS : RIGHT_SRB_CLASS,
-                               kSRBAttach[b] + orbiterOffset_, _V(0, 0, 0));
+    const StackPart part = booster == 0 ? PART_SRB0 : PART_SRB1;
+    const ATTACHMENTHANDLE point = GetSRBAttachment(part);
+    VESSEL* srb = VesselOn(point);
+    if (!srb) {
+        // Nothing to hand over: the stack flew without this booster's mass, and a booster made now would
+        // bring one from nowhere. Said once per point, whether at the set-up or here.
+        ExpectedStackPart(part);
+        return;
     }
-    if (!srb) return;
+    DetachChildAndUpdateMass(point, 0.0);
     if (!HandOverBurn(srb, srbIgnitionTime_s_, thrustLevel, propellantFraction)) {
         fw::WriteLog(400,
                      "(Atlantis::HandOverSRB) Vessel \"%s\" on booster point %d is of class %s, no booster; "
                      "its burn is not handed over.",
-                     srb->GetName(), b, srb->GetClassName());
+                     srb->GetName(), static_cast<int>(part), srb->GetClassName());
     }
 }
 
@@ -438,8 +410,8 @@ void Atlantis::SeparateSRBs(double met_s) {
     RecordEvent("JET", "SRB");
     ConfigureTankStack();
     oapiWriteLog("Boosters separated");
-    if (soundID_ != -1) StopVesselWave3(soundID_, 7);
-    if (VESSEL* v = GetTankVessel()) {
+    if (soundID_ != -1) StopVesselWave3(soundID_, WAVE_SSME_SUSTAIN);
+    if (VESSEL* v = VesselOn(attach_.tank)) {
         if (!ScorchTank(v))
             fw::WriteLog(400,
                          "(Atlantis::SeparateSRBs) Vessel \"%s\" on the tank point is of class %s, no tank.",
@@ -454,8 +426,8 @@ void Atlantis::SeparateTank() {
         separationRequested_ = false;
         return;
     }
-    if (ATTACHMENTHANDLE a = FindChildAttachment(TANK_ATTACH_ID, 0); a && GetAttachmentStatus(a)) {
-        DetachChildAndUpdateMass(a, kTankSeparationVelocity_m_s);
+    if (VesselOn(attach_.tank)) {
+        DetachChildAndUpdateMass(attach_.tank, kTankSeparationVelocity_m_s);
     } else {
         const std::string name = std::string(GetName()) + "-ET";
         // The tank point faces up (+y): the separation velocity pushes the tank down.

@@ -9,12 +9,17 @@
 //   OPS <major mode>            PAYLOAD <name> <position> <second> <int>
 //   PLBD_CAM <tilt A> <pan A> ... <tilt D> <pan D>
 // Read only: MET <s>, SRB_IGNITION_TIME <s> (ignored), ENGINE FAIL <engine> <MET>.
-// A key matches as a whole word: followed by a blank, a tab or the end of the line.
+// A key matches as a whole word: followed by a blank, a tab or the end of the line. A number that is not
+// finite or lies outside its quantity's range (below) is refused with the key's log line; the value
+// before it is kept.
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "Atlantis.h"
@@ -51,26 +56,30 @@ std::string FirstWord(const char* text, std::size_t maxLength) {
     return std::string(text, std::min(n, maxLength));
 }
 
-//! Reads count finite doubles from text; false (values untouched) unless all are there.
-bool ReadDoubles(const char* text, double* values, int count) {
-    double read[8];
-    if (count < 0 || count > 8) return false;
-    const char* p = text;
-    for (int i = 0; i < count; ++i) {
-        char* end = nullptr;
-        read[i] = std::strtod(p, &end);
-        if (end == p || !std::isfinite(read[i])) return false;
-        p = end;
-    }
-    for (int i = 0; i < count; ++i) values[i] = read[i];
-    return true;
-}
+// Physical ranges of the vessel keys' numbers; a value outside is refused with the key's log line.
+constexpr orvex::NumberRange kUnitRange{0.0, 1.0};  //!< speedbrake position and command
+//! [s] a mission elapsed time: the timing unit's clocks wrap after their period.
+constexpr orvex::NumberRange kMETRange_s{0.0, dps::MasterTimingUnit::PERIOD_s};
+//! [deg] main-engine and booster gimbal angles: a few degrees at most.
+constexpr orvex::NumberRange kGimbalRange_deg{-90.0, 90.0};
+//! [deg] payload-bay camera tilt and pan: the cameras turn within +-170 degrees.
+constexpr orvex::NumberRange kCameraRange_deg{-170.0, 170.0};
+//! [kg] payload mass: far above the heaviest cargo the bay carries (about 29 t), never negative.
+constexpr orvex::NumberRange kPayloadMassRange_kg{0.0, 1.0e5};
+//! [m] offsets along the vessel (cargo mesh, payload points): the orbiter is 37 m long.
+constexpr orvex::NumberRange kVesselOffsetRange_m{-100.0, 100.0};
+//! The payload entries' second value: read as single precision, so any finite float.
+constexpr orvex::NumberRange kSingleRange{-FLT_MAX, FLT_MAX};
+//! Major modes are three-digit numbers; 0 requests none.
+constexpr int kMaxMajorMode = 999;
+//! Main engines of the failure request: 0, 1, 2.
+constexpr int kEngineCount = 3;
 
-bool ReadInt(const char* text, long& value) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text) return false;
-    value = v;
+//! Three numbers of an offset along the vessel into v; false (v kept) when they are not that.
+bool ReadOffset(const char* text, VECTOR3& v) {
+    double xyz[3];
+    if (!orvex::ReadScenarioNumbers(text, xyz, 3, kVesselOffsetRange_m)) return false;
+    v = _V(xyz[0], xyz[1], xyz[2]);
     return true;
 }
 
@@ -99,6 +108,21 @@ void Atlantis::clbkSaveState(FILEHANDLE scn) {
     if (!mission_->GetMissionFileName().empty())
         oapiWriteScenario_string(scn, "MISSION", mission_->GetMissionFileName().c_str());
     oapiWriteScenario_int(scn, "CONFIGURATION", stackStatus_);
+    // The centre of gravity moves in steps of more than COG_TOLERANCE_m: a resumed run goes on from
+    // the step the saved one stood at, not from the centre its parts give at the load.
+    if (!(stackCoG_ == _V(0, 0, 0))) oapiWriteScenario_vec(scn, "STACK_COG", stackCoG_);
+    // The engines' gimbal between two guidance commands, about their null directions.
+    auto writeGimbals = [scn](const char* key, const auto& angles) {
+        bool any = false;
+        std::string text;
+        for (const auto& a : angles) {
+            any = any || a[0] != 0.0 || a[1] != 0.0;
+            text += (text.empty() ? "" : " ") + orvex::FormatScenarioNumbers({a[0], a[1]});
+        }
+        if (any) oapiWriteScenario_string(scn, key, text.c_str());
+    };
+    if (ssmeThrusters_[0]) writeGimbals("SSME_GIMBAL", ssmeGimbal_deg_);
+    if (srbThrusters_[0]) writeGimbals("SRB_GIMBAL", srbGimbal_deg_);
     if (hasODS_) oapiWriteLine(scn, "  ODS");
     if (speedbrakeState_ != AnimState::CLOSED) {
         const std::string text = fw::BoundedFormat(256, "%d %0.4f %0.4f", speedbrakeState_ - 1,
@@ -167,21 +191,23 @@ void Atlantis::clbkLoadStateEx(FILEHANDLE scn, void* status) {
         ParseScenarioLineEx(line, status);
     }
     ApplyStackConfiguration();
+    if (loadedStackCoG_) ApplyStackCoG(*loadedStackCoG_, true);
+    ApplySavedGimbals();
 }
 
 bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
     const char* rest = nullptr;
     if ((rest = MatchKey(line, "CONFIGURATION"))) {
-        long value = 0;
-        if (!ReadInt(rest, value)) {
+        int value = 0;
+        if (!orvex::ReadScenarioInt(rest, value, INT_MIN, INT_MAX)) {
             LogBadLine(line);
         } else if (value < STACK_PAD || value > STACK_ORBITER) {
             fw::WriteLog(
-                400, "(OrvexVessel) CONFIGURATION %ld is no stack configuration; orbiter alone is applied.",
+                400, "(OrvexVessel) CONFIGURATION %d is no stack configuration; orbiter alone is applied.",
                 value);
             stackStatus_ = STACK_ORBITER;
         } else {
-            stackStatus_ = static_cast<int>(value);
+            stackStatus_ = value;
         }
     } else if ((rest = MatchKey(line, "MISSION"))) {
         std::string name(*rest == '\0' ? rest : rest + 1);
@@ -191,22 +217,41 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
         if (mission_->UseRMS() && !hasRMS_) CreateArm();
         if (mission_->UseSTBDMPM() && !hasStbdMPM_) CreateStbdMPM();
         hasKUBand_ = mission_->UseKUBand();
+    } else if ((rest = MatchKey(line, "STACK_COG"))) {
+        VECTOR3 cog;
+        if (ReadOffset(rest, cog))
+            loadedStackCoG_ = cog;
+        else
+            LogBadLine(line);
+    } else if ((rest = MatchKey(line, "SSME_GIMBAL")) || (rest = MatchKey(line, "SRB_GIMBAL"))) {
+        // Within the engines' own limits; the setters clamp them again when they are applied.
+        const bool ssme = MatchKey(line, "SSME_GIMBAL") != nullptr;
+        double angles[6];
+        const int n = ssme ? 6 : 4;
+        if (!orvex::ReadScenarioNumbers(rest, angles, n, kGimbalRange_deg)) {
+            LogBadLine(line);
+        } else if (ssme) {
+            loadedSSMEGimbal_deg_ = {{{angles[0], angles[1]}, {angles[2], angles[3]}, {angles[4], angles[5]}}};
+        } else {
+            loadedSRBGimbal_deg_ = {{{angles[0], angles[1]}, {angles[2], angles[3]}}};
+        }
     } else if ((rest = MatchKey(line, "MET"))) {
-        if (!ReadDoubles(rest, &met_s_, 1)) LogBadLine(line);
+        if (!orvex::ReadScenarioNumber(rest, met_s_, kMETRange_s)) LogBadLine(line);
     } else if (MatchKey(line, "ODS")) {
         hasODS_ = true;
     } else if ((rest = MatchKey(line, "SPEEDBRAKE"))) {
         double values[2];  // position, command
-        char* end = nullptr;
-        const long n = std::strtol(rest, &end, 10);
-        if (end == rest || !ReadDoubles(end, values, 2)) {
+        int n = 0;
+        const char* end = nullptr;
+        if (!orvex::ReadScenarioInt(rest, n, INT_MIN, INT_MAX, &end) ||
+            !orvex::ReadScenarioNumbers(end, values, 2, kUnitRange)) {
             LogBadLine(line);
         } else {
             speedbrakePosition_ = values[0];
             speedbrakeCommand_ = values[1];
             // Saved states are 0..3 (closed, open, closing, opening); anything else stays closed.
             if (n >= 0 && n <= 3) {
-                speedbrakeState_ = static_cast<int>(n) + 1;
+                speedbrakeState_ = n + 1;
             } else {
                 LogBadLine(line);
                 speedbrakeState_ = AnimState::CLOSED;
@@ -226,15 +271,16 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
         }
     } else if ((rest = MatchKey(line, "SRB_IGNITION_TIME"))) {
         double ignored = 0.0;
-        if (!ReadDoubles(rest, &ignored, 1)) LogBadLine(line);
+        if (!orvex::ReadScenarioNumber(rest, ignored, orvex::kAnyFinite)) LogBadLine(line);
     } else if ((rest = MatchKey(line, "PLBD_CAM"))) {
-        if (ReadDoubles(rest, plbdCamera_deg_.data(), static_cast<int>(plbdCamera_deg_.size()))) {
+        if (orvex::ReadScenarioNumbers(rest, plbdCamera_deg_.data(), static_cast<int>(plbdCamera_deg_.size()),
+                                       kCameraRange_deg)) {
             plbdCameraChanged_ = true;
         } else {
             LogBadLine(line);
         }
     } else if ((rest = MatchKey(line, "PAYLOAD_MASS"))) {
-        if (!ReadDoubles(rest, &payloadMass_kg_, 1)) LogBadLine(line);
+        if (!orvex::ReadScenarioNumber(rest, payloadMass_kg_, kPayloadMassRange_kg)) LogBadLine(line);
     } else if ((rest = MatchKey(line, "CARGO_STATIC_MESH"))) {
         const std::string mesh = FirstWord(rest, CARGO_MESH_LENGTH);
         if (mesh.empty()) {
@@ -244,29 +290,26 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
             hasCargoMesh_ = true;
         }
     } else if ((rest = MatchKey(line, "CARGO_STATIC_OFS"))) {
-        double ofs[3];
-        if (ReadDoubles(rest, ofs, 3))
-            cargoOffset_ = _V(ofs[0], ofs[1], ofs[2]);
-        else
-            LogBadLine(line);
+        if (!ReadOffset(rest, cargoOffset_)) LogBadLine(line);
     } else if (MatchKey(line, "RMS") && !hasRMS_) {
         CreateArm();
     } else if (MatchKey(line, "STBD_MPM") && !hasStbdMPM_) {
         CreateStbdMPM();
     } else if ((rest = MatchKey(line, "OPS"))) {
-        long mode = 0;
-        if (ReadInt(rest, mode) && mode >= 0)
+        int mode = 0;
+        if (orvex::ReadScenarioInt(rest, mode, 0, kMaxMajorMode))
             gpcSystem_->SetMajorMode(static_cast<unsigned int>(mode));
         else
             LogBadLine(line);
     } else if ((rest = MatchKey(line, "ENGINE FAIL"))) {
-        char* end = nullptr;
-        const long engine = std::strtol(rest, &end, 10);
+        int engine = 0;
+        const char* end = nullptr;
         double met = 0.0;
-        if (end == rest || !ReadDoubles(end, &met, 1)) {
+        if (!orvex::ReadScenarioInt(rest, engine, 0, kEngineCount - 1, &end) ||
+            !orvex::ReadScenarioNumber(end, met, kMETRange_s)) {
             LogBadLine(line);
         } else {
-            engineFailure_ = {static_cast<int>(engine), met, true};
+            engineFailure_ = {engine, met, true};
         }
     } else if (MatchKey(line, "PAYLOAD")) {
         ParsePayloadLine(line);
@@ -285,20 +328,23 @@ bool Atlantis::ParsePayloadLine(const char* line) {
     const std::string name = FirstWord(rest, kMaxPayloadName);
     const char* values = rest;
     while (*values != '\0' && *values != ' ' && *values != '\t') ++values;
-    float position = 0.0f, second = 0.0f;
+    double read[2] = {};
     int value = 0;
-    if (std::sscanf(values, "%f %f %d", &position, &second, &value) != 3 || !std::isfinite(position) ||
-        !std::isfinite(second)) {
+    const char* end = nullptr;
+    if (!orvex::ReadScenarioNumber(values, read[0], kVesselOffsetRange_m, &end) ||
+        !orvex::ReadScenarioNumber(end, read[1], kSingleRange, &end) ||
+        !orvex::ReadScenarioInt(end, value, INT16_MIN, INT16_MAX)) {
         LogBadLine(line);
         return true;
     }
+    // Kept to single precision, as the entries have always been read.
+    const float position = static_cast<float>(read[0]), second = static_cast<float>(read[1]);
     fw::WriteLog(400, "PAYLOAD %s %f %f %d", name.c_str(), position, second, value);
     for (const PayloadRow& row : kPayloadRows) {
         const std::size_t n = std::strlen(row.prefix);
         if (!fw::StartsWithNoCase(name.c_str(), row.prefix)) continue;
-        char* end = nullptr;
-        const long index = std::strtol(name.c_str() + n, &end, 10);
-        if (end != name.c_str() + n && index >= 1 && index <= row.count) {
+        int index = 0;
+        if (orvex::ReadScenarioInt(name.c_str() + n, index, 1, row.count)) {
             PayloadEntry& e = payloads_[static_cast<std::size_t>(row.firstEntry + index - 1)];
             e.position_m = position;
             e.second = second;

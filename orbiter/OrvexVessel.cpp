@@ -29,6 +29,12 @@ DLLCLBK void ovcExit(VESSEL* vessel) {
     delete static_cast<Atlantis*>(vessel);
 }
 
+// The orbiter's type information is in this module only, so the check that an object is an
+// orbiter is made here for the other modules (the pad, the launch control center).
+DLLCLBK void* orvexInstance(VESSEL* vessel) {
+    return dynamic_cast<Atlantis*>(vessel);
+}
+
 DLLCLBK bool gpcReadValue(int, int, int*) {
     return false;
 }

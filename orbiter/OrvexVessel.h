@@ -19,6 +19,9 @@ DLLCLBK void ExitModule(HINSTANCE hModule);
 DLLCLBK VESSEL* ovcInit(OBJHANDLE hVessel, int flightmodel);
 //! Destroys an orbiter made by ovcInit; null is ignored.
 DLLCLBK void ovcExit(VESSEL* vessel);
+//! The vessel as an orbiter (Atlantis*), null when it is none; other modules reach it through
+//! orvexGetModuleInstance.
+DLLCLBK void* orvexInstance(VESSEL* vessel);
 
 //! The mission of that name, loaded once per process; never null, owned by the module.
 DLLCLBK mission::Mission* orvexGetMission(const std::string& name);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct Image {
     Image(int w, int h)
         : surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h)), cr(cairo_create(surface)) {

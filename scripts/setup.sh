@@ -3,7 +3,8 @@
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config liblua5.1-0-dev libcairo2-dev
-          fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev)
+          fonts-liberation libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
+          clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,9 @@
 #include "OrvexChute.h"
 
+#include <orvex/scenario_numbers.h>
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 OrvexChute::OrvexChute(OBJHANDLE hVessel, int flightmodel) : VESSEL2(hVessel, flightmodel) {
@@ -33,7 +33,7 @@ void OrvexChute::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     while (oapiReadScenario_nextline(scn, line)) {
         if (strncasecmp(line, "CHUTE_INFLATION", 15) == 0) {
             double v = 0.0;
-            if (std::sscanf(line + 15, "%lf", &v) == 1 && std::isfinite(v)) {
+            if (orvex::ReadScenarioNumber(line + 15, v, orvex::kAnyFinite)) {
                 inflation_ = std::clamp(v, 0.0, 1.0);
                 SetAnimation(anim_, inflation_);
             } else {

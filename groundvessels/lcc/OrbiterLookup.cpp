@@ -8,15 +8,12 @@
 
 namespace launchsite {
 
-Atlantis* FindOrbiter(const char* name, bool byPrefix) {
-    if (!name || !*name) return nullptr;
-    OBJHANDLE h = oapiGetVesselByName(name);
-    VESSEL* v = h ? oapiGetVesselInterface(h) : nullptr;
+Atlantis* AsOrbiter(VESSEL* v, bool byPrefix) {
     const char* cls = v ? v->GetClassName() : nullptr;
     if (!cls) return nullptr;
     const bool match = byPrefix ? strncasecmp(cls, kOrbiterClass, std::strlen(kOrbiterClass)) == 0
                                 : strcasecmp(cls, kOrbiterClass) == 0;
-    return match ? static_cast<Atlantis*>(v) : nullptr;
+    return match ? orvex::ModuleInstance<Atlantis>(v, kOrbiterModule) : nullptr;
 }
 
 bool HasHydraulicPressure(Atlantis& orbiter) {

@@ -1,7 +1,8 @@
 // The launch site's one door into the orbiter, another module's vessel: finding it behind a host
 // vessel interface and the launch operations the pad and the launch control center call on it.
-// Only a vessel whose class name is the orbiter's is converted, and only the orbiter's virtual
-// operations are called; the orbiter's type information stays in its own module.
+// A vessel whose class name is the orbiter's is taken as the orbiter only when the host confirms
+// it is an object of the orbiter's module (orvex/module_instance.h); only the orbiter's virtual
+// operations are called, and the orbiter's type information stays in its own module.
 #pragma once
 
 #include <orvex/host.h>
@@ -11,10 +12,15 @@ class Atlantis;
 namespace launchsite {
 
 inline constexpr const char* kOrbiterClass = "OrvexVessel";
+//! The module whose vessels are orbiters.
+inline constexpr const char* kOrbiterModule = "OrvexVessel";
 
-//! The vessel of that name as the orbiter: its class name equal to "OrvexVessel" (any case), or
-//! with byPrefix only beginning with it; null when there is no such vessel or it is another class.
-Atlantis* FindOrbiter(const char* name, bool byPrefix);
+//! The vessel as the orbiter: its class name equal to "OrvexVessel" (any case), or with byPrefix
+//! only beginning with it, and the object one of the orbiter module's; null for no vessel or
+//! another class (a vessel that has the class name but is not the module's object is logged by
+//! the host). The pointer is good until the vessel is deleted: callers keep the vessel through a
+//! VesselLink, never the pointer.
+Atlantis* AsOrbiter(VESSEL* vessel, bool byPrefix);
 
 // The orbiter's launch operations.
 bool HasHydraulicPressure(Atlantis& orbiter);

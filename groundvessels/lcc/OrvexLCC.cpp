@@ -1,6 +1,7 @@
 #include "OrvexLCC.h"
 
 #include <LaunchSiteLookup.h>
+#include <orvex/scenario_numbers.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -18,6 +19,10 @@ constexpr const char* kShuttleNameKey = "SHUTTLE_NAME";
 constexpr const char* kAbortLine = "Launch aborted: No hydraulic pressure (check APUs)";
 constexpr double kDisplayLimit_s = 3.6e9;  //!< [s] the countdown line shows at most a million hours
 constexpr std::size_t kDebugLineSize = 256;
+constexpr const char* kStepWhere = "OrvexLCC::clbkPreStep";
+//! A launch time: -1 (none, as saved without one) or an MJD up to a million (about the year 4600), so
+//! the saved "%f" text always fits its line.
+constexpr orvex::NumberRange kLaunchMJDRange{-1.0, 1.0e6};
 
 bool HasKey(const char* line, const char* key) {
     return strncasecmp(line, key, std::strlen(key)) == 0;
@@ -32,10 +37,17 @@ bool ReadWord(const char* text, std::string& word) {
     return true;
 }
 
+//! The center takes only the orbiter's class itself, not a longer name that begins with it.
+Atlantis* AsCenterOrbiter(VESSEL* v) {
+    return launchsite::AsOrbiter(v, false);
+}
+
 }  // namespace
 
 OrvexLCC::OrvexLCC(OBJHANDLE hVessel, int flightmodel)
     : VESSEL2(hVessel, flightmodel),
+      tower_("tower", launchsite::AsLaunchTower),
+      orbiter_("orbiter", AsCenterOrbiter),
       events_{{{450.0, true}, {240.0, false}, {150.0, true}, {31.0, false}, {0.0, true}}} {}
 
 OrvexLCC::~OrvexLCC() = default;
@@ -54,7 +66,7 @@ void OrvexLCC::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     while (oapiReadScenario_nextline(scn, line)) {
         if (HasKey(line, kLaunchMJDKey)) {
             double mjd = 0.0;
-            if (std::sscanf(line + std::strlen(kLaunchMJDKey), "%lf", &mjd) == 1 && std::isfinite(mjd)) {
+            if (orvex::ReadScenarioNumber(line + std::strlen(kLaunchMJDKey), mjd, kLaunchMJDRange)) {
                 launchMJD_ = mjd;
             } else {
                 oapiWriteLogV("(OrvexLCC::clbkLoadStateEx) %s: bad LAUNCH_MJD line \"%s\"; no launch time",
@@ -72,42 +84,40 @@ void OrvexLCC::clbkLoadStateEx(FILEHANDLE scn, void* status) {
 
 void OrvexLCC::clbkPostCreation() {
     VESSEL2::clbkPostCreation();
-    if (!padName_.empty()) {
-        OBJHANDLE h = oapiGetVesselByName(padName_.c_str());
-        tower_ = h ? launchsite::AsLaunchTower(oapiGetVesselInterface(h)) : nullptr;
-    }
-    orbiter_ = launchsite::FindOrbiter(shuttleName_.c_str(), false);
+    tower_.Bind(padName_);
+    orbiter_.Bind(shuttleName_);
 }
 
 bool OrvexLCC::Pending() const {
     return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.due && !e.issued; });
 }
 
-void OrvexLCC::Issue(EventId id) {
+void OrvexLCC::Issue(EventId id, Atlantis* orbiter) {
     events_[id].issued = true;
+    IOrvexLaunchTower* tower = events_[id].tower ? tower_.Get(*this, kStepWhere) : nullptr;
     switch (id) {
         case EV_OAA:
-            if (!tower_) return;
+            if (!tower) return;
             oapiWriteLog("LCC: OAA");
-            tower_->RetractOAA();
+            tower->RetractOAA();
             return;
         case EV_GVA:
-            if (!tower_) return;
+            if (!tower) return;
             oapiWriteLog("LCC: GVA");
-            tower_->RetractGVA();
+            tower->RetractGVA();
             return;
         case EV_T0:
-            if (tower_) tower_->OnT0();
+            if (tower) tower->OnT0();
             return;
         case EV_PSN4:
-            if (!orbiter_) return;
+            if (!orbiter) return;
             oapiWriteLog("LCC: PSN4");
-            launchsite::SendPSN4(*orbiter_);
+            launchsite::SendPSN4(*orbiter);
             return;
         case EV_T31:
-            if (!orbiter_) return;
+            if (!orbiter) return;
             oapiWriteLog("LCC: T-31");
-            launchsite::StartLaunchSequencer(*orbiter_, launchMJD_);
+            launchsite::StartLaunchSequencer(*orbiter, launchMJD_);
             return;
         case EVENT_COUNT:
             return;
@@ -139,7 +149,9 @@ void OrvexLCC::clbkPreStep(double simt, double simdt, double mjd) {
         if (!e.due && t <= e.time_s && previous_ >= e.time_s) e.due = true;
     }
 
-    held_ = orbiter_ && t <= kHydraulicCheck_s && !launchsite::HasHydraulicPressure(*orbiter_);
+    // Good for the whole step: the host removes a vessel deleted during a frame after the frame.
+    Atlantis* orbiter = orbiter_.Get(*this, kStepWhere);
+    held_ = orbiter && t <= kHydraulicCheck_s && !launchsite::HasHydraulicPressure(*orbiter);
     if (held_) {
         std::snprintf(oapiDebugString(), kDebugLineSize, "%s", kAbortLine);
         // The sequencer needs its full 31 s: a hold that reaches the hand-over ends the launch.
@@ -154,7 +166,7 @@ void OrvexLCC::clbkPreStep(double simt, double simdt, double mjd) {
         const Event& e = events_[static_cast<std::size_t>(id)];
         if (!e.due || e.issued) continue;
         if (held_ && e.time_s <= kHydraulicCheck_s) break;  // the hold keeps every later event back
-        Issue(static_cast<EventId>(id));
+        Issue(static_cast<EventId>(id), orbiter);
     }
     previous_ = t;
 }

@@ -4,7 +4,9 @@
 // Host lifecycle as this class takes it:
 //   clbkLoadStateEx: "LAUNCH_MJD", "PAD_NAME", "SHUTTLE_NAME"; other lines go to the host
 //   clbkPostCreation: finds the tower (class "Orvex_Pad..." or "Orvex_SLC6...") and the orbiter
-//                     (class "OrvexVessel") once; a missing one leaves its events silent
+//                     (class "OrvexVessel") once; a missing one leaves its events silent. The host
+//                     may delete either later: each use asks the host for it again, and one gone is
+//                     logged once and missing from then on.
 //   clbkPreStep: nothing in the first step; then the countdown line and the events
 //   clbkSaveState: the host's lines, then the three keys (the countdown's progress is not saved).
 //
@@ -20,6 +22,8 @@
 
 #include <array>
 #include <string>
+
+#include "VesselLink.h"
 
 class IOrvexLaunchTower;
 class Atlantis;
@@ -42,8 +46,8 @@ class OrvexLCC : public VESSEL2 {
     double LaunchMJD() const { return launchMJD_; }
     const std::string& PadName() const { return padName_; }
     const std::string& ShuttleName() const { return shuttleName_; }
-    bool HasTower() const { return tower_ != nullptr; }
-    bool HasOrbiter() const { return orbiter_ != nullptr; }
+    bool HasTower() const { return tower_.Present(); }
+    bool HasOrbiter() const { return orbiter_.Present(); }
     bool Held() const { return held_; }
     bool Scrubbed() const { return scrubbed_; }
     bool Issued(EventId e) const { return events_[e].issued; }
@@ -56,7 +60,8 @@ class OrvexLCC : public VESSEL2 {
         bool issued = false;
     };
 
-    void Issue(EventId e);
+    //! orbiter: the orbiter as this step found it (null when missing).
+    void Issue(EventId e, Atlantis* orbiter);
     bool Pending() const;
 
     double launchMJD_ = -1.0;  //!< [MJD] launch time; -1 without one
@@ -66,7 +71,7 @@ class OrvexLCC : public VESSEL2 {
     bool scrubbed_ = false;  //!< the hold reached T-31 s: no further event
     std::string padName_;
     std::string shuttleName_;
-    IOrvexLaunchTower* tower_ = nullptr;
-    Atlantis* orbiter_ = nullptr;
+    launchsite::VesselLink<IOrvexLaunchTower> tower_;
+    launchsite::VesselLink<Atlantis> orbiter_;
     std::array<Event, EVENT_COUNT> events_;
 };

@@ -63,11 +63,17 @@ bool IsMoveCommand(AnimState::Action a) {
     return a == AnimState::CLOSING || a == AnimState::OPENING;
 }
 
+//! The pad takes any class whose name begins with the orbiter's as the orbiter.
+Atlantis* AsPadOrbiter(VESSEL* v) {
+    return launchsite::AsOrbiter(v, true);
+}
+
 }  // namespace
 
 OrvexPad::OrvexPad(OBJHANDLE hVessel, int flightmodel)
     : BaseOrvexPad(hVessel, flightmodel),
-      goxPoints_{{-8.5, 78.2, 19.5}, {-8.5, 78.2, 22.0}, {-9.469907, 80.14687, 20.18538}} {
+      goxPoints_{{-8.5, 78.2, 19.5}, {-8.5, 78.2, 22.0}, {-9.469907, 80.14687, 20.18538}},
+      orbiter_("orbiter", AsPadOrbiter) {
     // Diffuse, level by square root, thinning out logarithmically with pressure; texture at class caps.
     goxStream_ = PARTICLESTREAMSPEC{.srcsize = 0.8,
                                     .srcrate = 15,
@@ -335,7 +341,7 @@ void OrvexPad::clbkPostCreation() {
         RequestLoadVesselWave3(soundID_, kRSSWave, "RSS_Rotation.wav", 4);
         RequestLoadVesselWave3(soundID_, kCryoWave, "Cryo_noise.wav", 3);
     }
-    orbiter_ = launchsite::FindOrbiter(shuttleName_.c_str(), true);
+    orbiter_.Bind(shuttleName_);
 }
 
 // ---- steps ----
@@ -367,8 +373,9 @@ void OrvexPad::clbkPreStep(double simt, double simdt, double mjd) {
 
     UpdateGOXVents();
     double level = 0.0;
-    if (ventHoodState.action == AnimState::OPEN && orbiter_) {
-        const short p = launchsite::ETPropellantPercent(*orbiter_);
+    Atlantis* orbiter = orbiter_.Get(*this, "OrvexPad::clbkPreStep");
+    if (ventHoodState.action == AnimState::OPEN && orbiter) {
+        const short p = launchsite::ETPropellantPercent(*orbiter);
         if (p >= kGOXMinPercent) {
             SetPropellantMass(goxResource_, kGOXVentMass_kg);
             level = p / 100.0 / 5.0;

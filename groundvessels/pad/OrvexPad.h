@@ -8,7 +8,8 @@
 // Host lifecycle as this class takes it:
 //   clbkSetClassCaps: "PAD_1985", meshes, animations, GOX vents, rates, lights, "XMLP"
 //   clbkLoadStateEx: mechanism states (animations set at once), "SHUTTLE"; then the vents re-aimed
-//   clbkPostCreation: sound kit, then the orbiter by name (once)
+//   clbkPostCreation: sound kit, then the orbiter by name (once; the host may delete it later, so
+//                     each pre-step asks the host for it again, and one gone is logged once)
 //   clbkPreStep: the base's mechanisms, OWPs, RSS (with its wave), RBUS, GOX vents, cryo noise
 //   destructor: closes the control dialog if it is open.
 //
@@ -20,6 +21,8 @@
 #include <orvex/dialog.h>
 
 #include <string>
+
+#include "VesselLink.h"
 
 class Atlantis;
 
@@ -71,7 +74,7 @@ class OrvexPad : public BaseOrvexPad {
     UINT FSSOWPStrutAnim() const { return fssOWPStrutAnim_; }
     UINT VentArmAnim() const { return ventArmAnim; }
     const std::string& ShuttleName() const { return shuttleName_; }
-    bool HasOrbiter() const { return orbiter_ != nullptr; }
+    bool HasOrbiter() const { return orbiter_.Present(); }
     THRUSTER_HANDLE GOXVent(int i) const { return goxVents_[i]; }
     PROPELLANT_HANDLE GOXResource() const { return goxResource_; }
     int SoundID() const { return soundID_; }
@@ -101,7 +104,7 @@ class OrvexPad : public BaseOrvexPad {
 
     int soundID_ = -1;
     std::string shuttleName_;
-    Atlantis* orbiter_ = nullptr;
+    launchsite::VesselLink<Atlantis> orbiter_;
     HWND dialog_ = nullptr;
 
     static HINSTANCE moduleInstance_;

@@ -1,5 +1,6 @@
 #include "Atlantis_SRB.h"
 
+#include <orvex/scenario_numbers.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -192,8 +193,9 @@ void Atlantis_SRB::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     while (oapiReadScenario_nextline(scn, line)) {
         if (strncasecmp(line, "SECTION_COUNT", 13) == 0) {
             int n = 0;
-            char tail = 0;
-            if (std::sscanf(line + 13, "%d %c", &n, &tail) == 1 && n >= 0 && n <= kSegmentCount) {
+            const char* end = nullptr;
+            if (orvex::ReadScenarioInt(line + 13, n, 0, kSegmentCount, &end) &&
+                end[std::strspn(end, " \t")] == '\0') {
                 sectionCount_ = static_cast<WORD>(n);
             } else {
                 oapiWriteLogV(

@@ -10,7 +10,8 @@ Atlantis_SRB* AsBooster(VESSEL* vessel) {
     if (!vessel) return nullptr;
     const char* cls = vessel->GetClassName();
     for (const char* booster : kBoosterClasses)
-        if (cls && strcasecmp(cls, booster) == 0) return static_cast<Atlantis_SRB*>(vessel);
+        if (cls && strcasecmp(cls, booster) == 0)
+            return orvex::ModuleInstance<Atlantis_SRB>(vessel, kBoosterModule);
     return nullptr;
 }
 

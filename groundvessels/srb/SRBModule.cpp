@@ -19,6 +19,12 @@ DLLCLBK void ovcExit(VESSEL* vessel) {
     delete static_cast<Atlantis_SRB*>(vessel);
 }
 
+// The booster's type information is in this module only, so the orbiter's check that an object
+// is a booster is made here (SRBLookup.h).
+DLLCLBK void* orvexInstance(VESSEL* vessel) {
+    return dynamic_cast<Atlantis_SRB*>(vessel);
+}
+
 DLLCLBK const char* ModuleDate() {
     return __DATE__;
 }

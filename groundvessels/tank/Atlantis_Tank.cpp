@@ -1,12 +1,14 @@
 #include "Atlantis_Tank.h"
 
+#include <orvex/scenario_numbers.h>
 #include <strings.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
+
+//! [kg] a scenario's empty mass: an empty tank of any type weighs about 30 t.
+constexpr orvex::NumberRange kEmptyMassRange_kg{1.0, 1.0e5};
 
 struct TypeData {
     const char* prefix;
@@ -116,7 +118,7 @@ void Atlantis_Tank::clbkLoadStateEx(FILEHANDLE scn, void* status) {
             burnt_ = true;
         } else if (keyIs(line, "EMPTY_MASS")) {
             double m = 0.0;
-            if (std::sscanf(line + 10, "%lf", &m) == 1 && std::isfinite(m) && m > 0.0) {
+            if (orvex::ReadScenarioNumber(line + 10, m, kEmptyMassRange_kg)) {
                 emptyMass_ = m;
                 SetEmptyMass(m);
             } else {

@@ -10,7 +10,7 @@ Atlantis_Tank* AsTank(VESSEL* vessel) {
     if (!vessel) return nullptr;
     const char* cls = vessel->GetClassName();
     if (!cls || strcasecmp(cls, kTankClass) != 0) return nullptr;
-    return static_cast<Atlantis_Tank*>(vessel);
+    return orvex::ModuleInstance<Atlantis_Tank>(vessel, kTankModule);
 }
 
 bool ScorchTank(VESSEL* vessel) {

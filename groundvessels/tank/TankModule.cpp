@@ -19,6 +19,12 @@ DLLCLBK void ovcExit(VESSEL* vessel) {
     delete static_cast<Atlantis_Tank*>(vessel);
 }
 
+// The tank's type information is in this module only, so the orbiter's check that an object is
+// the tank is made here (TankLookup.h).
+DLLCLBK void* orvexInstance(VESSEL* vessel) {
+    return dynamic_cast<Atlantis_Tank*>(vessel);
+}
+
 DLLCLBK void ovcSetState(VESSEL* vessel, const VESSELSTATUS* status) {
     if (vessel && status) vessel->DefSetState(status);
 }

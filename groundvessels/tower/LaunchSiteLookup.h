@@ -1,6 +1,13 @@
 // Finding the launch platform or launch tower behind a host vessel interface. The class name is
 // tested first; only a vessel of a known class is then converted, and a cross-cast through the
 // vessel's own type information gives null rather than a wrong pointer for any other object.
+//
+// The cross-cast is sound whichever module made the vessel: both interfaces are header-only
+// classes, so every module carries their type information, and the C++ runtime matches type
+// information by its mangled name across modules loaded apart (RTLD_LOCAL), while the offset
+// comes from the object's own module. A vessel of another module or a plain host vessel that has
+// the class name but not the interface gives null. The modules' own classes (orbiter, booster,
+// tank), whose type information lives in their module only, go through orvex/module_instance.h.
 #pragma once
 
 #include <orvex/vessel.h>

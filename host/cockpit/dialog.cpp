@@ -235,10 +235,10 @@ BOOL EnableWindow(HWND hWnd, BOOL enable) {
 
 void oapiRegisterCustomControls(HINSTANCE hDLLInst) {
     if (CockpitHost* c = CockpitHost::current())
-        c->customControlCalls().push_back("register " + orvex::host::cockpit::moduleNameOf(hDLLInst));
+        c->customControlCalls().push_back("register " + orvex::host::moduleNameOf(hDLLInst));
 }
 
 void oapiUnregisterCustomControls(HINSTANCE hDLLInst) {
     if (CockpitHost* c = CockpitHost::current())
-        c->customControlCalls().push_back("unregister " + orvex::host::cockpit::moduleNameOf(hDLLInst));
+        c->customControlCalls().push_back("unregister " + orvex::host::moduleNameOf(hDLLInst));
 }

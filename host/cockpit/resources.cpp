@@ -40,11 +40,6 @@ ResourceRegistrar::~ResourceRegistrar() {
 
 namespace orvex::host::cockpit {
 
-std::string moduleNameOf(HINSTANCE module) {
-    auto* m = dynamic_cast<const orvex::host::Module*>(module);
-    return m ? m->name() : std::string();
-}
-
 const EmbeddedResource* findResource(const std::string& module, ResourceKind kind, int id) {
     if (module.empty()) return nullptr;
     for (const auto& t : tables()) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/module_loader.h"  // moduleNameOf
+
 namespace orvex::host::cockpit {
 
 class Canvas;
 
-//! The module name behind an instance handle; empty for null or a foreign handle.
-std::string moduleNameOf(HINSTANCE module);
 //! A module's resource of this kind and number, or null.
 const EmbeddedResource* findResource(const std::string& module, ResourceKind kind, int id);
 //! Decoded bitmap resource; null when missing or undecodable (the caller reports it).

@@ -108,12 +108,18 @@ std::vector<std::string> splitLines(std::string_view text) {
     return lines;
 }
 
-bool readLines(const fs::path& file, std::vector<std::string>& lines) {
+bool readText(const fs::path& file, std::string& text) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool readLines(const fs::path& file, std::vector<std::string>& lines) {
+    std::string text;
+    if (!readText(file, text)) return false;
     lines = splitLines(text);
     return true;
 }
@@ -135,12 +141,6 @@ std::optional<bool> parseBool(std::string_view text) {
     if (iequals(text, "TRUE") || text == "1") return true;
     if (iequals(text, "FALSE") || text == "0") return false;
     return std::nullopt;
-}
-
-std::string formatNumber(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.12g", v);
-    return buf;
 }
 
 }  // namespace orvex::host

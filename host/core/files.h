@@ -23,7 +23,6 @@ struct OrvexFile {
     std::string name;                 //!< root-relative name (for log lines)
     std::vector<std::string> lines;   //!< contents when reading, one entry per line, no line end
     std::size_t next = 0;             //!< scenario reader: index of the next line to hand out
-    std::string current;              //!< scenario reader: the line handed out last
     std::ostringstream out;           //!< text written so far
     std::filesystem::path writePath;  //!< where `out` goes on close; empty keeps it in memory
     bool append = false;
@@ -37,6 +36,9 @@ std::optional<std::string> normaliseRootPath(std::string_view path, std::string*
 //! Finds base/rel on disk, matching each segment's case when the exact name is absent.
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& base,
                                                       const std::string& rel);
+
+//! Reads a whole regular file as it stands; false when it cannot be read.
+bool readText(const std::filesystem::path& file, std::string& text);
 
 //! Reads a text file into lines (CR/LF removed); false when it cannot be read.
 bool readLines(const std::filesystem::path& file, std::vector<std::string>& lines);
@@ -57,9 +59,5 @@ std::string_view trimLeft(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
 //! True when s begins with prefix, ignoring case.
 bool istartsWith(std::string_view s, std::string_view prefix);
-
-//! The host's number format in scenario and config files: shortest text that reads back exactly
-//! to the written precision (12 significant digits).
-std::string formatNumber(double v);
 
 }  // namespace orvex::host

@@ -1,5 +1,6 @@
 #include "core/host.h"
 
+#include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
 
 #include <algorithm>
@@ -44,7 +45,8 @@ HostVessel* HostVessel::fromHandle(OBJHANDLE h) {
 // ---------------------------------------------------------------------------------------------
 // Host: construction
 
-Host::Host(HostOptions options) : options_(std::move(options)), rng_(options_.seed) {
+Host::Host(HostOptions options)
+    : options_(std::move(options)), rng_(options_.seed), randomSeed_(options_.seed) {
     if (options_.dataRoot.empty()) options_.dataRoot = defaultDataRoot();
     if (options_.moduleDir.empty()) options_.moduleDir = defaultModuleDir();
     liveHosts().push_back(this);
@@ -112,6 +114,17 @@ void Host::log(const std::string& line) {
     if (options_.echoLog) std::cerr << line << '\n';
 }
 
+void Host::warn(const std::string& line) {
+    log(line);
+    warnings_.push_back(line);
+    if (options_.onWarning) options_.onWarning(line);
+}
+
+void Host::failRun(const std::string& logLine) {
+    log(logLine);
+    if (runFailure_.empty()) runFailure_ = logLine;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files
 
@@ -150,8 +163,8 @@ std::optional<fs::path> Host::resolveWrite(const std::string& path) {
 
 void Host::setFrameLength(double seconds) {
     if (!(seconds > 0.0) || !std::isfinite(seconds) || seconds > 10.0) {
-        log("(Host) Frame length " + formatNumber(seconds) + " s refused; keeping " +
-            formatNumber(ticksToSeconds(frameTicks_)) + " s");
+        log("(Host) Frame length " + FormatScenarioNumber(seconds) + " s refused; keeping " +
+            FormatScenarioNumber(ticksToSeconds(frameTicks_)) + " s");
         return;
     }
     frameTicks_ = std::max<std::int64_t>(1, std::llround(seconds * kTicksPerSecond));
@@ -164,10 +177,18 @@ double Host::simDT() const {
 
 void Host::setTimeAcceleration(double warp) {
     if (!(warp > 0.0) || !std::isfinite(warp) || warp > 100000.0) {
-        log("(Host) Time acceleration " + formatNumber(warp) + " refused");
+        log("(Host) Time acceleration " + FormatScenarioNumber(warp) + " refused");
         return;
     }
     warp_ = warp;
+}
+
+void Host::setRandomState(std::uint32_t seed, std::uint64_t draws) {
+    rng_.seed(seed);
+    randomSeed_ = seed;
+    randomDraws_ = 0;
+    // Drawn as oapiRand draws, whatever number of engine values a draw takes.
+    while (randomDraws_ < draws) rand01();
 }
 
 void Host::step() {

@@ -16,7 +16,7 @@
 //     -> vessels deleted during the frame: ovcExit, detach, record destroyed.
 //
 //   shutdown: every vessel, newest first (ovcExit, detach), then ExitModule of every initialised
-//   module, newest first.
+//   module no other live host still uses, newest first (see core/module_loader.h).
 #pragma once
 
 #include <orvex/keys.h>
@@ -57,6 +57,8 @@ struct HostOptions {
     double frameLength_s = 0.02;           //!< frame length at time acceleration 1
     std::string logFile = "orvex.log";     //!< in the run directory; empty = memory only
     bool echoLog = false;                  //!< also print every log line to stderr
+    //! Shows a warning to the user as it is written (the runner prints it on stderr); may be empty.
+    std::function<void(const std::string&)> onWarning;
     std::uint32_t seed = 1;                //!< oapiRand's generator
 };
 
@@ -101,9 +103,12 @@ class Host {
     //! False when it cannot be read or has errors (each logged); vessels that could be made exist.
     bool loadScenarioFile(const std::string& path);
     bool loadScenarioText(const std::string& text, const std::string& sourceName = "<text>");
-    //! The run as scenario text; save -> load -> save gives the same text.
+    //! The run as scenario text; save -> load -> save gives the same text. Empty (each cause logged)
+    //! after the run failed, or when the text could not be loaded again: a vessel's state outside the
+    //! default-state limits, or a vessel line holding a non-finite number ("nan", "inf").
     std::string saveScenarioText();
-    //! Writes the scenario to a root-relative path in the run directory.
+    //! Writes the scenario to a root-relative path in the run directory; false (nothing written) when
+    //! the path is refused or the text is empty.
     bool saveScenarioFile(const std::string& rootRelativePath);
     //! Errors counted since the last load began (load errors make loadScenario* return false).
     int loadErrors() const { return loadErrors_; }
@@ -113,6 +118,13 @@ class Host {
     int unknownLines() const { return unknownLines_; }
     void noteUnknownLine(HostVessel& vessel, const char* line);
     const std::string& description() const { return description_; }
+
+    // ---- run health ----
+    //! Fails the run: logs the line (which names the vessel and what went wrong) and keeps the first
+    //! line as the reason. The runner and scripts stop after the frame and the run exits with a failure.
+    void failRun(const std::string& logLine);
+    bool runFailed() const { return !runFailure_.empty(); }
+    const std::string& runFailure() const { return runFailure_; }
 
     // ---- vessels ----
     const std::vector<HostVessel*>& vessels() const { return vessels_; }
@@ -132,6 +144,9 @@ class Host {
     //! Registers a module linked into the process under a name, so classes naming it use it.
     void registerLinkedModule(const std::string& name, const ModuleExports& exports);
     Module* findModule(const std::string& name) const;
+    //! Interfaces orvexGetModuleInstance was asked about that no live vessel is behind, each
+    //! logged once (module_loader.cpp bounds the list).
+    std::vector<const void*> staleInstanceAsks;
 
     // ---- objects other than vessels (bodies, bases); not owned ----
     void registerObject(OrvexObject* object);
@@ -156,11 +171,22 @@ class Host {
     double frameLength() const { return ticksToSeconds(frameTicks_); }
     bool inFrame() const { return inFrame_; }
     static double ticksToSeconds(std::int64_t t) { return static_cast<double>(t) / kTicksPerSecond; }
-    double rand01() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); }
+    double rand01() {
+        ++randomDraws_;
+        return std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
+    }
+    //! oapiRand's generator as a scenario keeps it: its seed and the numbers drawn from it since.
+    std::uint32_t randomSeed() const { return randomSeed_; }
+    std::uint64_t randomDraws() const { return randomDraws_; }
+    //! Seeds the generator and draws that many numbers, so it goes on where a saved run stopped.
+    void setRandomState(std::uint32_t seed, std::uint64_t draws);
 
     // ---- log ----
     void log(const std::string& line);
     const std::vector<std::string>& logLines() const { return logLines_; }
+    //! A log line the user should see at once: it is logged, kept, and shown through onWarning.
+    void warn(const std::string& line);
+    const std::vector<std::string>& warnings() const { return warnings_; }
     char* debugString() { return debug_; }
     static constexpr int kDebugStringSize = 512;
     //! Calls recorded by host parts that have no other visible effect (sound, ...), for tests.
@@ -237,14 +263,18 @@ class Host {
     bool shuttingDown_ = false;
     int callbackDepth_ = 0;
     std::mt19937_64 rng_;
+    std::uint32_t randomSeed_ = 1;
+    std::uint64_t randomDraws_ = 0;
 
     std::vector<std::string> logLines_;
+    std::vector<std::string> warnings_;
     std::ofstream logFile_;
     char debug_[kDebugStringSize] = {};
     std::vector<std::string> calls_;
 
     int loadErrors_ = 0;
     int unknownLines_ = 0;
+    std::string runFailure_;
     std::string description_;
 
     char keystate_[256] = {};

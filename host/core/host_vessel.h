@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/object.h"
 
@@ -48,6 +49,8 @@ class HostVessel : public OrvexObject {
     bool postCreated = false;    //!< clbkPostCreation has run
     bool deletePending = false;  //!< oapiDeleteVessel was called; destroyed at the end of the frame
     bool focusEnabled = true;    //!< SetEnableFocus(false): no focus move ever lands on the vessel
+    //! Modules whose object this vessel was asked for in vain (orvexGetModuleInstance logs each once)
+    std::vector<std::string> instanceRefusals;
 
     //! The focus may move to this vessel.
     bool focusable() const { return focusEnabled && !deletePending; }

@@ -1,6 +1,7 @@
 // The core oapi functions: log, debug line, files and configuration items, scenario
 // reading and writing, time, and vessel lookup. Each acts on Host::current().
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
 
 #include <algorithm>
@@ -18,7 +19,7 @@
 #include "core/files.h"
 #include "core/host.h"
 
-using orvex::host::formatNumber;
+using orvex::FormatScenarioNumber;
 using orvex::host::Host;
 using orvex::host::HostVessel;
 
@@ -89,6 +90,13 @@ void oapiWriteLog(const char* line) {
         h->log(line ? line : "");
     else
         std::cerr << (line ? line : "") << "\n";
+}
+
+void oapiWriteWarning(const char* line) {
+    if (Host* h = host())
+        h->warn(line ? line : "");
+    else
+        oapiWriteLog(line);
 }
 
 void oapiWriteLogV(const char* format, ...) {
@@ -228,7 +236,7 @@ void oapiWriteItem_string(FILEHANDLE f, const char* key, const char* value) {
     if (f && key) f->out << key << " = " << (value ? value : "") << "\n";
 }
 void oapiWriteItem_float(FILEHANDLE f, const char* key, double value) {
-    if (f && key) f->out << key << " = " << formatNumber(value) << "\n";
+    if (f && key) f->out << key << " = " << FormatScenarioNumber(value) << "\n";
 }
 void oapiWriteItem_int(FILEHANDLE f, const char* key, int value) {
     if (f && key) f->out << key << " = " << value << "\n";
@@ -237,17 +245,16 @@ void oapiWriteItem_bool(FILEHANDLE f, const char* key, bool value) {
     if (f && key) f->out << key << " = " << (value ? "TRUE" : "FALSE") << "\n";
 }
 void oapiWriteItem_vec(FILEHANDLE f, const char* key, const VECTOR3& value) {
-    if (f && key)
-        f->out << key << " = " << formatNumber(value.x) << " " << formatNumber(value.y) << " "
-               << formatNumber(value.z) << "\n";
+    if (f && key) f->out << key << " = " << orvex::FormatScenarioNumbers({value.x, value.y, value.z}) << "\n";
 }
 
 // ---- scenario reading and writing ----
 
 bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line) {
     if (!scn || scn->use != OrvexFile::Use::ScenarioRead || scn->next >= scn->lines.size()) return false;
-    scn->current = scn->lines[scn->next++];
-    line = scn->current.data();
+    // Each line keeps its own buffer for the whole block, so a line a vessel holds stays valid
+    // while it reads further lines (a subsystem block inside its loader, for one).
+    line = scn->lines[scn->next++].data();
     return true;
 }
 
@@ -264,13 +271,12 @@ void oapiWriteScenario_int(FILEHANDLE scn, const char* item, int i) {
 }
 
 void oapiWriteScenario_float(FILEHANDLE scn, const char* item, double d) {
-    if (scn && item) scn->out << "  " << item << " " << formatNumber(d) << "\n";
+    if (scn && item) scn->out << "  " << item << " " << FormatScenarioNumber(d) << "\n";
 }
 
 void oapiWriteScenario_vec(FILEHANDLE scn, const char* item, const VECTOR3& vec) {
     if (scn && item)
-        scn->out << "  " << item << " " << formatNumber(vec.x) << " " << formatNumber(vec.y) << " "
-                 << formatNumber(vec.z) << "\n";
+        scn->out << "  " << item << " " << orvex::FormatScenarioNumbers({vec.x, vec.y, vec.z}) << "\n";
 }
 
 // ---- time ----

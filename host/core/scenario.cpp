@@ -1,11 +1,15 @@
 // Scenario files: reading the blocks, building the vessels, and writing the run back.
 // The format is described in docs/scenario-format.md.
+#include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "core/files.h"
 #include "core/host.h"
@@ -16,8 +20,29 @@ namespace orvex::host {
 namespace fs = std::filesystem;
 
 namespace {
+//! Most numbers a scenario's RANDOM line may have drawn: a load replays them, some 1e8 a second.
+constexpr std::uint64_t kMaxRandomDraws = 1'000'000'000;
+
 const char* boolText(bool b) {
     return b ? "TRUE" : "FALSE";
+}
+
+//! The first line of a vessel's saved text with a non-finite number after its key, or empty.
+std::string nonFiniteLine(const std::string& text) {
+    for (const std::string& line : splitLines(text)) {
+        std::string_view rest = trimLeft(line);
+        bool key = true;
+        while (!rest.empty()) {
+            // ':' parts too: "PRPLEVEL 0:nan".
+            const std::size_t stop = rest.find_first_of(" \t:");
+            const std::string_view token = rest.substr(0, stop);
+            if (!key && IsNonFiniteNumberText(token)) return std::string(trim(line));
+            key = false;
+            if (stop == std::string_view::npos) break;
+            rest = rest.substr(stop + 1);
+        }
+    }
+    return {};
 }
 }  // namespace
 
@@ -58,6 +83,7 @@ bool Host::loadScenarioText(const std::string& text, const std::string& sourceNa
     std::vector<VesselBlock> blocks;
     std::string focusName;
     std::string desc;
+    std::optional<std::pair<std::uint32_t, std::uint64_t>> randomState;
     enum class Section { None, Desc, Environment, Focus, Vessels, Vessel } section = Section::None;
     VesselBlock current;
     int sectionLine = 0;
@@ -121,6 +147,17 @@ bool Host::loadScenarioText(const std::string& text, const std::string& sourceNa
                         error(lineNo, "MJD needs a number");
                     else
                         startMJD_ = v - simT() / 86400.0;
+                } else if (key == "RANDOM") {
+                    // "<seed> <draws>": whole numbers, the count bounded so that replaying it stays quick.
+                    std::istringstream in(value);
+                    std::uint64_t seed = 0, draws = 0;
+                    std::string rest;
+                    if (!(in >> seed >> draws) || (in >> rest) || value.find('-') != std::string::npos ||
+                        seed > 0xFFFFFFFFull || draws > kMaxRandomDraws)
+                        error(lineNo, "RANDOM needs a seed 0.." + std::to_string(0xFFFFFFFFull) +
+                                          " and a count of draws 0.." + std::to_string(kMaxRandomDraws));
+                    else
+                        randomState = std::make_pair(static_cast<std::uint32_t>(seed), draws);
                 } else if (key == "NONSPHERICAL_GRAVITY" || key == "SOUND") {
                     auto b = parseBool(value);
                     if (!b)
@@ -188,6 +225,8 @@ bool Host::loadScenarioText(const std::string& text, const std::string& sourceNa
         CallbackScope scope(callbackDepth_);
         v->clbk->clbkPostCreation();
     }
+    // After the vessels' own start, so the next frame draws what the saved run's next frame drew.
+    if (randomState) setRandomState(randomState->first, randomState->second);
     HostVessel* wanted = focusName.empty() ? nullptr : vesselByName(focusName);
     if (!focusName.empty() && !wanted) log("(Host) Focus vessel \"" + focusName + "\" does not exist");
     if (wanted && !wanted->focusEnabled) {
@@ -207,6 +246,11 @@ bool Host::loadScenarioText(const std::string& text, const std::string& sourceNa
 }
 
 std::string Host::saveScenarioText() {
+    if (runFailed()) {
+        // Whatever the vessels hold after that is not a state to resume from.
+        log("(Host) Save refused: the run has failed");
+        return {};
+    }
     std::ostringstream s;
     if (!description_.empty()) s << "BEGIN_DESC\n" << description_ << "END_DESC\n\n";
     char mjdText[64];
@@ -214,11 +258,13 @@ std::string Host::saveScenarioText() {
     s << "BEGIN_ENVIRONMENT\n"
       << "  MJD " << mjdText << "\n"
       << "  NONSPHERICAL_GRAVITY " << boolText(settings.nonsphericalGravity) << "\n"
-      << "  SOUND " << boolText(settings.soundEnabled) << "\n"
-      << "END_ENVIRONMENT\n\n";
+      << "  SOUND " << boolText(settings.soundEnabled) << "\n";
+    if (randomDraws_ > 0) s << "  RANDOM " << randomSeed_ << " " << randomDraws_ << "\n";
+    s << "END_ENVIRONMENT\n\n";
     if (focus_ && !focus_->deletePending) s << "BEGIN_FOCUS\n  VESSEL " << focus_->name << "\nEND_FOCUS\n\n";
     s << "BEGIN_VESSELS\n";
     const std::vector<HostVessel*> list = vessels_;
+    bool loadable = true;
     for (HostVessel* v : list) {
         if (v->deletePending || !v->iface) continue;
         OrvexFile scn;
@@ -231,16 +277,27 @@ std::string Host::saveScenarioText() {
             else
                 v->iface->SaveDefaultState(&scn);
         }
-        s << v->name << ":" << v->className << "\n" << scn.out.str() << "END\n";
+        // A scenario the host would refuse to load is not written at all.
+        const std::string body = scn.out.str();
+        if (const std::string fault = world_->stateFault(*v); !fault.empty()) {
+            log("(Host) Save refused: vessel \"" + v->name + "\": " + fault);
+            loadable = false;
+        }
+        if (const std::string bad = nonFiniteLine(body); !bad.empty()) {
+            log("(Host) Save refused: vessel \"" + v->name + "\" wrote a non-finite number: \"" + bad + "\"");
+            loadable = false;
+        }
+        s << v->name << ":" << v->className << "\n" << body << "END\n";
     }
     s << "END_VESSELS\n";
-    return s.str();
+    return loadable ? s.str() : std::string();
 }
 
 bool Host::saveScenarioFile(const std::string& rootRelativePath) {
     auto path = resolveWrite(rootRelativePath);
     if (!path) return false;
     const std::string text = saveScenarioText();
+    if (text.empty()) return false;
     std::ofstream out(*path, std::ios::out | std::ios::trunc | std::ios::binary);
     out << text;
     if (!out) {

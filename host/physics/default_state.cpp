@@ -1,14 +1,16 @@
 // The host's default scenario state of a vessel (the keys are listed in docs/default-state.md).
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/host.h"
 #include "core/host_vessel.h"
@@ -20,16 +22,8 @@ namespace orvex::host::physics {
 
 namespace {
 
-//! Shortest text that reads back to exactly the same double.
-std::string num(double v) {
-    if (v == 0) return "0";  // also turns -0 into 0
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 std::string vec(const VECTOR3& v) {
-    return num(v.x) + " " + num(v.y) + " " + num(v.z);
+    return FormatScenarioNumbers({v.x, v.y, v.z});
 }
 
 //! Case-insensitive key at the start of a line, followed by a blank or the end; returns the rest.
@@ -45,17 +39,36 @@ bool key(const char* line, std::string_view k, const char*& rest) {
     return true;
 }
 
-//! Reads n doubles; false (nothing stored) unless all n are there and finite.
-bool numbers(const char* s, double* out, int n) {
-    double tmp[3];
-    for (int i = 0; i < n; ++i) {
-        char* end = nullptr;
-        tmp[i] = std::strtod(s, &end);
-        if (end == s || !std::isfinite(tmp[i])) return false;
-        s = end;
+//! "within -90..90 deg" for a log line.
+std::string rangeText(NumberRange r, const char* unit) {
+    return "within " + FormatScenarioNumber(r.min) + ".." + FormatScenarioNumber(r.max) + (*unit ? " " : "") +
+           unit;
+}
+
+//! Highest index a PRPLEVEL or THLEVEL entry may name.
+constexpr int kMaxListIndex = 100000;
+
+//! "i:level i:level ..." with each level within kLevel; false (list untouched) at the first bad entry.
+bool readLevelList(const char* s, std::vector<std::pair<DWORD, double>>& list) {
+    std::vector<std::pair<DWORD, double>> read;
+    while (true) {
+        while (*s == ' ' || *s == '\t') ++s;
+        if (!*s) break;
+        int idx = 0;
+        double level = 0;
+        const char* end = nullptr;
+        if (!ReadScenarioInt(s, idx, 0, kMaxListIndex, &end) || *end != ':' ||
+            !ReadScenarioNumber(end + 1, level, limits::kLevel, &s) || (*s && *s != ' ' && *s != '\t'))
+            return false;
+        read.emplace_back(static_cast<DWORD>(idx), level);
     }
-    for (int i = 0; i < n; ++i) out[i] = tmp[i];
+    list = std::move(read);
     return true;
+}
+
+void appendLevel(std::string& s, std::size_t index, double level) {
+    if (!s.empty()) s += ' ';
+    s += std::to_string(index) + ":" + FormatScenarioNumber(level);
 }
 
 }  // namespace
@@ -70,8 +83,8 @@ void World::writeDefaultState(HostVessel& vessel, FILEHANDLE scn) {
     } else if (p->mode == VesselPhysics::Mode::Landed) {
         VECTOR3 deg{p->lng * DEG, p->lat * DEG, p->hdg * DEG};
         if (p->surfMemo.valid && p->surfMemo.state == _V(p->lng, p->lat, p->hdg)) deg = p->surfMemo.text;
-        oapiWriteScenario_string(scn, "POS", (num(deg.x) + " " + num(deg.y)).c_str());
-        oapiWriteScenario_string(scn, "HEADING", num(deg.z).c_str());
+        oapiWriteScenario_string(scn, "POS", FormatScenarioNumbers({deg.x, deg.y}).c_str());
+        oapiWriteScenario_string(scn, "HEADING", FormatScenarioNumber(deg.z).c_str());
     } else {
         oapiWriteScenario_string(scn, "RPOS", vec(p->pos).c_str());
         oapiWriteScenario_string(scn, "RVEL", vec(p->vel).c_str());
@@ -88,10 +101,22 @@ void World::writeDefaultState(HostVessel& vessel, FILEHANDLE scn) {
             const OrvexPropellant& r = *p->propellants[i];
             double level = r.maxMass > 0 ? r.mass / r.maxMass : 0.0;
             if (i < p->prpMemo.size() && p->prpMemo[i].first == r.mass) level = p->prpMemo[i].second;
-            if (!s.empty()) s += ' ';
-            s += std::to_string(i) + ":" + num(level);
+            appendLevel(s, i, level);
         }
         oapiWriteScenario_string(scn, "PRPLEVEL", s.c_str());
+    }
+    {
+        // Only running thrusters; with them the levels still waiting for a thruster of their index (a
+        // save before the vessel has made it), as they were read.
+        std::vector<std::pair<std::size_t, double>> levels;
+        for (std::size_t i = 0; i < p->thrusters.size(); ++i)
+            if (p->thrusters[i]->level != 0) levels.emplace_back(i, p->thrusters[i]->level);
+        for (const auto& [idx, level] : p->pendingThrusterLevels)
+            if (idx >= p->thrusters.size() && level != 0) levels.emplace_back(idx, level);
+        std::sort(levels.begin(), levels.end());
+        std::string s;
+        for (const auto& [idx, level] : levels) appendLevel(s, idx, level);
+        if (!s.empty()) oapiWriteScenario_string(scn, "THLEVEL", s.c_str());
     }
     if (VesselPhysics* par = p->parent()) {
         int own = 0, theirs = 0;
@@ -114,11 +139,14 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
     while (*line == ' ' || *line == '\t') ++line;
     const char* rest = nullptr;
     double v[3];
-    auto bad = [&](const char* what) {
+    auto bad = [&](const char* what, const std::string& accepted = "") {
         // A broken state line fails the load (the runner exits non-zero); the vessel keeps a sane state.
-        host_.scenarioError("(Host) " + vessel.name + ": bad " + what + " line \"" + line + "\" ignored");
+        host_.scenarioError("(Host) " + vessel.name + ": bad " + what + " line \"" + line + "\" ignored" +
+                            (accepted.empty() ? "" : " (values " + accepted + ")"));
         return true;
     };
+    // n numbers of one range; false when any is missing, non-finite or outside it.
+    auto numbers = [&](int n, NumberRange range) { return ReadScenarioNumbers(rest, v, n, range); };
     if (key(line, "STATUS", rest)) {
         while (*rest == ' ' || *rest == '\t') ++rest;
         if (key(rest, "Landed", rest))
@@ -135,31 +163,36 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
         return true;
     }
     if (key(line, "RPOS", rest)) {
-        if (!numbers(rest, v, 3)) return bad("RPOS");
+        if (!numbers(3, limits::kPosition_m)) return bad("RPOS", rangeText(limits::kPosition_m, "m"));
+        p->parsed.rpos = true;
         st.rpos = _V(v[0], v[1], v[2]);
         return true;
     }
     if (key(line, "RVEL", rest)) {
-        if (!numbers(rest, v, 3)) return bad("RVEL");
+        if (!numbers(3, limits::kVelocity_ms)) return bad("RVEL", rangeText(limits::kVelocity_ms, "m/s"));
         st.rvel = _V(v[0], v[1], v[2]);
         return true;
     }
     if (key(line, "AROT", rest)) {
-        if (!numbers(rest, v, 3)) return bad("AROT");
+        if (!numbers(3, limits::kAngle_deg)) return bad("AROT", rangeText(limits::kAngle_deg, "deg"));
         p->parsed.arot = true;
         p->parsed.arotDeg = _V(v[0], v[1], v[2]);
         st.arot = p->parsed.arotDeg * RAD;
         return true;
     }
     if (key(line, "VROT", rest)) {
-        if (!numbers(rest, v, 3)) return bad("VROT");
+        if (!numbers(3, limits::kRate_degs)) return bad("VROT", rangeText(limits::kRate_degs, "deg/s"));
         p->parsed.vrot = true;
         p->parsed.vrotDeg = _V(v[0], v[1], v[2]);
         st.vrot = p->parsed.vrotDeg * RAD;
         return true;
     }
     if (key(line, "POS", rest)) {
-        if (!numbers(rest, v, 2) || std::abs(v[1]) > 90.0) return bad("POS");
+        const char* lat = nullptr;
+        if (!ReadScenarioNumber(rest, v[0], limits::kAngle_deg, &lat) ||
+            !ReadScenarioNumber(lat, v[1], limits::kLatitude_deg))
+            return bad("POS", "longitude " + rangeText(limits::kAngle_deg, "deg") + ", latitude " +
+                                  rangeText(limits::kLatitude_deg, "deg"));
         p->parsed.pos = true;
         p->parsed.lngDeg = v[0];
         p->parsed.latDeg = v[1];
@@ -168,28 +201,23 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
         return true;
     }
     if (key(line, "HEADING", rest)) {
-        if (!numbers(rest, v, 1)) return bad("HEADING");
+        if (!numbers(1, limits::kAngle_deg)) return bad("HEADING", rangeText(limits::kAngle_deg, "deg"));
         p->parsed.hdg = true;
         p->parsed.hdgDeg = v[0];
         st.surf_hdg = v[0] * RAD;
         return true;
     }
+    auto levelList = [] {
+        return "index:level, index 0.." + std::to_string(kMaxListIndex) + ", level " +
+               rangeText(limits::kLevel, "");
+    };
     if (key(line, "PRPLEVEL", rest)) {
-        std::vector<std::pair<DWORD, double>> list;
-        const char* s = rest;
-        while (true) {
-            while (*s == ' ' || *s == '\t') ++s;
-            if (!*s) break;
-            char* end = nullptr;
-            const long idx = std::strtol(s, &end, 10);
-            if (end == s || *end != ':' || idx < 0 || idx > 100000) return bad("PRPLEVEL");
-            s = end + 1;
-            const double level = std::strtod(s, &end);
-            if (end == s || !std::isfinite(level)) return bad("PRPLEVEL");
-            s = end;
-            list.emplace_back(static_cast<DWORD>(idx), level);
-        }
-        p->parsed.fuel = std::move(list);
+        if (!readLevelList(rest, p->parsed.fuel)) return bad("PRPLEVEL", levelList());
+        return true;
+    }
+    if (key(line, "THLEVEL", rest)) {
+        // Kept until the thruster of each index exists: at the end of the block or as it is made.
+        if (!readLevelList(rest, p->pendingThrusterLevels)) return bad("THLEVEL", levelList());
         return true;
     }
     if (key(line, "ATTACHED", rest)) {
@@ -208,6 +236,49 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
     return false;
 }
 
+std::string World::stateFault(const HostVessel& vessel) const {
+    const VesselPhysics* p = vessel.physics;
+    if (!p) return {};
+    auto finite = [](const VECTOR3& a) {
+        return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+    };
+    auto within = [](const VECTOR3& a, NumberRange r) {
+        return r.Contains(a.x) && r.Contains(a.y) && r.Contains(a.z);
+    };
+    auto text = [](const VECTOR3& a) { return FormatScenarioNumbers({a.x, a.y, a.z}); };
+    auto outside = [&](const char* what, const std::string& value, NumberRange r, const char* unit) {
+        return std::string(what) + " " + value + " is not " + rangeText(r, unit);
+    };
+    const MATRIX3& R = p->R;
+    const bool attitudeFinite =
+        finite(_V(R.m11, R.m12, R.m13)) && finite(_V(R.m21, R.m22, R.m23)) && finite(_V(R.m31, R.m32, R.m33));
+    if (!finite(p->pos) || !finite(p->vel) || !finite(p->wStd) || !attitudeFinite)
+        return "position " + text(p->pos) + " m, velocity " + text(p->vel) + " m/s, rotation " +
+               text(p->wStd) + " rad/s" + (attitudeFinite ? "" : ", attitude") + " not finite";
+    if (!p->parent() && p->mode == VesselPhysics::Mode::Landed) {
+        const double lng = p->lng * DEG, lat = p->lat * DEG, hdg = p->hdg * DEG;
+        if (!limits::kAngle_deg.Contains(lng))
+            return outside("longitude", FormatScenarioNumber(lng), limits::kAngle_deg, "deg");
+        if (!limits::kLatitude_deg.Contains(lat))
+            return outside("latitude", FormatScenarioNumber(lat), limits::kLatitude_deg, "deg");
+        if (!limits::kAngle_deg.Contains(hdg))
+            return outside("heading", FormatScenarioNumber(hdg), limits::kAngle_deg, "deg");
+    } else if (!p->parent()) {
+        if (!within(p->pos, limits::kPosition_m))
+            return outside("position", text(p->pos), limits::kPosition_m, "m");
+        if (!within(p->vel, limits::kVelocity_ms))
+            return outside("velocity", text(p->vel), limits::kVelocity_ms, "m/s");
+        if (!within(p->wStd * DEG, limits::kRate_degs))
+            return outside("rotation rate", text(p->wStd * DEG), limits::kRate_degs, "deg/s");
+    }
+    for (std::size_t i = 0; i < p->propellants.size(); ++i) {
+        const OrvexPropellant& r = *p->propellants[i];
+        if (!std::isfinite(r.mass) || !std::isfinite(r.maxMass))
+            return "propellant resource " + std::to_string(i) + " mass not finite";
+    }
+    return {};
+}
+
 void World::applyDefaultState(HostVessel& vessel, const VESSELSTATUS2& st) {
     VesselPhysics* p = vessel.physics;
     if (!p) return;
@@ -219,14 +290,27 @@ void World::applyDefaultState(HostVessel& vessel, const VESSELSTATUS2& st) {
     }
     const VesselPhysics::Parsed parsed = std::move(p->parsed);
     p->parsed = {};
+    // How far below the surface a free vessel's centre may lie while some part of it is still
+    // above: its size, or its farthest touchdown point.
+    double extent = std::max(p->size, 0.0);
+    for (const TOUCHDOWNVTX& t : p->touchdown) extent = std::max(extent, length(t.pos));
+    const double depth = earth::kRadius - length(st.rpos);
     if (!p->pendingLinks.empty()) {
         // The parent places it once the scenario's vessels all exist.
+    } else if (st.status != 1 && parsed.rpos && depth > extent) {
+        // Wholly inside Earth: no motion from there means anything.
+        host_.scenarioError("(Host) " + vessel.name + ": free-flight position RPOS " + vec(st.rpos) +
+                            " lies inside Earth, " + FormatScenarioNumber(depth) +
+                            " m below the surface (more than the vessel's size of " +
+                            FormatScenarioNumber(extent) + " m); placed landed at 0 0");
+        p->setLanded(0, 0, 0);
     } else if (st.status == 1 || length(st.rpos) >= 0.5 * earth::kRadius) {
         setState(*p, st);
     } else {
         host_.log("(Host) " + vessel.name + ": no valid position in its state; placed landed at 0 0");
         p->setLanded(0, 0, 0);
     }
+    for (std::size_t i = 0; i < p->thrusters.size(); ++i) p->takePendingThrusterLevel(i);
     for (const auto& [idx, level] : parsed.fuel) {
         if (idx >= p->propellants.size()) {
             host_.log("(Host) " + vessel.name + ": PRPLEVEL names resource " + std::to_string(idx) +

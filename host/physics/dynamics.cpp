@@ -76,10 +76,75 @@ VECTOR3 inertia(const VesselPhysics& p, double m) {
     return _V(std::max(p.pmi.x, 1e-6) * m, std::max(p.pmi.y, 1e-6) * m, std::max(p.pmi.z, 1e-6) * m);
 }
 
-VECTOR3 angularAccel(const VECTOR3& I, const VECTOR3& w, const VECTOR3& T) {
-    const VECTOR3 Iw{I.x * w.x, I.y * w.y, I.z * w.z};
-    const VECTOR3 rhs = T - crossp(w, Iw);
-    return _V(rhs.x / I.x, rhs.y / I.y, rhs.z / I.z);
+VECTOR3 times(const VECTOR3& a, const VECTOR3& b) {
+    return _V(a.x * b.x, a.y * b.y, a.z * b.z);
+}
+VECTOR3 over(const VECTOR3& a, const VECTOR3& b) {
+    return _V(a.x / b.x, a.y / b.y, a.z / b.z);
+}
+
+//! Largest turn [rad] of one rotation sub-step, and the most sub-steps of one call.
+constexpr double kMaxTurnPerStep = 0.05;
+constexpr int kMaxTurnSteps = 1000;
+//! Turn [rad] below which one second-order step does for a whole call.
+constexpr double kSlowTurn = 1e-3;
+
+//! Turns the body (attitude R, rate w in vessel axes, principal moments I) over h under the torque T
+//! held in vessel axes.
+//!
+//! The torque-free motion is split into exact rotations: the turn of a round body of the middle
+//! moment about its angular momentum, and a turn about each other principal axis for what that
+//! axis's moment adds. Each rotation keeps the angular momentum fixed in space (so in the body it
+//! turns back by the same angle), so the momentum is kept exactly and its length changes only by
+//! the torque; the rate stays bounded however fast the body tumbles or however long the step, and
+//! the symmetric order of the parts keeps the energy without drift. A round body, or one turning
+//! about a principal axis, turns exactly. The torque gives half its impulse before and half after
+//! each sub-step; the sub-steps follow the rate, for the accuracy of a fast tumble.
+void turn(MATRIX3& R, VECTOR3& w, const VECTOR3& I, const VECTOR3& T, double h) {
+    VECTOR3 L = times(I, w);
+    const double fastest = std::max(length(w), length(over(L + T * h, I)));
+    const double wanted = std::ceil(fastest * h / kMaxTurnPerStep);
+    const int n = std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0, double(kMaxTurnSteps)))
+                                        : kMaxTurnSteps;
+    const double s = h / n;
+    const double Iref = std::max(std::min(I.x, I.y), std::min(std::max(I.x, I.y), I.z));  // the middle one
+    const VECTOR3 extra = _V(1 / I.x - 1 / Iref, 1 / I.y - 1 / Iref, 1 / I.z - 1 / Iref);
+    // Turn about body axis `axis` (0 x, 1 y, 2 z) for a time tau at the rate its extra part gives.
+    auto aboutAxis = [&](int axis, double tau) {
+        const double c = axis == 0 ? extra.x : axis == 1 ? extra.y : extra.z;
+        if (c == 0) return;
+        const double Li = axis == 0 ? L.x : axis == 1 ? L.y : L.z;
+        VECTOR3 th{};
+        (axis == 0 ? th.x : axis == 1 ? th.y : th.z) = Li * c * tau;
+        R = mul(R, rotation(th));
+        L = mul(rotation(-th), L);
+    };
+    // One symmetric step of the parts (second order) ...
+    auto symmetric = [&](double tau) {
+        L += T * (tau / 2);
+        aboutAxis(0, tau / 2);
+        aboutAxis(1, tau / 2);
+        aboutAxis(2, tau / 2);
+        R = mul(R, rotation(L * (tau / Iref)));  // about the momentum itself, which it leaves in place
+        aboutAxis(2, tau / 2);
+        aboutAxis(1, tau / 2);
+        aboutAxis(0, tau / 2);
+        L += T * (tau / 2);
+    };
+    // ... three of them to a sub-step, forward, back and forward, for fourth order; a body that
+    // hardly turns within the step needs only one.
+    if (fastest * h < kSlowTurn) {
+        symmetric(h);
+        w = over(L, I);
+        return;
+    }
+    const double outer = 1.0 / (2.0 - std::cbrt(2.0)), inner = 1.0 - 2.0 * outer;
+    for (int k = 0; k < n; ++k) {
+        symmetric(outer * s);
+        symmetric(inner * s);
+        symmetric(outer * s);
+    }
+    w = over(L, I);
 }
 
 void addAt(VECTOR3& F, VECTOR3& T, const VECTOR3& f, const VECTOR3& r) {
@@ -288,31 +353,54 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
             const VECTOR3 a4 = acc(r4);
             p.pos = r0 + (v0 + v2 * 2.0 + v3 * 2.0 + v4) * (h / 6);
             p.vel = v0 + (a1 + a2 * 2.0 + a3 * 2.0 + a4) * (h / 6);
-            // Rotation: midpoint rate for the attitude.
-            const VECTOR3 w0 = p.wStd;
-            const VECTOR3 wm = w0 + angularAccel(I, w0, Tv) * (h / 2);
-            p.wStd = w0 + angularAccel(I, wm, Tv) * h;
-            p.R = mul(p.R, rotation(wm * h));
+            turn(p.R, p.wStd, I, Tv, h);
         }
         orthonormalise(p.R);
         return;
     }
 
     // Touchdown points: spring-damper normal forces, friction and brakes, in short sub-steps.
+    //
+    // A point's spring carries at most kMaxPointLoad times its share of the vessel's weight; past
+    // that travel the vessel is in the ground itself, which pushes no harder and damps the motion at
+    // least as a default point does. So a vessel put far below the ground rises out at a few metres
+    // a second instead of meeting a force in proportion to its depth.
+    constexpr double kMaxPointLoad = 20.0;
+    constexpr double kMaxContactSteps = 2000.0;
     const double g0 = 9.80665;
     const double n3 = static_cast<double>(p.touchdown.size());
-    auto stiffness = [&](const TOUCHDOWNVTX& t) {
-        return t.stiffness > 0 ? t.stiffness : m * g0 / (n3 * 0.05);
-    };
-    auto damping = [&](const TOUCHDOWNVTX& t, double k) {
-        return t.damping > 0 ? t.damping : 2.0 * 0.9 * std::sqrt(k * m / n3);
-    };
-    double kmax = 0;
-    for (const TOUCHDOWNVTX& t : p.touchdown) kmax = std::max(kmax, stiffness(t));
+    const double defaultStiffness = m * g0 / (n3 * 0.05);
+    auto criticalDamping = [&](double k) { return 2.0 * 0.9 * std::sqrt(k * m / n3); };
+    const double pointLoadMax = kMaxPointLoad * m * g0 / n3;
+    double kmax = 0, cmax = criticalDamping(defaultStiffness);
+    for (const TOUCHDOWNVTX& t : p.touchdown) {
+        const double k = t.stiffness > 0 ? t.stiffness : defaultStiffness;
+        kmax = std::max(kmax, k);
+        cmax = std::max(cmax, t.damping > 0 ? t.damping : criticalDamping(k));
+    }
+    // Sub-steps short against the stiffest spring and the strongest damper, in the vessel's motion
+    // and in its turn about the points. When a long frame (time warp) would need more than
+    // kMaxContactSteps, the springs, or the dampers, are softened to what that many resolve, so that
+    // they cannot turn unstable.
     const double minI = std::min({I.x, I.y, I.z});
-    const double omega = std::sqrt(n3 * kmax / m + n3 * kmax * maxR2 / minI);
-    const double wanted = std::ceil(dt * omega / 0.25);
-    const int n = std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0, 400.0)) : 400;
+    const double lever = 1.0 + maxR2 * m / minI;
+    const double forSprings = dt * std::sqrt(n3 * kmax / m * lever) / 0.25;
+    const double forDampers = dt * n3 * cmax / m * lever / 0.5;
+    auto softening = [&](double wanted) {
+        return wanted <= kMaxContactSteps ? 1.0 : std::isfinite(wanted) ? kMaxContactSteps / wanted : 0.0;
+    };
+    const double softK = std::pow(softening(forSprings), 2), softC = softening(forDampers);
+    const double wanted = std::ceil(std::max(forSprings, forDampers));
+    const int n = static_cast<int>(std::clamp(std::isfinite(wanted) ? wanted : kMaxContactSteps, 1.0,
+                                              kMaxContactSteps));
+    auto stiffness = [&](const TOUCHDOWNVTX& t) {
+        return (t.stiffness > 0 ? t.stiffness : defaultStiffness) * softK;
+    };
+    auto damping = [&](const TOUCHDOWNVTX& t) {
+        return (t.damping > 0 ? t.damping : criticalDamping(t.stiffness > 0 ? t.stiffness : defaultStiffness)) *
+               softC;
+    };
+    const double groundDamping = criticalDamping(defaultStiffness) * softC;
     const double h = dt / n;
     const VECTOR3 wE = earth::rotationVector();
     bool allDown = true, anyDown = false;
@@ -336,7 +424,9 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
             const VECTOR3 vp = p.vel + mul(p.R, crossp(p.wStd, t.pos)) - crossp(wE, pg);
             const double vn = dotp(vp, nrm);
             const double kk = stiffness(t);
-            const double N = std::max(0.0, kk * depth - damping(t, kk) * vn);
+            const double spring = kk * depth;
+            const double c = spring > pointLoadMax ? std::max(damping(t), groundDamping) : damping(t);
+            const double N = std::max(0.0, std::min(spring, pointLoadMax) - c * vn);
             VECTOR3 f = nrm * N;
             // Friction: each direction limited so that it cannot reverse the point's motion in a sub-step.
             VECTOR3 lng = fwd - nrm * dotp(fwd, nrm);
@@ -361,9 +451,7 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
         const VECTOR3 a = earth::gravity(p.pos, j2) + Fglob + Fc / m;
         p.vel += a * h;
         p.pos += p.vel * h;
-        const VECTOR3 w0 = p.wStd;
-        p.wStd = w0 + angularAccel(I, w0, Tv + Tc) * h;
-        p.R = mul(p.R, rotation(p.wStd * h));
+        turn(p.R, p.wStd, I, Tv + Tc, h);
     }
     orthonormalise(p.R);
     p.groundContact = anyDown;

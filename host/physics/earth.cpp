@@ -106,11 +106,14 @@ ATMPARAM lower(double z) {
     return ATMPARAM{T, p, p / (kR * T)};
 }
 
-// Upper atmosphere, from the standard's tables: altitude [m], T [K], p [Pa], rho [kg/m^3].
+// Upper atmosphere, from the tables of the U.S. Standard Atmosphere 1976 (NOAA, NASA, USAF;
+// geometric altitude): altitude [m], T [K], p [Pa], rho [kg/m^3]. Rows every 50 km from 300 km
+// on, where oxygen gives way to helium and the density's scale height grows from 60 to 220 km:
+// across a wider gap the interpolation is off by up to a factor of two.
 struct Node {
     double z, T, lnp, lnrho;
 };
-constexpr int kUpperNodes = 12;
+constexpr int kUpperNodes = 23;
 
 struct Upper {
     std::array<Node, kUpperNodes> n;
@@ -123,8 +126,14 @@ struct Upper {
             {100000, 195.08, 0.032011, 5.604e-7},   {110000, 240.00, 7.1042e-3, 9.708e-8},
             {120000, 360.00, 2.5382e-3, 2.222e-8},  {130000, 469.27, 1.2505e-3, 8.152e-9},
             {150000, 634.39, 4.5422e-4, 2.076e-9},  {200000, 854.56, 8.4736e-5, 2.541e-10},
-            {300000, 976.01, 8.7704e-6, 1.916e-11}, {400000, 995.83, 1.4518e-6, 2.803e-12},
-            {500000, 999.24, 3.0236e-7, 5.215e-13}, {1000000, 1000.0, 7.5138e-9, 3.561e-15}};
+            {300000, 976.01, 8.7704e-6, 1.916e-11}, {350000, 990.06, 3.4498e-6, 7.014e-12},
+            {400000, 995.83, 1.4518e-6, 2.803e-12}, {450000, 998.22, 6.4468e-7, 1.184e-12},
+            {500000, 999.24, 3.0236e-7, 5.215e-13}, {550000, 999.67, 1.5138e-7, 2.384e-13},
+            {600000, 999.85, 8.2130e-8, 1.137e-13}, {650000, 999.93, 4.8865e-8, 5.712e-14},
+            {700000, 999.97, 3.1908e-8, 3.070e-14}, {750000, 999.99, 2.2599e-8, 1.788e-14},
+            {800000, 999.99, 1.7036e-8, 1.136e-14}, {850000, 1000.0, 1.3415e-8, 7.824e-15},
+            {900000, 1000.0, 1.0873e-8, 5.759e-15}, {950000, 1000.0, 8.9816e-9, 4.453e-15},
+            {1000000, 1000.0, 7.5138e-9, 3.561e-15}};
         for (int i = 0; i < kUpperNodes; ++i)
             n[i] = Node{tab[i][0], tab[i][1], std::log(tab[i][2]), std::log(tab[i][3])};
         slopes([](const Node& x) { return x.T; }, dT);

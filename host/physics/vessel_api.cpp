@@ -653,6 +653,7 @@ THRUSTER_HANDLE VESSEL::CreateThruster(const VECTOR3& pos, const VECTOR3& dir, d
     th->pRef = p_ref;
     OrvexThruster* h = th.get();
     p->thrusters.push_back(std::move(th));
+    p->takePendingThrusterLevel(p->thrusters.size() - 1);
     return h;
 }
 

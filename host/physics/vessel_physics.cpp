@@ -69,6 +69,16 @@ void VesselPhysics::deleteGroup(OrvexThrusterGroup* g, bool withThrusters) {
     refreshInputs();
 }
 
+void VesselPhysics::takePendingThrusterLevel(std::size_t index) {
+    if (index >= thrusters.size()) return;
+    // An index named twice: the last level counts, as for every other key.
+    std::erase_if(pendingThrusterLevels, [&](const std::pair<DWORD, double>& e) {
+        if (e.first != index) return false;
+        thrusters[index]->level = e.second;
+        return true;
+    });
+}
+
 void VesselPhysics::refreshInputs() {
     for (auto& th : thrusters) th->input = 0;
     for (int i = 0; i < THGROUP_STANDARD_COUNT; ++i) {

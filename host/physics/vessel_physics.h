@@ -152,6 +152,15 @@ class VesselPhysics {
     bool groundContact = false;
     double restTime = 0;                    //!< [s] spent at rest on the ground while free
     OrvexAttachment* parentLink = nullptr;  //!< own toparent point that holds this vessel, or null
+    //! Motion state as a frame began: put back (and the vessel no longer moved) when the frame
+    //! leaves its state non-finite or past the limits, so no NaN reaches the rest of the host.
+    struct Motion {
+        Mode mode = Mode::Landed;
+        VECTOR3 pos, vel, wStd;
+        MATRIX3 R = identity();
+        double lng = 0, lat = 0, hdg = 0;
+    } lastGood;
+    bool stateLost = false;  //!< its state left the limits: the run failed, the vessel stands at lastGood
 
     VesselPhysics* parent() const;
     VesselPhysics* root();
@@ -186,9 +195,16 @@ class VesselPhysics {
         std::string parent;
     };
     std::vector<PendingLink> pendingLinks;
+    //! Thruster levels (index, level) of the scenario that no thruster has taken yet. A vessel may make
+    //! thrusters after its block is read (in its post-creation or first pre-step): each level goes to
+    //! the thruster of its index at the end of the block or as that thruster is made; the host drops
+    //! (and logs) what is left after the vessel's first frame.
+    std::vector<std::pair<DWORD, double>> pendingThrusterLevels;
+    //! Gives the pending level of that index, if any, to the thruster there.
+    void takePendingThrusterLevel(std::size_t index);
     // Values of the default-state lines of the block being read, in their text units.
     struct Parsed {
-        bool arot = false, vrot = false, pos = false, hdg = false;
+        bool rpos = false, arot = false, vrot = false, pos = false, hdg = false;
         VECTOR3 arotDeg, vrotDeg;
         double lngDeg = 0, latDeg = 0, hdgDeg = 0;
         std::vector<std::pair<DWORD, double>> fuel;  //!< resource index, level

@@ -170,12 +170,38 @@ bool World::detach(VesselPhysics& parent, OrvexAttachment* point, double v) {
 
 // ---- state records ----
 
-void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
+namespace {
+//! What in a state record is non-finite, or outside the limits where the record's status uses it.
+std::string recordFault(const VESSELSTATUS2& st) {
     const double sum = st.rpos.x + st.rpos.y + st.rpos.z + st.rvel.x + st.rvel.y + st.rvel.z + st.arot.x +
                        st.arot.y + st.arot.z + st.vrot.x + st.vrot.y + st.vrot.z + st.surf_lng + st.surf_lat +
                        st.surf_hdg;
-    if (!std::isfinite(sum)) {
-        host_.log("(Host) " + p.vessel.name + ": state record with a non-finite value ignored");
+    if (!std::isfinite(sum)) return "a non-finite value";
+    auto within = [](const VECTOR3& a, NumberRange r) {
+        return r.Contains(a.x) && r.Contains(a.y) && r.Contains(a.z);
+    };
+    if (st.status == 1) {
+        if (!limits::kAngle_deg.Contains(st.surf_lng * DEG) ||
+            !limits::kLatitude_deg.Contains(st.surf_lat * DEG) ||
+            !limits::kAngle_deg.Contains(st.surf_hdg * DEG))
+            return "surface place " +
+                   FormatScenarioNumbers({st.surf_lng * DEG, st.surf_lat * DEG, st.surf_hdg * DEG}) +
+                   " deg outside the limits";
+    } else if (!within(st.rpos, limits::kPosition_m) || !within(st.rvel, limits::kVelocity_ms) ||
+               !within(st.vrot * DEG, limits::kRate_degs)) {
+        return "position, velocity or rotation rate outside the limits";
+    }
+    return {};
+}
+}  // namespace
+
+void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
+    if (const std::string fault = recordFault(st); !fault.empty()) {
+        // The module that hands over such a record has lost the vessel's state: the run cannot go on.
+        if (!p.stateLost)
+            host_.failRun("(Host) Vessel \"" + p.vessel.name + "\": state record with " + fault +
+                          " refused; the run stops");
+        p.stateLost = true;
         return;
     }
     if (st.status == 1) {
@@ -241,6 +267,12 @@ void World::integrate(double, double dt) {
     for (HostVessel* hv : list) {
         VesselPhysics* p = hv->physics;
         if (!p) continue;
+        // The vessel has had its post-creation and first pre-step to make the thrusters its scenario
+        // gave levels for; a level kept longer would go to whatever thruster it makes later.
+        for (const auto& [idx, level] : p->pendingThrusterLevels)
+            host_.log("(Host) " + hv->name + ": THLEVEL names thruster " + std::to_string(idx) +
+                      ", which the vessel does not have");
+        p->pendingThrusterLevels.clear();
         // Control surfaces move toward their targets at full travel (2) per delay.
         for (int t = 0; t < AIRCTRL_COUNT; ++t) {
             double delay = 0;
@@ -258,6 +290,8 @@ void World::integrate(double, double dt) {
     for (HostVessel* hv : list) {
         VesselPhysics* p = hv->physics;
         if (!p || hv->deletePending) continue;
+        p->lastGood = {p->mode, p->pos, p->vel, p->wStd, p->R, p->lng, p->lat, p->hdg};
+        if (p->stateLost) continue;
         if (p->parent()) {
             // A carried vessel burns propellant and reports its forces, but its parent moves it.
             VECTOR3 F, T;
@@ -278,6 +312,26 @@ void World::integrate(double, double dt) {
     }
     for (HostVessel* hv : list)
         if (hv->physics) hv->physics->userForces.clear();
+    for (HostVessel* hv : list) {
+        VesselPhysics* p = hv->physics;
+        // A carried vessel's state is its root's.
+        if (!p || hv->deletePending || p->stateLost || p->parent()) continue;
+        if (const std::string fault = stateFault(*hv); !fault.empty()) {
+            p->stateLost = true;
+            const VesselPhysics::Motion& m = p->lastGood;
+            p->mode = m.mode;
+            p->pos = m.pos;
+            p->vel = m.vel;
+            p->wStd = m.wStd;
+            p->R = m.R;
+            p->lng = m.lng;
+            p->lat = m.lat;
+            p->hdg = m.hdg;
+            updateChildren(*p);
+            host_.failRun("(Host) Vessel \"" + hv->name + "\": " + fault + " at " +
+                          FormatScenarioNumber(host_.simT()) + " s; the run stops");
+        }
+    }
 }
 
 }  // namespace orvex::host::physics

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <orvex/records.h>
+#include <orvex/scenario_numbers.h>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,19 @@ class HostVessel;
 namespace orvex::host::physics {
 
 class VesselPhysics;
+
+//! Accepted default-state values, in the units of their scenario lines (docs/default-state.md). A line
+//! outside them fails the load; a vessel whose state leaves them fails the run; a save that would
+//! hold such a value fails. Far beyond any flight the host models: a velocity or rotation rate far
+//! past them turns the state into NaN within a frame.
+namespace limits {
+inline constexpr NumberRange kPosition_m{-1e12, 1e12};  //!< RPOS, each component (about 7 AU)
+inline constexpr NumberRange kVelocity_ms{-1e5, 1e5};   //!< RVEL, each component
+inline constexpr NumberRange kAngle_deg{-360, 360};     //!< AROT, HEADING, the longitude of POS
+inline constexpr NumberRange kLatitude_deg{-90, 90};
+inline constexpr NumberRange kRate_degs{-3600, 3600};  //!< VROT, each component (10 turns a second)
+inline constexpr NumberRange kLevel{0, 1};             //!< PRPLEVEL, THLEVEL
+}  // namespace limits
 
 //! A celestial body as an OBJHANDLE.
 struct CelestialBody : OrvexObject {
@@ -60,6 +74,9 @@ class World {
     bool parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELSTATUS2& status);
     //! Applies the state collected by parseDefaultStateLine at the end of the vessel's block.
     void applyDefaultState(HostVessel& vessel, const VESSELSTATUS2& status);
+    //! What in the vessel's state is non-finite or outside the limits (so its default-state lines
+    //! would not load again); empty when nothing is.
+    std::string stateFault(const HostVessel& vessel) const;
 
     // ---- services for the vessel interface and the oapi functions ----
     Host& host() { return host_; }

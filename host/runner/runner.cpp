@@ -17,6 +17,7 @@
 #include "core/host.h"
 #include "core/lua_host.h"
 #include "runner/trace.h"
+#include "runner/vessel_text.h"
 
 namespace orvex::runner {
 
@@ -30,12 +31,14 @@ const char* usageText() {
            "\n"
            "Options:\n"
            "  --for SECONDS        simulated time to run (default 60; with --script: until it ends)\n"
+           "  --limit SECONDS      longest run: it ends when the script ends or here, whichever is first\n"
            "  --dt SECONDS         frame length (default 0.02)\n"
            "  --warp FACTOR        initial time acceleration (default 1)\n"
            "  --out DIR            run directory: host log, saved scenario, files written (default run)\n"
            "  --save FILE          saved scenario; a relative path is in the run directory (default "
            "saved.scn)\n"
-           "  --script FILE.lua    Lua script that waits, presses keys, clicks and reads vessels\n"
+           "  --script FILE.lua    Lua script that waits, presses keys, clicks and reads vessels; a file\n"
+           "                       path or a path under the data root (Scripts/Orvex/Launch.lua)\n"
            "  --trace FILE.csv     CSV of the focus vessel's state; a relative path is in the run directory\n"
            "  --trace-every S      trace interval (default 1 s)\n"
            "  --snapshot T:WHAT:FILE  PNG of a cockpit surface at time T (WHAT: vc:<area>, mfd:<n>, hud)\n"
@@ -46,10 +49,14 @@ const char* usageText() {
            "  --quiet              no progress bar\n"
            "  -h, --help           this text\n"
            "\n"
-           "Exit codes: 0 success, 1 run failed (script, save), 2 bad usage, 3 scenario cannot load.\n";
+           "Exit codes: 0 success, 1 run failed (script, save, snapshot or other output), 2 bad usage,\n"
+           "3 scenario cannot load.\n";
 }
 
 namespace {
+
+// [s] longest run: well inside the host clock's range (int64 nanoseconds, 292 years).
+constexpr double kMaxRunLength_s = 1e9;
 
 bool parseNumber(const std::string& text, double& value) {
     const char* b = text.c_str();
@@ -67,9 +74,23 @@ fs::path outputPath(const std::string& outDir, const std::string& file) {
     return p.is_absolute() ? p : fs::path(outDir) / p;
 }
 
+// A script is the user's own file, or one shipped under the data root, as a scenario is.
+std::string scriptPath(const std::string& file, const fs::path& dataRoot) {
+    std::error_code ec;
+    const fs::path p(file);
+    if (p.is_absolute() || fs::exists(p, ec)) return file;
+    const fs::path shipped = dataRoot / p;
+    return fs::exists(shipped, ec) ? shipped.string() : file;
+}
+
 class Progress {
   public:
-    Progress(std::ostream& err, bool enabled, double total) : err_(err), enabled_(enabled), total_(total) {}
+    Progress(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+    //! bound: the total only bounds a run that a script may end sooner.
+    void setTotal(double total, bool bound) {
+        total_ = total;
+        bound_ = bound;
+    }
     void update(double simt) {
         if (!enabled_) return;
         const auto now = std::chrono::steady_clock::now();
@@ -80,7 +101,13 @@ class Progress {
     void finish(double simt) {
         if (!enabled_) return;
         draw(simt);
+        breakLine();
+    }
+    //! Ends the bar's line, so a message printed now stands on its own; the next update redraws.
+    void breakLine() {
+        if (!drawn_) return;
         err_ << "\n";
+        drawn_ = false;
     }
 
   private:
@@ -90,12 +117,19 @@ class Progress {
         const int filled = static_cast<int>(frac * kWidth);
         err_ << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] ";
         if (std::isfinite(total_)) err_ << std::setw(3) << static_cast<int>(frac * 100) << "% ";
-        err_ << "t=" << std::fixed << std::setprecision(1) << simt << " s" << std::flush;
+        err_ << "t=" << std::fixed << std::setprecision(1) << simt << " s";
+        if (std::isfinite(total_))
+            err_ << (bound_ ? " of at most " : " of ") << std::setprecision(0) << total_ << " s";
+        err_ << std::flush;
         err_.unsetf(std::ios::floatfield);
+        err_.precision(6);
+        drawn_ = true;
     }
     std::ostream& err_;
     bool enabled_;
-    double total_;
+    bool drawn_ = false;
+    double total_ = 0.0;
+    bool bound_ = false;
     std::chrono::steady_clock::time_point last_{};
 };
 
@@ -138,10 +172,14 @@ std::optional<RunOptions> parseArguments(const std::vector<std::string>& args, s
             }
             return true;
         };
-        if (a == "--for") {
+        if (a == "--for" || a == "--limit") {
             double v = 0;
             if (!number(v, false)) return std::nullopt;
-            o.forSeconds = v;
+            if (v > kMaxRunLength_s) {
+                error = a + " must be at most 1e9 s";
+                return std::nullopt;
+            }
+            (a == "--for" ? o.forSeconds : o.limitSeconds) = v;
         } else if (a == "--dt") {
             if (!number(o.dt, true)) return std::nullopt;
             if (o.dt > 10.0) {
@@ -213,8 +251,15 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     ho.moduleDir = o.moduleDir;
     ho.frameLength_s = o.dt;
     ho.echoLog = o.echoLog;
+    // Warnings are shown as they come; the bar is made first, so it outlives the host's shutdown.
+    Progress progress(err, progressOnTerminal && !o.quiet);
+    ho.onWarning = [&err, &progress](const std::string& line) {
+        progress.breakLine();
+        err << "orvex: warning: " << line << "\n";
+    };
     host::Host host(ho);
     host.setTimeAcceleration(o.warp);
+    RegisterValueMethod(host);
     const auto wallStart = std::chrono::steady_clock::now();
 
     if (!host.loadScenarioFile(o.scenario)) {
@@ -234,7 +279,7 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     TraceWriter trace;
     double nextTrace = 0.0;
     if (!o.traceFile.empty()) {
-        if (!trace.open(outputPath(o.outDir, o.traceFile))) {
+        if (!trace.open(outputPath(o.outDir, o.traceFile), host)) {
             err << "orvex: cannot write the trace " << o.traceFile << "\n";
             return kRunFailed;
         }
@@ -259,9 +304,10 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     };
 
     const bool withScript = !o.scriptFile.empty();
-    const double endT =
-        o.forSeconds ? *o.forSeconds : (withScript ? std::numeric_limits<double>::infinity() : 60.0);
-    Progress progress(err, progressOnTerminal && !o.quiet, endT);
+    const double endT = std::min(
+        o.forSeconds ? *o.forSeconds : (withScript ? std::numeric_limits<double>::infinity() : 60.0),
+        o.limitSeconds.value_or(std::numeric_limits<double>::infinity()));
+    progress.setTotal(endT, withScript && !o.forSeconds);
     auto afterFrame = [&]() {
         if (!o.traceFile.empty() && host.simT() + 1e-9 >= nextTrace) {
             trace.row(host);
@@ -275,11 +321,12 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     bool scriptOk = true;
     if (withScript) {
         host::LuaHost& lua = host.lua();
-        scriptOk = lua.loadScript(o.scriptFile, true) && lua.run(endT, afterFrame);
+        scriptOk = lua.loadScript(scriptPath(o.scriptFile, host.dataRoot()), true) && lua.run(endT, afterFrame);
     }
-    if (std::isfinite(endT)) {
+    // --for runs on after the script has ended; a limit alone ends with it.
+    if (std::isfinite(endT) && (!withScript || o.forSeconds)) {
         const std::int64_t endTicks = std::llround(endT * host::Host::kTicksPerSecond);
-        while (host.ticks() < endTicks) {
+        while (host.ticks() < endTicks && !host.runFailed()) {
             host.step();
             afterFrame();
         }
@@ -288,21 +335,25 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
 
     const fs::path savePath = outputPath(o.outDir, o.saveFile);
     bool saved = false;
-    {
+    // A save the host refuses (a failed run, a state it could not load again) is empty: nothing is written.
+    if (const std::string text = host.saveScenarioText(); !text.empty()) {
         std::error_code ec;
         if (savePath.has_parent_path()) fs::create_directories(savePath.parent_path(), ec);
         std::ofstream file(savePath, std::ios::out | std::ios::trunc | std::ios::binary);
-        file << host.saveScenarioText();
+        file << text;
         saved = static_cast<bool>(file);
     }
-    if (!host.recordedEvents().empty()) host.writeRecordedEvents("events.txt");
+    const bool eventsWritten = host.recordedEvents().empty() || host.writeRecordedEvents("events.txt");
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
     out << "Orvex run of " << o.scenario << "\n";
     out << "  simulated  " << std::fixed << std::setprecision(2) << host.simT() << " s in " << host.frames()
         << " frames of " << std::setprecision(3) << o.dt << " s (wall " << std::setprecision(2) << wall
-        << " s)\n";
+        << " s";
+    if (wall > 0.0 && host.simT() > 0.0) out << ", " << std::setprecision(0) << host.simT() / wall << "x real time";
+    out << ")\n";
     out.unsetf(std::ios::floatfield);
+    out.precision(6);
     out << "  vessels    " << host.vessels().size() << "\n";
     for (const auto* v : host.vessels()) {
         char line[256];
@@ -320,9 +371,16 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     const auto& lines = host.logLines();
     out << "  host log   " << lines.size() << " lines -> " << (fs::path(o.outDir) / ho.logFile).string()
         << "\n";
+    // What the vessels report of the run; without a report (or when the run failed) the host log's
+    // first lines say what happened instead.
+    std::vector<std::pair<std::string, std::string>> reports;
+    for (auto* v : host.vessels())
+        if (std::string report = VesselReport(*v); !report.empty()) reports.emplace_back(v->name, std::move(report));
+    const bool failed = host.runFailed() || !scriptOk || !saved;
     constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) out << "    " << lines[i] << "\n";
-    if (lines.size() > kShown) out << "    ... " << lines.size() - kShown << " more\n";
+    const std::size_t shown = reports.empty() || failed ? kShown : 0;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) out << "    " << lines[i] << "\n";
+    if (lines.size() > shown && shown > 0) out << "    ... " << lines.size() - shown << " more\n";
     if (saved) out << "  saved      " << savePath.string() << "\n";
     if (!o.traceFile.empty())
         out << "  trace      " << outputPath(o.outDir, o.traceFile).string() << " (" << trace.rows()
@@ -330,16 +388,42 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     if (!snapshots.empty())
         out << "  snapshots  " << snapshots.size() - snapshotsFailed << " of " << snapshots.size()
             << " written\n";
-    if (!host.recordedEvents().empty())
+    if (!host.recordedEvents().empty() && eventsWritten)
         out << "  events     " << host.recordedEvents().size() << " -> "
             << (fs::path(o.outDir) / "events.txt").string() << "\n";
+    if (withScript && scriptOk && !host.lua().scriptFinished())
+        out << "  script     still waiting when the run ended at " << std::fixed << std::setprecision(2) << endT
+            << " s\n";
+    out.unsetf(std::ios::floatfield);
+    out.precision(6);
+    // What the vessels say of the run comes last, where the reader's eye lands.
+    for (const auto& [name, report] : reports) {
+        out << "\n" << name << "\n";
+        std::size_t from = 0;
+        for (std::size_t nl; (nl = report.find('\n', from)) != std::string::npos; from = nl + 1)
+            out << (nl > from ? "  " + report.substr(from, nl - from) : std::string()) << "\n";
+    }
 
+    if (host.runFailed()) {
+        err << "orvex: the run stopped at " << host.simT() << " s: " << host.runFailure() << "\n";
+        return kRunFailed;
+    }
     if (!scriptOk) {
         err << "orvex: script " << o.scriptFile << " failed: " << host.lua().lastError() << "\n";
         return kRunFailed;
     }
     if (!saved) {
         err << "orvex: cannot save the scenario to " << o.saveFile << "\n";
+        return kRunFailed;
+    }
+    // An output asked for and not written fails the run, though the run itself went to its end.
+    if (const int failed = snapshotsFailed + host.lua().failedSnapshots(); failed > 0) {
+        err << "orvex: " << failed << " snapshot(s) could not be written (see the host log)\n";
+        return kRunFailed;
+    }
+    if (!eventsWritten) {
+        err << "orvex: cannot write the recorded events to " << (fs::path(o.outDir) / "events.txt").string()
+            << "\n";
         return kRunFailed;
     }
     return kOk;

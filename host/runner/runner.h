@@ -26,6 +26,8 @@ struct Snapshot {
 struct RunOptions {
     std::string scenario;
     std::optional<double> forSeconds;
+    //! The longest the run may take: it ends when its script ends or here, whichever comes first.
+    std::optional<double> limitSeconds;
     double dt = 0.02;
     std::string saveFile = "saved.scn";
     std::string outDir = "run";

@@ -162,7 +162,8 @@ void MasterTimingUnit::OnPreStep(double, double simDT, double) {
         if (t.control != EventTimerControl::STARTED) continue;
         switch (t.mode) {
             case EventTimerMode::UP:
-                t.next_s = t.value_s + simDT;
+                // Wraps like the clocks, so the saved time stays one that loads.
+                t.next_s = advance(t.value_s);
                 break;
             case EventTimerMode::DOWN:
                 if (simDT < t.value_s) {

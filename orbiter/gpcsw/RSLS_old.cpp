@@ -2,6 +2,9 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
+
+#include <cstring>
 
 #include "Atlantis.h"
 #include "gpcsw/SSME_SOP.h"
@@ -12,6 +15,11 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int kEngines = 3;
+constexpr const char* kLaunchMJDKey = "LAUNCH_MJD";
+constexpr const char* kTimeToLaunchKey = "T";
+constexpr orvex::NumberRange kLaunchMJDRange{0.0, 1e6};
+//! [s] a saved time to launch beyond a day is no countdown of the last half minute.
+constexpr orvex::NumberRange kTimeToLaunchRange{-86400.0, 86400.0};
 
 }  // namespace
 
@@ -37,6 +45,43 @@ void RSLS_old::StartRSLS() {
     // Counting against no launch time puts T far below 0: the first step aborts.
     if (launchMJD_ < 0.0) oapiWriteLog("(RSLS_old::StartRSLS) Started without a launch time.");
     active_ = true;
+}
+
+// ---- scenario ----
+
+bool RSLS_old::OnParseKeyValue(const char* keyword, const char* value) {
+    if (!keyword) return false;
+    // The key's number, or a log line saying what the bad value leaves as it is.
+    auto read = [value](const char* key, orvex::NumberRange range, double& number, const char* consequence) {
+        if (orvex::ReadScenarioNumber(value, number, range)) return true;
+        fw::WriteLog(256, "(RSLS_old) Bad %s \"%s\": %s", key, value ? value : "", consequence);
+        return false;
+    };
+    double number = 0.0;
+    if (std::strcmp(keyword, kLaunchMJDKey) == 0) {
+        if (read(kLaunchMJDKey, kLaunchMJDRange, number, "the sequence is not resumed")) {
+            launchMJD_ = number;
+            active_ = true;
+            if (!tpLoaded_) resumeTp_ = true;
+        }
+        return true;
+    }
+    if (std::strcmp(keyword, kTimeToLaunchKey) == 0) {
+        if (read(kTimeToLaunchKey, kTimeToLaunchRange, number, "the first step starts the count afresh")) {
+            T_ = Tp_ = number;
+            tpLoaded_ = true;
+            resumeTp_ = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void RSLS_old::OnSaveState(FILEHANDLE scn) const {
+    // An aborted or finished sequence is not taken up again.
+    if (!active_ || abort_) return;
+    oapiWriteScenario_string(scn, kLaunchMJDKey, orvex::FormatScenarioNumber(launchMJD_).c_str());
+    oapiWriteScenario_string(scn, kTimeToLaunchKey, orvex::FormatScenarioNumber(T_).c_str());
 }
 
 // ---- vessel services ----
@@ -71,6 +116,10 @@ void RSLS_old::OnPostStep(double, double, double mjd) {
     // Without the operating program there is no engine to command or check.
     if (!active_ || sop_ == nullptr) return;
     T_ = (launchMJD_ - mjd) * kSecondsPerDay;
+    if (resumeTp_) {
+        resumeTp_ = false;
+        Tp_ = T_;
+    }
     if (!abort_) RunChecks();
     if (abort_) {
         AbortPass();

@@ -8,8 +8,10 @@
 // 6.36 s) and, at T-0, the platform's T-0, booster ignition and lift-off. T crosses x when T <= x and
 // the previous step's T >= x.
 //
-// Active in major modes 101 and below (on a vessel). No scenario keys, displays or ITEMs; an abort is once in
-// the vessel's life.
+// Active in major modes 101 and below (on a vessel). No displays or ITEMs; an abort is once in the vessel's
+// life. Scenario keys, written only while the sequence runs unaborted, so that a run saved in its last
+// 31 s counts on after a load: "LAUNCH_MJD" (starts the sequence on load) and "T", the time to launch
+// of the last step (events between it and the first step after the load are run then).
 #pragma once
 
 #include <array>
@@ -43,6 +45,8 @@ class RSLS_old : public SimpleGPCSoftware {
     void Realize() override;
     bool OnMajorModeChange(unsigned int newMajorMode) override;
     void OnPostStep(double simT, double simDT, double mjd) override;
+    bool OnParseKeyValue(const char* keyword, const char* value) override;
+    void OnSaveState(FILEHANDLE scn) const override;
 
     bool SetLaunchMJD(double launchMJD);
     void StartRSLS();
@@ -79,8 +83,10 @@ class RSLS_old : public SimpleGPCSoftware {
 
     SSME_SOP* sop_ = nullptr;
     double launchMJD_ = -1.0;
-    double T_ = -1.0;    //!< [s] time to launch
-    double Tp_ = 100.0;  //!< [s] time to launch at the previous step
+    double T_ = -1.0;        //!< [s] time to launch
+    double Tp_ = 100.0;      //!< [s] time to launch at the previous step
+    bool tpLoaded_ = false;  //!< "T" was read
+    bool resumeTp_ = false;  //!< loaded without "T": the first step takes its own T as the previous one
     bool active_ = false;
     bool abort_ = false;
     bool firstAbortPass_ = true;

@@ -49,6 +49,9 @@ class SimpleGPCSoftware {
     //! One line of the software's scenario block; value is null when the line holds only the key.
     virtual bool OnParseKeyValue(const char* keyword, const char* value);
     virtual void OnSaveState(FILEHANDLE scn) const;
+    //! True while the software holds scenario state that a mode where it is inactive must keep: its
+    //! block is then saved in that mode too.
+    virtual bool KeepsStateWhileInactive() const { return false; }
     virtual bool ItemInput(std::uint16_t spec, int item, const char* value);
     virtual bool ExecPressed(std::uint16_t spec);
     virtual bool OnPaint(std::uint16_t spec, vc::MDU* pMDU);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gpcsw/AscentGuidance.h"
 #include "gpcsw/MM801.h"
 #include "gpcsw/MPS_Dedicated_Display_Driver.h"
 #include "gpcsw/RSLS_old.h"
@@ -52,6 +53,7 @@ void SimpleGPCSystem::CreateSoftware() {
     AddSoftware(std::make_unique<MPS_Dedicated_Display_Driver>(this));
     AddSoftware(std::make_unique<SSME_SOP>(this));
     AddSoftware(std::make_unique<RSLS_old>(this));
+    AddSoftware(std::make_unique<AscentGuidance>(this));
     AddSoftware(std::make_unique<StateVectorSoftware>(this));
     AddSoftware(std::make_unique<MM801>(this));
 }
@@ -127,6 +129,8 @@ void SimpleGPCSystem::OnPreStep(double simT, double simDT, double mjd) {
         }
         majorMode_ = newMode;
         pendingMajorMode_ = NO_PENDING_MODE;
+        modeEntered_ = true;
+        read_.clear();
     }
     for (SimpleGPCSoftware* software : active_) software->OnPreStep(simT, simDT, mjd);
 }
@@ -139,12 +143,33 @@ void SimpleGPCSystem::OnPostStep(double simT, double simDT, double mjd) {
     for (SimpleGPCSoftware* software : active_) software->OnPostStep(simT, simDT, mjd);
 }
 
+std::vector<const SimpleGPCSoftware*> SimpleGPCSystem::GetSavedSoftware() const {
+    if (!modeEntered_) return {read_.begin(), read_.end()};
+    std::vector<const SimpleGPCSoftware*> saved;
+    for (const auto& software : software_) {
+        const bool active = std::find(active_.begin(), active_.end(), software.get()) != active_.end();
+        if (active || software->KeepsStateWhileInactive()) saved.push_back(software.get());
+    }
+    return saved;
+}
+
 void SimpleGPCSystem::OnSaveState(FILEHANDLE scn) const {
-    for (const SimpleGPCSoftware* software : active_) {
+    for (const SimpleGPCSoftware* software : GetSavedSoftware()) {
         oapiWriteScenario_string(scn, "@BEGINSOFTWARE", software->GetIdentifier().c_str());
         software->OnSaveState(scn);
         oapiWriteScenario_string(scn, "@ENDSOFTWARE", "");
     }
+}
+
+void SimpleGPCSystem::NoteBlockRead(SimpleGPCSoftware* software) {
+    if (std::find(read_.begin(), read_.end(), software) != read_.end()) return;
+    // Kept in creation order, as the active list is.
+    auto rank = [this](const SimpleGPCSoftware* s) {
+        return std::find_if(software_.begin(), software_.end(), [s](const auto& p) { return p.get() == s; });
+    };
+    const auto at = std::find_if(read_.begin(), read_.end(),
+                                 [&](const SimpleGPCSoftware* s) { return rank(s) > rank(software); });
+    read_.insert(at, software);
 }
 
 bool SimpleGPCSystem::OnReadState(FILEHANDLE scn) {
@@ -163,6 +188,7 @@ bool SimpleGPCSystem::OnReadState(FILEHANDLE scn) {
         const char* value = blank ? blank + 1 : "";
         if (fw::StartsWithNoCase(key.c_str(), "@BEGINSOFTWARE")) {
             current = FindSoftware(value);
+            if (current) NoteBlockRead(current);
         } else if (current) {
             current->OnParseKeyValue(key.c_str(), *value ? value : nullptr);
         } else {

@@ -10,7 +10,10 @@
 //   @BEGINSOFTWARE <name>
 //   <key> <value>        one line per key of that software
 //   @ENDSOFTWARE
-// Only active software writes its block; the reader accepts a block for any software.
+// Active software writes its block, and so does inactive software that keeps state through the mode
+// (KeepsStateWhileInactive); the reader accepts a block for any software. Until the first mode is
+// entered (a save before the first frame after a load), the software whose blocks were read stands in
+// for the active list, so the save keeps the blocks the scenario had.
 #pragma once
 
 #include <subsystems/AtlantisSubsystem.h>
@@ -52,6 +55,9 @@ class SimpleGPCSystem : public AtlantisSubsystem {
     void AddSoftware(std::unique_ptr<SimpleGPCSoftware> software);
     const std::vector<std::unique_ptr<SimpleGPCSoftware>>& GetAllSoftware() const { return software_; }
     const std::vector<SimpleGPCSoftware*>& GetActiveSoftware() const { return active_; }
+    //! The software whose blocks a save writes, in creation order: once a mode has been entered the
+    //! active software and the inactive software that keeps state, before that the software read.
+    std::vector<const SimpleGPCSoftware*> GetSavedSoftware() const;
 
     void Realize() override;
     void OnPreStep(double simT, double simDT, double mjd) override;
@@ -63,9 +69,13 @@ class SimpleGPCSystem : public AtlantisSubsystem {
   private:
     //! Creates the flight software in its fixed order.
     void CreateSoftware();
+    //! Adds the software to the read list, once, in creation order.
+    void NoteBlockRead(SimpleGPCSoftware* software);
 
     std::vector<std::unique_ptr<SimpleGPCSoftware>> software_;  //!< creation order
     std::vector<SimpleGPCSoftware*> active_;                    //!< subset of software_, same order
+    std::vector<SimpleGPCSoftware*> read_;  //!< software with a block in the scenario, same order
+    bool modeEntered_ = false;              //!< a pre-step has entered a requested mode
     unsigned int majorMode_ = INITIAL_MAJOR_MODE;
     unsigned int pendingMajorMode_ = NO_PENDING_MODE;
 };

@@ -2,10 +2,10 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "Atlantis.h"
 #include "gpcsw/OrbitalElements.h"
@@ -16,6 +16,9 @@ namespace {
 
 //! Longest target name kept from a scenario.
 constexpr std::size_t kMaxTargetName = 255;
+//! [m] each component of the launch position: a point on the surface of the gravity body, and the
+//! largest planet's radius is below 1e8 m.
+constexpr orvex::NumberRange kLaunchPositionRange_m{-1.0e8, 1.0e8};
 
 }  // namespace
 
@@ -119,8 +122,10 @@ void StateVectorSoftware::OnPreStep(double simT, double simDT, double) {
 
 bool StateVectorSoftware::OnMajorModeChange(unsigned int newMajorMode) {
     if (newMajorMode == 102) {
+        // A loaded run that resumes 102 switches to it again, already airborne: the launch position it
+        // read stays.
         VECTOR3 velocity;
-        if (STS()) GetStateVectors(STS(), launchPosition_, velocity);
+        if (!launchPositionHeld_ && STS()) launchPositionHeld_ = GetStateVectors(STS(), launchPosition_, velocity);
         return false;
     }
     return STS() != nullptr && newMajorMode >= 104 && newMajorMode <= 303;
@@ -133,9 +138,10 @@ bool StateVectorSoftware::OnParseKeyValue(const char* keyword, const char* value
         return true;
     }
     if (std::string(keyword) == "T0_POS") {
-        VECTOR3 p;
-        if (value && std::sscanf(value, "%lf%lf%lf", &p.x, &p.y, &p.z) == 3) {
-            launchPosition_ = p;
+        double p[3] = {};
+        if (orvex::ReadScenarioNumbers(value, p, 3, kLaunchPositionRange_m)) {
+            launchPosition_ = _V(p[0], p[1], p[2]);
+            launchPositionHeld_ = true;
         } else {
             fw::WriteLog(256, "(StateVectorSoftware) Bad T0_POS \"%s\": launch position kept",
                          value ? value : "");

@@ -1,14 +1,17 @@
 // The GPC's knowledge of where the orbiter, and a named target vessel, are going: two trajectory
 // propagators re-seeded from the host's true state at a fixed interval of simulation time, stepped every
-// frame, and answering the other flight software's questions. Active in major modes 104 to 303; at the
-// switch to 102 (lift-off) it keeps the launch position.
+// frame, and answering the other flight software's questions. Active in major modes 104 to 303.
+// The launch position is taken once, at the switch to 102 (lift-off), unless the scenario gave one; from
+// then on the block is saved in every mode, active or not, so a run saved during the ascent (102, 103)
+// resumes with the launch site it had, not with the airborne position of the resumed switch to 102.
 //
 // Frame: the gravity body's equatorial frame (the host's global frame turned by the transpose of the
 // planet's obliquity matrix; left-handed, y along the axis). Times are mission elapsed time.
 //
 // Scenario keys (software block):
 //   TARGET_VESSEL <name>     the target, looked up in Realize; written only while there is one
-//   T0_POS <x> <y> <z>       [m] launch position
+//   T0_POS <x> <y> <z>       [m] launch position; written always while active, and while inactive
+//                            once a launch position is held
 #pragma once
 
 #include <orvex/types.h>
@@ -40,6 +43,8 @@ class StateVectorSoftware : public SimpleGPCSoftware {
     bool OnMajorModeChange(unsigned int newMajorMode) override;
     bool OnParseKeyValue(const char* keyword, const char* value) override;
     void OnSaveState(FILEHANDLE scn) const override;
+    //! Once a launch position is held (taken at lift-off or read).
+    bool KeepsStateWhileInactive() const override { return launchPositionHeld_; }
 
     //! Own current state, with y and z exchanged (right-handed, z along the axis).
     void GetCurrentStateVectors(VECTOR3& position, VECTOR3& velocity) const;
@@ -75,7 +80,8 @@ class StateVectorSoftware : public SimpleGPCSoftware {
     double lastUpdateTime_ = -10000.0;  //!< [s] simT
     StateVectorPropagator ownPropagator_;
     StateVectorPropagator targetPropagator_;
-    VECTOR3 launchPosition_{};  //!< [m] equatorial frame
+    VECTOR3 launchPosition_{};         //!< [m] equatorial frame
+    bool launchPositionHeld_ = false;  //!< taken at lift-off or read from the scenario
     std::string targetName_;
     bool targetSeeded_ = false;
 };

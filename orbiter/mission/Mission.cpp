@@ -38,9 +38,12 @@ Mission::~Mission() = default;
 bool Mission::LoadMission(const std::string& name) {
     fileName_ = name;
     if (!IsValidMissionName(name)) {
-        fw::WriteLog(
-            400, "(Mission) ERROR: Refused mission name \"%s\": not a file name inside Missions\\Orvex\\.",
-            name.c_str());
+        // The flight would run on default parameters: the user must see that, not only the log.
+        oapiWriteWarning(fw::BoundedFormat(400,
+                                           "(Mission) ERROR: Refused mission name \"%s\": not a file name "
+                                           "inside Missions\\Orvex\\.",
+                                           name.c_str())
+                             .c_str());
         return false;
     }
     const std::string path = "Missions\\Orvex\\" + name + ".cfg";
@@ -194,9 +197,11 @@ bool Mission::UseKUBand() const {
 
 Mission* MissionCache::Get(const std::string& name) {
     if (!IsValidMissionName(name)) {
-        fw::WriteLog(
-            400, "(Mission File Management) ERROR: Refused mission name \"%s\"; using the default mission.",
-            name.c_str());
+        oapiWriteWarning(fw::BoundedFormat(400,
+                                           "(Mission File Management) ERROR: Refused mission name \"%s\"; "
+                                           "using the default mission.",
+                                           name.c_str())
+                             .c_str());
         return GetDefault();
     }
     if (auto it = missions_.find(name); it != missions_.end()) {

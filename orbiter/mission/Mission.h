@@ -26,7 +26,8 @@ class Mission {
     Mission(const Mission&) = delete;
     Mission& operator=(const Mission&) = delete;
 
-    //! Reads "Missions\Orvex\<name>.cfg"; false when the name is refused or the file cannot be opened.
+    //! Reads "Missions\Orvex\<name>.cfg"; false when the name is refused (a host warning, which the
+    //! user sees on the console) or the file cannot be opened.
     virtual bool LoadMission(const std::string& name);
     virtual bool SaveMission();
     //! Mission files are never written; always false.
@@ -98,7 +99,7 @@ class Mission {
 };
 
 //! Missions by name (exact, case-sensitive), each loaded once and kept until the cache goes.
-//! A failed load is cached like a good one; a refused name gets the default mission.
+//! A failed load is cached like a good one; a refused name gets the default mission and a host warning.
 class MissionCache {
   public:
     //! Never null; the cache keeps ownership.

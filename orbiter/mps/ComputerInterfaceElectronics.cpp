@@ -2,8 +2,8 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "mps/DigitalComputerUnit.h"
@@ -139,7 +139,9 @@ bool ComputerInterfaceElectronics::ParseLine(const char* line) {
     const char* name = line + prefix.size();
     if (*name == '\0' || !fw::StartsWithNoCase(name + 1, "bWDT")) return false;
     int first = 0, second = 0;
-    if (std::sscanf(name + 1 + std::strlen("bWDT"), "%d %d", &first, &second) == 2) {
+    const char* rest = nullptr;
+    if (orvex::ReadScenarioInt(name + 1 + std::strlen("bWDT"), first, 0, 1, &rest) &&
+        orvex::ReadScenarioInt(rest, second, 0, 1)) {
         expired_[0] = first != 0;
         expired_[1] = second != 0;
     } else {

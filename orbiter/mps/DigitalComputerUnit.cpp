@@ -2,8 +2,8 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -101,8 +101,7 @@ bool DigitalComputerUnit::ParseLine(const char* line) {
     ++name;  // one separator character
     if (fw::StartsWithNoCase(name, "SW")) {
         int process = 0;
-        if (std::sscanf(name + std::strlen("SW"), "%d", &process) == 1 && process >= 0 &&
-            process <= SSMEControllerSW::PROCESSES) {
+        if (orvex::ReadScenarioInt(name + std::strlen("SW"), process, 0, SSMEControllerSW::PROCESSES)) {
             process_ = process;
             savedWordsLoaded_ = false;
         } else {
@@ -112,14 +111,10 @@ bool DigitalComputerUnit::ParseLine(const char* line) {
     }
     if (fw::StartsWithNoCase(name, "MEM")) {
         constexpr int kWords = SAVED_LAST - SAVED_FIRST + 1;
-        unsigned words[kWords] = {};
+        int words[kWords] = {};
         const char* p = name + std::strlen("MEM");
         int read = 0;
-        for (; read < kWords; ++read) {
-            int used = 0;
-            if (std::sscanf(p, "%u%n", &words[read], &used) != 1 || words[read] > 0xFFFFu) break;
-            p += used;
-        }
+        while (read < kWords && orvex::ReadScenarioInt(p, words[read], 0, 0xFFFF, &p)) ++read;
         if (read == kWords) {
             for (int k = 0; k < kWords; ++k)
                 memory_[static_cast<std::size_t>(SAVED_FIRST + k)] = static_cast<std::uint16_t>(words[k]);

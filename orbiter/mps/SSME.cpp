@@ -2,9 +2,9 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "Atlantis.h"
@@ -54,6 +54,12 @@ const PARTICLESTREAMSPEC kDumpStream{.flags = 0,
 
 constexpr double kStartToMainstage_s = 5.0;
 constexpr double kShutdownDuration_s = 6.0;
+// A saved phase time lies within its phase: a start or a shutdown ends in the step that reaches its
+// duration. A shutdown from above 100 % starts a little before its curve's origin (the level first runs
+// down to 100 %), so its time may be slightly negative; -1 s would take a level of 222 %.
+constexpr orvex::NumberRange kPhaseTimeRange_s{-1.0, kShutdownDuration_s};
+//! Valve positions and the last seen positions: closed (0) to fully open (1).
+constexpr orvex::NumberRange kPositionRange{0.0, 1.0};
 
 // Scenario keys.
 constexpr const char* kModelKey = "SSME_model";
@@ -65,6 +71,16 @@ constexpr const char* kBlockIIKey = "SSME_BLOCK_II_pos";
 //! The values after a key that starts the line (any letter case), or null.
 const char* ValuesAfter(const char* line, const char* key) {
     return fw::StartsWithNoCase(line, key) ? line + std::strlen(key) : nullptr;
+}
+
+//! count on/off flags (0 or 1) separated by blanks: all of them or nothing stored.
+bool ReadFlags(const char* text, int* flags, int count) {
+    int read[8] = {};
+    if (count > 8) return false;
+    for (int i = 0; i < count; ++i)
+        if (!orvex::ReadScenarioInt(text, read[i], 0, 1, &text)) return false;
+    for (int i = 0; i < count; ++i) flags[i] = read[i];
+    return true;
 }
 
 void LogBadLine(const std::string& engine, const char* line) {
@@ -190,17 +206,17 @@ void SSME::OnSaveState(FILEHANDLE scn) const {
                                          igniters_[3], igniters_[4], igniters_[5]);
     oapiWriteScenario_string(scn, kIgnitersKey, text.c_str());
     // Positions are written exactly: a valve restored a hair off its command reads as moving.
-    text = fw::BoundedFormat(256, "%.17g %.17g %.17g %.17g %.17g %d %d %d", valves_[CCV].GetPosition(),
-                             valves_[MFV].GetPosition(), valves_[MOV].GetPosition(),
-                             valves_[FPOV].GetPosition(), valves_[OPOV].GetPosition(), solenoids_[0].IsOpen(),
-                             solenoids_[1].IsOpen(), solenoids_[2].IsOpen());
+    text = orvex::FormatScenarioNumbers({valves_[CCV].GetPosition(), valves_[MFV].GetPosition(),
+                                         valves_[MOV].GetPosition(), valves_[FPOV].GetPosition(),
+                                         valves_[OPOV].GetPosition()}) +
+           fw::BoundedFormat(64, " %d %d %d", solenoids_[0].IsOpen(), solenoids_[1].IsOpen(),
+                             solenoids_[2].IsOpen());
     oapiWriteScenario_string(scn, kValvesKey, text.c_str());
     // Without the time into the start or shutdown a restored engine would evaluate its curve from
     // simulation time 0.
     if (state_ == START || state_ == SHUTDOWN) {
         const double phase = restoredPhaseTime_ ? *restoredPhaseTime_ : lastStepTime_ - t0_;
-        text = fw::BoundedFormat(256, "%.17g", phase);
-        oapiWriteScenario_string(scn, kPhaseTimeKey, text.c_str());
+        oapiWriteScenario_string(scn, kPhaseTimeKey, orvex::FormatScenarioNumber(phase).c_str());
     }
     SaveModelState(scn);
     controller_->SaveState(scn);
@@ -209,7 +225,7 @@ void SSME::OnSaveState(FILEHANDLE scn) const {
 bool SSME::OnParseLine(const char* line) {
     if (const char* values = ValuesAfter(line, kModelKey)) {
         int state = 0;
-        if (std::sscanf(values, "%d", &state) == 1 && state >= PRESTART && state <= POSTSHUTDOWN)
+        if (orvex::ReadScenarioInt(values, state, PRESTART, POSTSHUTDOWN))
             state_ = static_cast<short>(state);
         else
             LogBadLine(GetIdentifier(), line);
@@ -217,8 +233,7 @@ bool SSME::OnParseLine(const char* line) {
     }
     if (const char* values = ValuesAfter(line, kIgnitersKey)) {
         int flags[IGNITER_COUNT] = {};
-        if (std::sscanf(values, "%d %d %d %d %d %d", &flags[0], &flags[1], &flags[2], &flags[3], &flags[4],
-                        &flags[5]) == IGNITER_COUNT) {
+        if (ReadFlags(values, flags, IGNITER_COUNT)) {
             for (int i = 0; i < IGNITER_COUNT; ++i) igniters_[static_cast<std::size_t>(i)] = flags[i] != 0;
         } else {
             LogBadLine(GetIdentifier(), line);
@@ -228,10 +243,9 @@ bool SSME::OnParseLine(const char* line) {
     if (const char* values = ValuesAfter(line, kValvesKey)) {
         double pos[VALVE_COUNT] = {};
         int open[SOLENOID_COUNT] = {};
-        if (std::sscanf(values, "%lf %lf %lf %lf %lf %d %d %d", &pos[0], &pos[1], &pos[2], &pos[3], &pos[4],
-                        &open[0], &open[1], &open[2]) == VALVE_COUNT + SOLENOID_COUNT &&
-            std::isfinite(pos[0]) && std::isfinite(pos[1]) && std::isfinite(pos[2]) &&
-            std::isfinite(pos[3]) && std::isfinite(pos[4])) {
+        const char* rest = nullptr;
+        if (orvex::ReadScenarioNumbers(values, pos, VALVE_COUNT, kPositionRange, &rest) &&
+            ReadFlags(rest, open, SOLENOID_COUNT)) {
             for (int i = 0; i < VALVE_COUNT; ++i) valves_[static_cast<std::size_t>(i)].Set(pos[i]);
             for (int i = 0; i < SOLENOID_COUNT; ++i)
                 solenoids_[static_cast<std::size_t>(i)].Set(open[i] != 0);
@@ -242,7 +256,7 @@ bool SSME::OnParseLine(const char* line) {
     }
     if (const char* values = ValuesAfter(line, kPhaseTimeKey)) {
         double phase = 0.0;
-        if (std::sscanf(values, "%lf", &phase) == 1 && std::isfinite(phase) && phase >= 0.0)
+        if (orvex::ReadScenarioNumber(values, phase, kPhaseTimeRange_s))
             restoredPhaseTime_ = phase;
         else
             LogBadLine(GetIdentifier(), line);
@@ -343,17 +357,16 @@ void SSME_BLOCK_II::OnPostShutdown(double, double) {
 }
 
 void SSME_BLOCK_II::SaveModelState(FILEHANDLE scn) const {
-    const std::string text = fw::BoundedFormat(256, "%.17g %.17g", lastMFV_, lastMOV_);
-    oapiWriteScenario_string(scn, kBlockIIKey, text.c_str());
+    oapiWriteScenario_string(scn, kBlockIIKey, orvex::FormatScenarioNumbers({lastMFV_, lastMOV_}).c_str());
 }
 
 bool SSME_BLOCK_II::ParseModelLine(const char* line) {
     const char* values = ValuesAfter(line, kBlockIIKey);
     if (values == nullptr) return false;
-    double mfv = 0.0, mov = 0.0;
-    if (std::sscanf(values, "%lf %lf", &mfv, &mov) == 2 && std::isfinite(mfv) && std::isfinite(mov)) {
-        lastMFV_ = mfv;
-        lastMOV_ = mov;
+    double last[2] = {};
+    if (orvex::ReadScenarioNumbers(values, last, 2, kPositionRange)) {
+        lastMFV_ = last[0];
+        lastMOV_ = last[1];
     } else {
         LogBadLine(GetIdentifier(), line);
     }

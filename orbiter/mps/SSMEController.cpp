@@ -2,9 +2,9 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "Atlantis.h"
@@ -105,7 +105,7 @@ bool VehicleInterfaceElectronics::ParseLine(const char* line) {
                              std::pair<const char*, bool*>{"VIE_VehicleDataSwitch", &vehicleDataChannelA_}}) {
         if (!fw::StartsWithNoCase(line, key)) continue;
         int value = 0;
-        if (std::sscanf(line + std::strlen(key), "%d", &value) == 1)
+        if (orvex::ReadScenarioInt(line + std::strlen(key), value, 0, 1))
             *flag = value != 0;
         else
             LogBadLine("VehicleInterfaceElectronics", line);
@@ -241,33 +241,29 @@ bool OutputElectronics::ParseLine(const char* line) {
     const char* name = line + prefix.size();
     if (*name == '\0') return false;
     ++name;  // one separator character
-    // A 16-bit register from a scenario integer; other values are refused.
-    auto toRegister = [](int value, std::uint16_t& reg) {
-        if (value < 0 || value > 0xFFFF) return false;
-        reg = static_cast<std::uint16_t>(value);
-        return true;
-    };
+    // Registers are 16-bit words; other values are refused.
     if (fw::StartsWithNoCase(name, "StorageRegister")) {
         int value = 0;
-        if (std::sscanf(name + std::strlen("StorageRegister"), "%d", &value) != 1 ||
-            !toRegister(value, storage_))
+        if (orvex::ReadScenarioInt(name + std::strlen("StorageRegister"), value, 0, 0xFFFF))
+            storage_ = static_cast<std::uint16_t>(value);
+        else
             LogBadLine("OutputElectronics", line);
         return true;
     }
     if (fw::StartsWithNoCase(name, "ONOFFCommandRegister")) {
         int first = 0, second = 0;
-        std::uint16_t a = 0, b = 0;
-        if (std::sscanf(name + std::strlen("ONOFFCommandRegister"), "%d %d", &first, &second) == 2 &&
-            toRegister(first, a) && toRegister(second, b))
-            onOff_ = {a, b};
+        const char* rest = nullptr;
+        if (orvex::ReadScenarioInt(name + std::strlen("ONOFFCommandRegister"), first, 0, 0xFFFF, &rest) &&
+            orvex::ReadScenarioInt(rest, second, 0, 0xFFFF))
+            onOff_ = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)};
         else
             LogBadLine("OutputElectronics", line);
         return true;
     }
     if (fw::StartsWithNoCase(name, "SH")) {
+        // Commanded positions run from closed (0) to fully open (1), like the valves they drive.
         double p[VALVE_COUNT] = {};
-        if (std::sscanf(name + std::strlen("SH"), "%lf %lf %lf %lf %lf", &p[0], &p[1], &p[2], &p[3], &p[4]) ==
-            VALVE_COUNT) {
+        if (orvex::ReadScenarioNumbers(name + std::strlen("SH"), p, VALVE_COUNT, {0.0, 1.0})) {
             for (int v = 0; v < VALVE_COUNT; ++v) commanded_[static_cast<std::size_t>(v)] = p[v];
         } else {
             LogBadLine("OutputElectronics", line);

@@ -2,10 +2,11 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_numbers.h>
 #include <orvex/sound.h>
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Atlantis.h"
@@ -110,8 +111,13 @@ void APU::OnPreStep(double, double simDT, double) {
             StepRunning(simDT);
             break;
         default:
-            break;
+            return;
     }
+    // A long step overshoots the schedules (a pressure decaying past zero, the speed's random walk);
+    // held here, no quantity leaves its range and every saved value loads again.
+    fuelPress_psi_.next = std::clamp(fuelPress_psi_.next, 0.0, MAX_PRESSURE_psi);
+    hydPress_psi_.next = std::clamp(hydPress_psi_.next, 0.0, MAX_PRESSURE_psi);
+    speed_pct_.next = std::clamp(speed_pct_.next, 0.0, MAX_SPEED_pct);
 }
 
 void APU::StepStopped(double dt) {
@@ -215,32 +221,33 @@ bool APU::OnParseLine(const char* line) {
     const char* rest = nullptr;
     if ((rest = AfterKey(line, Key("_State")))) {
         int state = 0;
-        if (std::sscanf(rest, "%d", &state) == 1) {
+        if (!orvex::ReadScenarioInt(rest, state, INT_MIN, INT_MAX)) {
+            fw::WriteLog(400, "(APU) %s: no state in \"%s\"; ignored.", GetIdentifier().c_str(), line);
+        } else if (state >= OFF && state <= SHUTTING_DOWN) {
+            state_ = state;
+        } else {
             // A state outside the four would freeze the unit for good.
-            if (state >= OFF && state <= SHUTTING_DOWN)
-                state_ = state;
-            else
-                fw::WriteLog(400, "(APU) %s: state %d in \"%s\" is no unit state; ignored.",
-                             GetIdentifier().c_str(), state, line);
+            fw::WriteLog(400, "(APU) %s: state %d in \"%s\" is no unit state; ignored.",
+                         GetIdentifier().c_str(), state, line);
         }
         return true;
     }
     struct Quantity {
         const char* suffix;
         Buffered* value;
+        double max;
     };
-    const Quantity quantities[] = {
-        {"_FuelPress", &fuelPress_psi_}, {"_HydPress", &hydPress_psi_}, {"_Speed", &speed_pct_}};
+    const Quantity quantities[] = {{"_FuelPress", &fuelPress_psi_, MAX_PRESSURE_psi},
+                                   {"_HydPress", &hydPress_psi_, MAX_PRESSURE_psi},
+                                   {"_Speed", &speed_pct_, MAX_SPEED_pct}};
     for (const Quantity& q : quantities) {
         if (!(rest = AfterKey(line, Key(q.suffix)))) continue;
         double value = 0.0;
-        if (std::sscanf(rest, "%lf", &value) == 1) {
-            if (std::isfinite(value))
-                q.value->Set(value);
-            else
-                fw::WriteLog(400, "(APU) %s: value in \"%s\" is not a number; ignored.",
-                             GetIdentifier().c_str(), line);
-        }
+        if (orvex::ReadScenarioNumber(rest, value, {0.0, q.max}))
+            q.value->Set(value);
+        else
+            fw::WriteLog(400, "(APU) %s: value in \"%s\" is no number from 0 to %g; ignored.",
+                         GetIdentifier().c_str(), line, q.max);
         return true;
     }
     return false;

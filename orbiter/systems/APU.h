@@ -43,6 +43,11 @@ class APU : public AtlantisSubsystem {
     //! [kg/s] fuel flow with the main pump at NORM and at LOW.
     static constexpr double FUEL_FLOW_NORM_kg_s = 0.024569586708333334;
     static constexpr double FUEL_FLOW_LOW_kg_s = 0.011339809250000001;
+    //! [psi] full scale of the fuel and hydraulic pressures; [%] of the speed. The step holds each
+    //! quantity within 0 and its full scale however long the step, and a scenario value outside is
+    //! refused.
+    static constexpr double MAX_PRESSURE_psi = 5000.0;
+    static constexpr double MAX_SPEED_pct = 150.0;
 
     APU(AtlantisSubsystemDirector* director, const std::string& name, int unit);
     ~APU() override;

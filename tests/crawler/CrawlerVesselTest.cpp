@@ -130,8 +130,8 @@ TEST_F(CrawlerVesselTest, ScenarioKeysRoundTrip) {
     EXPECT_DOUBLE_EQ(ct->GetEngine()->GetPower(), 0.125);
     EXPECT_EQ(ct->GetEngine()->GetState(), CrawlerEngine::RUNNING);
     EXPECT_FALSE(ct->IsGroundPositionKnown());
-    // The "@SUBSYSTEM" line itself goes on to the host once the engine has read its block.
-    EXPECT_EQ(host->unknownLines(), 1);
+    // Every line is the crawler's: the engine block's header never reaches the host's parser.
+    EXPECT_EQ(host->unknownLines(), 0);
     // The loaded values are on the lines before the first step.
     EXPECT_FLOAT_EQ(Line(crawler::kSteeringBundle, crawler::kSteerCmd0), 0.15f);
     EXPECT_FLOAT_EQ(Line(crawler::kSteeringBundle, crawler::kSteerAct1), -0.2f);
@@ -140,13 +140,11 @@ TEST_F(CrawlerVesselTest, ScenarioKeysRoundTrip) {
 
     const std::string saved = host->saveScenarioText();
     for (const char* key :
-         {"  VELOCITY 0.25\n", "  TGT_VELOCITY 0.3\n", "  STEERING_ACTUAL 0.100000 -0.200000\n",
-          "  STEERING_COMMANDED 0.150000 -0.250000\n", "  JACK_HEIGHT 0.9\n", "  TARGET_JACK_INDEX 1\n",
-          "  ANGLE 0.010000 -0.020000\n", "  VIEWPOS 4\n", "  STANDALONE 1\n", "@SUBSYSTEM Engine\n",
-          "  ENGINE_POWER 0.125\n", "  ENGINE_STATE 3\n", "@ENDSUBSYSTEM\t\t;Engine\n"})
+         {"  VELOCITY 0.25\n", "  TGT_VELOCITY 0.3\n", "  STEERING_ACTUAL 0.1 -0.2\n",
+          "  STEERING_COMMANDED 0.15 -0.25\n", "  JACK_HEIGHT 0.9\n", "  TARGET_JACK_INDEX 1\n",
+          "  ANGLE 0.01 -0.02\n", "  VIEWPOS 4\n", "  STANDALONE 1\n", "@SUBSYSTEM Engine\n",
+          "  ENGINE_POWER 0.125\n", "  ENGINE_STATE 3\n", "@ENDSUBSYSTEM\t\t;Engine\n", "  GROUND_POS 0 0 0\n"})
         EXPECT_NE(saved.find(key), std::string::npos) << key << "\n" << saved;
-    EXPECT_NE(saved.find("  GROUND_POS 0.0000000000 0.0000000000 0.0000000000\n"), std::string::npos)
-        << saved;
 
     // Saved text read back and saved again is the same text.
     Start();
@@ -160,13 +158,12 @@ TEST_F(CrawlerVesselTest, GroundPositionKeySetsTheKnownPositionAndSurvivesASave)
     Step();
     // Landed: the host's position wins over the stored one and becomes the new ground position.
     const VECTOR3 pose = SurfacePose();
-    char expected[128];
-    std::snprintf(expected, sizeof expected, "  GROUND_POS %.10f %.10f %.10f\n", pose.y, pose.x, pose.z);
+    const std::string expected = "  GROUND_POS " + orvex::FormatScenarioNumbers({pose.y, pose.x, pose.z}) + "\n";
     EXPECT_NE(host->saveScenarioText().find(expected), std::string::npos);
     EXPECT_NEAR(pose.z, 30 * RAD, 1e-9);
 }
 
-TEST_F(CrawlerVesselTest, BadScenarioValuesKeepTheirDefaultsAndTheJackIndexIsLimited) {
+TEST_F(CrawlerVesselTest, BadScenarioValuesKeepTheirDefaultsAndTheJackIndexStaysInTheTable) {
     Crawler* ct =
         Load(Scenario("  TGT_VELOCITY fast\n  VELOCITY nan\n  TARGET_JACK_INDEX 7\n"
                       "  STEERING_ACTUAL 0.5\n  @SUBSYSTEM Engine\n    ENGINE_STATE 9\n"
@@ -174,13 +171,13 @@ TEST_F(CrawlerVesselTest, BadScenarioValuesKeepTheirDefaultsAndTheJackIndexIsLim
     ASSERT_NE(ct, nullptr);
     EXPECT_EQ(ct->GetTargetSpeed(), 0.0);
     EXPECT_EQ(ct->GetSpeed(), 0.0);
-    EXPECT_EQ(ct->GetTargetJackIndex(), 2);
+    EXPECT_EQ(ct->GetTargetJackIndex(), 0);
     EXPECT_EQ(ct->GetActualSteering(0), 0.0);
     EXPECT_EQ(ct->GetEngine()->GetState(), CrawlerEngine::OFF);
     EXPECT_EQ(ct->GetEngine()->GetPower(), 0.0);
-    EXPECT_TRUE(test->logContains("TARGET_JACK_INDEX 7 limited to 0..2"));
+    EXPECT_TRUE(test->logContains("bad value ignored: TARGET_JACK_INDEX 7 (TARGET_JACK_INDEX takes 0..2)"));
     EXPECT_TRUE(test->logContains("bad value ignored: TGT_VELOCITY fast"));
-    Step(10);  // the limited index picks a real table entry
+    Step(10);  // the kept index picks a real table entry
     EXPECT_GT(ct->GetJackHeight(), 0.0);
 }
 

@@ -2,6 +2,7 @@
 #include <OrvexChute.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "GroundTestHost.h"
@@ -99,7 +100,10 @@ TEST(ChuteTest, InflationRoundTripsAndBadValuesAreRefused) {
         ASSERT_TRUE(h.t.load(ChuteScenario()));
         h.t.runFor(1.0);
         saved = h.t.save();
-        EXPECT_NE(saved.find("  CHUTE_INFLATION 0.6\n"), std::string::npos) << saved;
+        // Written exactly: fifty frames of collapse leave a hair off 0.6.
+        const auto at = saved.find("  CHUTE_INFLATION ");
+        ASSERT_NE(at, std::string::npos) << saved;
+        EXPECT_NEAR(std::strtod(saved.c_str() + at + 18, nullptr), 0.6, 1e-12) << saved;
     }
     ChuteHost again;
     ASSERT_TRUE(again.t.load(saved));

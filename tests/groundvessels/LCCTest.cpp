@@ -271,6 +271,25 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"NoOrbiterNoHold", "LC39A", "Nobody", {"OAA", "GVA", "T0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The host may delete the launch tower at any time. The center then leaves the tower's events
+// silent, says so once, and still sends the orbiter its events at their times, where it used to
+// call into the freed tower at the next tower event.
+TEST_F(LCCCountdown, LaunchTowerDeletedDuringTheCountdownIsAbsentForTheCenter) {
+    LoadSite(500);
+    RunTo(300);  // the access arm is back
+    EXPECT_TRUE(LCC().HasTower());
+    ASSERT_TRUE(oapiDeleteVessel(Pad().GetHandle()));
+    EXPECT_FALSE(LCC().HasTower());
+    t.runFor(305);  // past T-0
+    EXPECT_EQ(Orbiter().CallNames(), (std::vector<std::string>{"SendPSN4", "SetLaunchMJD", "StartRSLS"}));
+    EXPECT_EQ(t.logCount("(OrvexLCC::clbkPreStep) LCC: tower \"LC39A\" no longer exists; taken as absent"),
+              1);
+    EXPECT_EQ(t.logCount("no longer exists"), 1);
+    EXPECT_EQ(t.logCount("LCC: OAA"), 1);
+    EXPECT_EQ(t.logCount("LCC: GVA"), 0);
+    EXPECT_TRUE(LCC().HasOrbiter());
+}
+
 TEST_F(LCCCountdown, WithoutALaunchTimeTheCenterStaysIdle) {
     ASSERT_TRUE(t.load(SiteScenario(Block("LCC", "Orvex_LCC", "  PAD_NAME LC39A\n"))));
     oapiDebugString()[0] = '\0';
@@ -318,6 +337,19 @@ TEST_F(LCCScenario, NotANumberLaunchTimeLeavesTheCenterIdle) {
     oapiDebugString()[0] = '\0';
     t.runFor(2);  // no NaN reaches the countdown (the host traps it)
     EXPECT_EQ(Debug(), "");
+}
+
+TEST_F(LCCScenario, VesselKeysTakeNaNInfAndOutOfRangeValuesSilentlyAndSaveThemAgain) {
+    // A launch time too far off to be one is refused: printed in fixed point it would overrun its line.
+    for (const char* value : {"1e308", "-inf", "2e6", "-5"}) {
+        orvex::testing::TestHost h;
+        h.host().registerLinkedModule("Orvex_LCC", LinkedLCCModule());
+        const std::string line = std::string("  LAUNCH_MJD 51544.76\n  LAUNCH_MJD ") + value + "\n";
+        ASSERT_TRUE(h.load(SiteScenario(Block("LCC", "Orvex_LCC", line))));
+        EXPECT_TRUE(h.logContains(std::string("bad LAUNCH_MJD line \"LAUNCH_MJD ") + value + "\"")) << value;
+        const std::string saved = h.save();
+        EXPECT_NE(saved.find("  LAUNCH_MJD 51544.760000\n"), std::string::npos) << value << saved;
+    }
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ class TestOrbiter : public Atlantis {
     //! A stand-in for the launch sequencer once started: GPC start, sparks and T-0 to the platform
     //! named "MLP" (found by class name), each once, at T-31, T-10 and T-0.
     void clbkPreStep(double simt, double simdt, double mjd) override {
-        Atlantis::clbkPreStep(simt, simdt, mjd);
+        {
+            OwnStep own(*this);
+            Atlantis::clbkPreStep(simt, simdt, mjd);
+        }
         if (!sequencing_) return;
         OBJHANDLE h = oapiGetVesselByName("MLP");
         IOrvexMLP* platform = h ? launchsite::AsLaunchPlatform(oapiGetVesselInterface(h)) : nullptr;
@@ -65,8 +68,12 @@ class TestOrbiter : public Atlantis {
             ++sequencerStep_;
         }
     }
+    void clbkPostStep(double simt, double simdt, double mjd) override {
+        OwnStep own(*this);
+        Atlantis::clbkPostStep(simt, simdt, mjd);
+    }
     bool HasHydraulicPressure() const override {
-        ++pressureQueries;
+        if (ownStep_ == 0) ++pressureQueries;
         return pressure;
     }
     void SendPSN4() override { calls.push_back({oapiGetSimTime(), "SendPSN4"}); }
@@ -80,10 +87,18 @@ class TestOrbiter : public Atlantis {
 
     bool pressure = true;
     short tankPercent = 99;
+    //! Pressure queries of the other vessels (the launch control center); the orbiter's own steps ask too.
     mutable int pressureQueries = 0;
     std::vector<OrbiterCall> calls;
 
   private:
+    //! Marks the orbiter's own step while it lasts.
+    struct OwnStep {
+        explicit OwnStep(TestOrbiter& o) : orbiter(o) { ++orbiter.ownStep_; }
+        ~OwnStep() { --orbiter.ownStep_; }
+        TestOrbiter& orbiter;
+    };
+    int ownStep_ = 0;
     double launchMJD_ = 0;
     bool sequencing_ = false;
     int sequencerStep_ = 0;
@@ -95,6 +110,9 @@ inline orvex::host::ModuleExports TestOrbiterModule() {
     m.exitModule = ExitModule;
     m.ovcInit = [](OBJHANDLE h, int f) -> VESSEL* { return new TestOrbiter(h, f); };
     m.ovcExit = [](VESSEL* v) { delete v; };
+    // The orbiter module's own check, so the pad and the center find the stand-in. Written out: the
+    // module's export would pull in its entry points, which clash with the other modules'.
+    m.instance = [](VESSEL* v) -> void* { return dynamic_cast<Atlantis*>(v); };
     return m;
 }
 

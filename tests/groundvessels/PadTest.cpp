@@ -184,6 +184,28 @@ INSTANTIATE_TEST_SUITE_P(Loads, PadGOXTest,
                                            GOXCase{"HoodRaised", 99, false, 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The host may delete the orbiter at any time. Each pad then vents no more GOX and says so once,
+// where it used to read the freed orbiter's tank load in its next step.
+TEST_F(PadTest, OrbiterDeletedWhileTheHoodIsOnTheTankStopsTheGOXVentsOfEachPad) {
+    LoadPads();
+    t.step();
+    for (const char* pad : {"LC39A", "LC39B"}) {
+        EXPECT_TRUE(Pad(pad).HasOrbiter()) << pad;
+        EXPECT_NEAR(GOXLevel(Pad(pad)), 0.198, 1e-12) << pad;
+    }
+    ASSERT_TRUE(oapiDeleteVessel(Orbiter().GetHandle()));
+    t.step(10);
+    for (const char* pad : {"LC39A", "LC39B"}) {
+        EXPECT_FALSE(Pad(pad).HasOrbiter()) << pad;
+        EXPECT_EQ(GOXLevel(Pad(pad)), 0.0) << pad;
+        EXPECT_EQ(Pad(pad).GetThrusterLevel(Pad(pad).GOXVent(1)), 0.0) << pad;
+        EXPECT_EQ(t.logCount("(OrvexPad::clbkPreStep) " + std::string(pad) +
+                             ": orbiter \"Atlantis\" no longer exists; taken as absent"),
+                  1)
+            << pad;
+    }
+}
+
 TEST_F(PadTest, WithoutAnOrbiterNameNoGOXVents) {
     for (const char* line : {"  SHUTTLE \n", "  SHUTTLE\n", "  SHUTTLE LC39B\n"}) {
         LaunchSite other;

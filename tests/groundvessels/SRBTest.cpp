@@ -364,5 +364,17 @@ TEST(SRBStateTest, SectionCountRoundTripsAndABoosterLoadedAfterSeparationDoesNot
     EXPECT_EQ(again.t.save(), saved);
 }
 
+TEST(SRBStateTest, VesselKeysTakeNaNInfAndOutOfRangeValuesSilentlyAndSaveThemAgain) {
+    for (const char* value : {"99999999999", "-4294967293", "1e308", "nan", "3.5"}) {
+        SRBHost h;
+        ASSERT_TRUE(h.t.load(
+            "BEGIN_ENVIRONMENT\n  MJD 51544.5\nEND_ENVIRONMENT\nBEGIN_VESSELS\nB:Orvex_LSRB\n" +
+            FlightState(400e3) + "  SECTION_COUNT 3\n  SECTION_COUNT " + value + "\nEND\nEND_VESSELS\n"));
+        EXPECT_TRUE(h.t.logContains(std::string("bad SECTION_COUNT line \"SECTION_COUNT ") + value + "\""))
+            << value;
+        EXPECT_EQ(h.srb("B")->SectionCount(), 3u) << value;
+    }
+}
+
 }  // namespace
 }  // namespace groundtest

@@ -115,5 +115,55 @@ TEST(StackVesselsModuleTest, HostLoadsSeparatesSavesAndUnloadsTheStackVessels) {
     EXPECT_EQ(third.save(), resaved);
 }
 
+// A run directory may hold a class configuration that gives a booster's or the tank's class name
+// to a vessel of another module (here the host's test module) or of none. The booster and tank
+// lookups take such a vessel as absent, with one log line each, and call nothing on it.
+TEST(StackVesselsModuleTest, BoosterOrTankClassServedByAnotherModuleOrByNoneIsNoBoosterOrTank) {
+    TestHost t;
+    t.addClass("Orvex_LSRB", "Module = OrvexTestModule\nLogFrames = FALSE\n");
+    t.addClass("Orvex_Tank", "Mass = 29000\n");
+    ASSERT_TRUE(
+        t.load("BEGIN_VESSELS\n"
+               "Foreign-LSRB:Orvex_LSRB\n" +
+               FlightState(400e3) +
+               "END\n"
+               "Real-RSRB:Orvex_RSRB\n" +
+               FlightState(401e3) +
+               "END\n"
+               "Plain-ET:Orvex_Tank\n" +
+               FlightState(402e3) +
+               "END\n"
+               "END_VESSELS\n"))
+        << t.log().back();
+    ASSERT_NE(t.host().findModule("OrvexTestModule"), nullptr);
+    VESSEL* foreign = t.vessel("Foreign-LSRB");
+    VESSEL* plain = t.vessel("Plain-ET");
+    VESSEL* real = t.vessel("Real-RSRB");
+    ASSERT_TRUE(foreign && plain && real);
+
+    for (int again = 0; again < 3; ++again) {
+        EXPECT_EQ(stackvessels::AsBooster(foreign), nullptr);
+        EXPECT_FALSE(stackvessels::HandOverBooster(foreign, 0.0, 0.5, 0.5));
+        EXPECT_EQ(stackvessels::AsTank(plain), nullptr);
+        EXPECT_FALSE(stackvessels::ScorchTank(plain));
+        t.step();
+    }
+    EXPECT_EQ(
+        t.logCount(
+            "(Host) orvexGetModuleInstance: vessel \"Foreign-LSRB\" of class \"Orvex_LSRB\" is no "
+            "object of module Orvex_SRB (it is served by module OrvexTestModule); it is taken as absent"),
+        1);
+    EXPECT_EQ(
+        t.logCount("(Host) orvexGetModuleInstance: vessel \"Plain-ET\" of class \"Orvex_Tank\" is no "
+                   "object of module Orvex_Tank (its class configuration names no module); it is taken as "
+                   "absent"),
+        1);
+    // The booster module's own vessel still is one; a class-name mismatch is no refusal to log.
+    EXPECT_NE(stackvessels::AsBooster(real), nullptr);
+    EXPECT_EQ(stackvessels::AsTank(real), nullptr);
+    EXPECT_EQ(t.logCount("is no object of module"), 2);
+    t.runFor(2.0);
+}
+
 }  // namespace
 }  // namespace groundtest

@@ -242,5 +242,18 @@ TEST(TankStateTest, StateExportAppliesAStateRecord) {
     EXPECT_NEAR(pos.y, 6.371e6 + 500e3, 1.0);
 }
 
+TEST(TankStateTest, VesselKeysTakeNaNInfAndOutOfRangeValuesSilentlyAndSaveThemAgain) {
+    for (const char* value : {"nan", "inf", "1e308", "2e5", "0.5"}) {
+        TankHost h;
+        ASSERT_TRUE(
+            h.t.load(TankScenario(std::string("  EMPTY_MASS 30500.5\n  EMPTY_MASS ") + value + "\n")));
+        EXPECT_TRUE(h.t.logContains(std::string("bad EMPTY_MASS line \"EMPTY_MASS ") + value + "\""))
+            << value;
+        EXPECT_DOUBLE_EQ(h.tank()->GetEmptyMass(), 30500.5) << value;
+        const std::string saved = h.t.save();
+        EXPECT_NE(saved.find("  EMPTY_MASS 30500.5\n"), std::string::npos) << value << saved;
+    }
+}
+
 }  // namespace
 }  // namespace groundtest

@@ -3,6 +3,10 @@
 #include <VAB.h>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include <set>
 #include <string>
 
@@ -130,10 +134,15 @@ TEST_F(VABTest, DoorMethodsOfTheScriptObjectAnswerWithFixedValuesAndLeaveTheDoor
 }
 
 TEST_F(VABTest, EveryScriptObjectOfTheBuildingSharesOneClassAndOtherVesselsKeepTheHostClass) {
+    // Scripts have no debug library; the test hands its script the registry.
+    t.host().registerScriptFunction("registry", [](lua_State* L) -> int {
+        lua_pushvalue(L, LUA_REGISTRYINDEX);
+        return 1;
+    });
     Run(R"(
         local a = vessel.get_interface("VAB")
         local b = vessel.get_interface(0)
-        local reg = debug.getregistry()
+        local reg = registry()
         assert(getmetatable(a) == reg["VAB.vtable"] and getmetatable(b) == reg["VAB.vtable"])
         assert(reg["VAB.vtable"].__index == VAB.method)
         assert(getmetatable(VAB.method) == reg["VAB.base"])

@@ -102,6 +102,18 @@ TEST_F(MasterTimingUnitTest, ClocksWrapAfterFourHundredDays) {
     EXPECT_EQ(GMTDigits(0), "001/12:00:01");
 }
 
+TEST_F(MasterTimingUnitTest, AnEventTimerCountingUpWrapsLikeTheClocksAndItsSaveLoadsAgain) {
+    MakeMTU();
+    Load("@SUBSYSTEM MTU\nEVENT_TIMER1 34559999.5 UP STARTED\n@ENDSUBSYSTEM\n");
+    Frame(1.0);
+    const std::string saved = Save();
+    EXPECT_NE(saved.find("  EVENT_TIMER1 0.500000 UP STARTED\n"), std::string::npos) << saved;
+    MakeMTU();
+    Load(saved);
+    EXPECT_EQ(Save(), saved);
+    EXPECT_FALSE(LoggedContaining("(MTU) ERROR"));
+}
+
 TEST_F(MasterTimingUnitTest, METStartsInTheFrameAfterStartMET) {
     MakeMTU();
     Frame(1.0);

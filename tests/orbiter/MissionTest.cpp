@@ -189,6 +189,18 @@ TEST_F(MissionTest, MissionNameWithAPathStaysInsideMissions) {
     EXPECT_FALSE(LoggedContaining("(Mission) Loading mission"));
 }
 
+TEST_F(MissionTest, RefusedMissionNameIsAWarningTheUserSees) {
+    WriteMission("Good", "MECOAlt = 110000\n");
+    MissionCache cache;
+    cache.Get("../Secret");
+    Mission direct("sub/Deep");
+    cache.Get("Good");
+    const std::vector<std::string> expected = {
+        "(Mission File Management) ERROR: Refused mission name \"../Secret\"; using the default mission.",
+        "(Mission) ERROR: Refused mission name \"sub/Deep\": not a file name inside Missions\\Orvex\\."};
+    EXPECT_EQ(Host().warnings(), expected);
+}
+
 TEST_F(MissionTest, ModuleExportsShareTheProcessCache) {
     WriteMission("ExportCheck", "MECOAlt = 111000\n");
     mission::Mission* m = orvexGetMission("ExportCheck");

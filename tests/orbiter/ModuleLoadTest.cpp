@@ -1,6 +1,7 @@
 // The orbiter module as the host loads it: a shared library found by the class configuration.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/host.h"
@@ -64,7 +65,10 @@ TEST(OrvexVesselModuleTest, HostLoadsTheModuleRunsTwoOrbitersAndUnloadsIt) {
     const std::string saved = t.save();
     EXPECT_NE(saved.find("MISSION Default"), std::string::npos) << saved;
     EXPECT_NE(saved.find("EVENT_TIMER0 289.9"), std::string::npos) << saved;  // counted down ~10.1 s
-    EXPECT_NE(saved.find("MET0 130.6"), std::string::npos) << saved;
+    // Written exactly: the clock sums its frames, a hair off 130.6 s.
+    const auto met = saved.find("  MET0 ");
+    ASSERT_NE(met, std::string::npos) << saved;
+    EXPECT_NEAR(std::strtod(saved.c_str() + met + 7, nullptr), 130.6, 1e-9) << saved;
     EXPECT_EQ(saved.find("Discovery"), std::string::npos) << saved;
 }
 

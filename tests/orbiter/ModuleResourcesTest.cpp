@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 #include <vc/ControlParts.h>
 
+#include "Atlantis.h"
 #include "ModuleResources.h"
 #include "OrvexVessel.h"
+#include "cockpit/cockpit_host.h"
+#include "cockpit/vessel_cockpit.h"
+#include "core/host_vessel.h"
 #include "core/host.h"
+#include "panels/PanelR2.h"
 #include "testing/test_host.h"
 
 namespace {
@@ -63,6 +68,60 @@ TEST(ModuleResourcesTest, TwoOrbitersShareOneResourceSetUntilTheModuleUnloads) {
     EXPECT_EQ(vc::GetTalkbackSurface(), nullptr);
     EXPECT_EQ(GetModuleResources().mduFontDC, nullptr);
     EXPECT_EQ(GetModuleResources().mduLabelFont, nullptr);
+}
+
+// Each host of a process initialises the modules its vessels use, but the module's resources exist
+// once: a second host with an orbiter must neither replace them (leaking the first set) nor lose
+// them when the first host, the one that made them, shuts down.
+TEST(ModuleResourcesTest, TwoLiveHostsWithOrbitersShareOneResourceSetUntilTheLastHostGoes) {
+    auto first = std::make_unique<orvex::testing::TestHost>();
+    first->host().registerLinkedModule("OrvexVessel", kExports);
+    ASSERT_TRUE(first->load(Scenario("OrvexVessel", {"Atlantis"})));
+    const ModuleResources made = GetModuleResources();
+    ASSERT_NE(made.mduFontDC, nullptr);
+    ASSERT_NE(made.talkbackSurface, nullptr);
+
+    // The newest host is the one that acts: the second loads while the first is alive.
+    auto second = std::make_unique<orvex::testing::TestHost>();
+    second->host().registerLinkedModule("OrvexVessel", kExports);
+    ASSERT_TRUE(second->load(Scenario("OrvexVessel", {"Discovery"})));
+    EXPECT_EQ(second->logCount("Loading aerodynamic data from file"), 0);  // no second InitModule
+    auto same = [&](const ModuleResources& r) {
+        return r.moduleInstance == made.moduleInstance && r.talkbackSurface == made.talkbackSurface &&
+               r.pbiLightsSurface == made.pbiLightsSurface && r.clockDigitsSurface == made.clockDigitsSurface &&
+               r.digits7SegSurface == made.digits7SegSurface && r.odsButtonsSurface == made.odsButtonsSurface &&
+               r.ssmeLightsSurface == made.ssmeLightsSurface && r.mduFontBitmap == made.mduFontBitmap &&
+               r.mduFontDC == made.mduFontDC && r.mduLabelFont == made.mduLabelFont;
+    };
+    EXPECT_TRUE(same(GetModuleResources()));
+
+    first.reset();  // its orbiter and its share of the module go; the resources stay
+    EXPECT_TRUE(same(GetModuleResources()));
+    EXPECT_EQ(vc::GetTalkbackSurface(), made.talkbackSurface);
+    EXPECT_EQ(orvex::host::moduleNameOf(GetModuleResources().moduleInstance), "OrvexVessel");
+    int w = 0, h = 0;
+    EXPECT_TRUE(oapiGetSurfaceSize(made.talkbackSurface, &w, &h));
+    EXPECT_GT(ChannelSum(made.mduFontDC, 5, 36, 5, 9, GetGValue), 5 * 255);  // 'A' still on the sheet
+
+    // The other host flies on and draws its panels from the shared set: the cockpit of panel R2,
+    // every area of it redrawn.
+    orvex::host::HostVessel& discovery = *second->host().vesselByName("Discovery");
+    Atlantis* sts = second->vesselAs<Atlantis>("Discovery");
+    ASSERT_NE(sts, nullptr);
+    second->step(5);
+    sts->AddOrbiterVisual(_V(0, 0, 0));
+    ASSERT_TRUE(second->host().cockpit().loadVC(discovery, 0));
+    sts->GetPanelR2()->RegisterVC();
+    ASSERT_FALSE(discovery.cockpit->areas.empty());
+    for (const auto& [id, area] : discovery.cockpit->areas) oapiVCTriggerRedrawArea(-1, id);
+    EXPECT_GT(second->host().cockpit().deliverRedraws(), 0);
+    second->step(5);
+    EXPECT_FALSE(second->logContains("Loading bitmap"));
+
+    second.reset();  // the last host: ExitModule
+    EXPECT_EQ(GetModuleResources().talkbackSurface, nullptr);
+    EXPECT_EQ(GetModuleResources().mduFontDC, nullptr);
+    EXPECT_EQ(vc::GetTalkbackSurface(), nullptr);
 }
 
 TEST(ModuleResourcesTest, MissingBitmapsLeaveNullResourcesAndTheirLogLines) {

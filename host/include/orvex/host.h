@@ -7,3 +7,4 @@
 #include <orvex/vessel.h>
 #include <orvex/oapi.h>
 #include <orvex/module.h>
+#include <orvex/module_instance.h>

@@ -10,11 +10,18 @@ class VESSEL;
 // Declared here so that a module's definitions are checked against what the host calls.
 // InitModule and ExitModule are optional; ovcInit and ovcExit are required.
 
-//! Once, before the module's first vessel; hModule identifies the module for its lifetime.
+//! Once per load, before the module's first vessel in any host of the process; hModule
+//! identifies the module for its lifetime.
 DLLCLBK void InitModule(HINSTANCE hModule);
-//! Once at shutdown, after the module's last vessel is gone.
+//! Once at shutdown of the last host that used the module, after its last vessel is gone.
 DLLCLBK void ExitModule(HINSTANCE hModule);
 //! Creates the vessel object for a new vessel; null when it cannot be created.
 DLLCLBK VESSEL* ovcInit(OBJHANDLE hVessel, int flightmodel);
 //! Destroys what ovcInit returned.
 DLLCLBK void ovcExit(VESSEL* vessel);
+//! Optional, for a module whose own vessel class other modules call: the vessel object as that
+//! class (the class pointer, as void*), or null when the object is not of it. The check belongs
+//! here because the class's type information lives in this module only. The host calls it just
+//! for vessels this module made; other modules reach it through orvexGetModuleInstance
+//! (orvex/module_instance.h), never by name.
+DLLCLBK void* orvexInstance(VESSEL* vessel);

@@ -13,6 +13,8 @@ class VESSEL;
 
 // ---- log and debug line (host/core) ----
 void oapiWriteLog(const char* line);
+//! A log line the user should see at once: the runner also shows it on the console.
+void oapiWriteWarning(const char* line);
 void oapiWriteLogV(const char* format, ...) __attribute__((format(printf, 1, 2)));
 //! The host's one-line debug buffer (at least 256 characters); the last writer wins.
 char* oapiDebugString();
@@ -41,6 +43,8 @@ void oapiWriteItem_vec(FILEHANDLE f, const char* item, const VECTOR3& value);
 
 // ---- scenario reading and writing (host/core) ----
 //! Next line of the current vessel block, leading blanks removed; false at the block's end.
+//! The line is the vessel's to read and edit in place until its clbkLoadStateEx returns; reading
+//! further lines does not move or change it.
 bool oapiReadScenario_nextline(FILEHANDLE scn, char*& line);
 void oapiWriteLine(FILEHANDLE scn, const char* line);
 void oapiWriteScenario_string(FILEHANDLE scn, const char* item, const char* string);

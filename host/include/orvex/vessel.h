@@ -12,7 +12,8 @@
 //   -> ovcExit (destructor); module ExitModule after its last vessel.
 //
 // The host hands out exactly the object ovcInit returned; a module that finds
-// another vessel checks its class name before casting it to a known class.
+// another vessel checks its class name, then reaches another module's class only
+// through orvexGetModuleInstance (orvex/module_instance.h), never by a cast of its own.
 #pragma once
 
 #include <orvex/physics.h>

@@ -14,7 +14,7 @@ using orvex::host::ModuleExports;
 
 TEST(BitmapResources, AModuleFindsItsEmbeddedBitmapsByNumber) {
     Module probe("CockpitProbe", ModuleExports{});
-    HBITMAP talkback = LoadBitmap(&probe, MAKEINTRESOURCE(113));
+    HBITMAP talkback = LoadBitmap(probe.instance(), MAKEINTRESOURCE(113));
     ASSERT_NE(talkback, nullptr);
     SIZE size;
     ASSERT_TRUE(GetBitmapSize(talkback, &size));
@@ -32,7 +32,7 @@ TEST(BitmapResources, AModuleFindsItsEmbeddedBitmapsByNumber) {
     DeleteObject(talkback);
 
     // The glyph sheet: 16 x 16 cells of 18 x 33; "A" (65) has ink in its cell, the blank (32) none.
-    HBITMAP font = LoadBitmap(&probe, MAKEINTRESOURCE(117));
+    HBITMAP font = LoadBitmap(probe.instance(), MAKEINTRESOURCE(117));
     ASSERT_NE(font, nullptr);
     auto glyphs = orvex::host::cockpit::bitmapCanvas(font);
     EXPECT_EQ(glyphs->width(), 288);
@@ -48,7 +48,7 @@ TEST(BitmapResources, AModuleFindsItsEmbeddedBitmapsByNumber) {
     DeleteObject(font);
 
     // A surface straight from a resource, as the modules build their drawing surfaces.
-    SURFHANDLE digits = oapiCreateSurface(LoadBitmap(&probe, MAKEINTRESOURCE(116)), true);
+    SURFHANDLE digits = oapiCreateSurface(LoadBitmap(probe.instance(), MAKEINTRESOURCE(116)), true);
     int w = 0, h = 0;
     ASSERT_TRUE(oapiGetSurfaceSize(digits, &w, &h));
     EXPECT_EQ(w, 512);
@@ -60,7 +60,7 @@ TEST(BitmapResources, GlyphSheetShrinksInPlaceToFiveByNineCells) {
     // The display units' glyph context: the sheet in a memory context, halftone-shrunk onto 80 x 144
     // of the same context, then 5 x 9 glyphs copied from (5 (k mod 16), 9 (k div 16)).
     Module probe("CockpitProbe", ModuleExports{});
-    HBITMAP sheet = LoadBitmap(&probe, MAKEINTRESOURCE(117));
+    HBITMAP sheet = LoadBitmap(probe.instance(), MAKEINTRESOURCE(117));
     ASSERT_NE(sheet, nullptr);
     HDC display = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
     HDC glyphs = CreateCompatibleDC(display);
@@ -85,13 +85,13 @@ TEST(BitmapResources, GlyphSheetShrinksInPlaceToFiveByNineCells) {
 TEST(BitmapResources, MissingNumbersAndForeignModulesGiveNull) {
     Module probe("CockpitProbe", ModuleExports{});
     Module other("NoSuchModule", ModuleExports{});
-    EXPECT_EQ(LoadBitmap(&probe, MAKEINTRESOURCE(999)), nullptr);
-    EXPECT_EQ(LoadBitmap(&other, MAKEINTRESOURCE(113)), nullptr);
+    EXPECT_EQ(LoadBitmap(probe.instance(), MAKEINTRESOURCE(999)), nullptr);
+    EXPECT_EQ(LoadBitmap(other.instance(), MAKEINTRESOURCE(113)), nullptr);
     EXPECT_EQ(LoadBitmap(nullptr, MAKEINTRESOURCE(113)), nullptr);
-    EXPECT_EQ(LoadBitmap(&probe, "TALKBACK"), nullptr);  // only numbers name resources
-    EXPECT_EQ(oapiCreateSurface(LoadBitmap(&probe, MAKEINTRESOURCE(118)), true), nullptr);
+    EXPECT_EQ(LoadBitmap(probe.instance(), "TALKBACK"), nullptr);  // only numbers name resources
+    EXPECT_EQ(oapiCreateSurface(LoadBitmap(probe.instance(), MAKEINTRESOURCE(118)), true), nullptr);
     // A dialog template is no bitmap.
-    EXPECT_EQ(LoadBitmap(&probe, MAKEINTRESOURCE(101)), nullptr);
+    EXPECT_EQ(LoadBitmap(probe.instance(), MAKEINTRESOURCE(101)), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/module_loader.h"
 #include "test_support.h"
 #include "test_vessel.h"
 
@@ -235,6 +239,75 @@ TEST(Lifecycle, ModulesLinkedIntoTheProcessAreUsedByName) {
         EXPECT_EQ(linked::g_exits, 0);
     }
     EXPECT_EQ(linked::g_exits, 1);
+}
+
+namespace shared {
+
+std::vector<std::string> g_calls;  // "init"/"exit" with the host current at the call
+HINSTANCE g_initHandle = nullptr;
+HINSTANCE g_exitHandle = nullptr;
+
+std::string currentHost() {
+    return Host::current() ? Host::current()->runDir().filename().string() : "-";
+}
+void init(HINSTANCE h) {
+    g_initHandle = h;
+    g_calls.push_back("init " + currentHost());
+}
+void exit(HINSTANCE h) {
+    g_exitHandle = h;
+    g_calls.push_back("exit " + currentHost());
+}
+
+}  // namespace shared
+
+// A module's own globals exist once per process: with two hosts alive, each with vessels of the
+// module, InitModule runs once for the first and ExitModule once after the last, whichever goes
+// first, and both hosts hand the module the same instance handle.
+TEST(Lifecycle, TwoLiveHostsInitialiseAModuleOnceAndExitItAfterTheLastOne) {
+    shared::g_calls.clear();
+    const ModuleExports exports{shared::init, shared::exit, linked::create, linked::destroy};
+    // A host acts while it is the newest one alive: each loads its scenario before the next is made.
+    auto load = [&](TestHost& t) {
+        t.host().registerLinkedModule("SharedProbe", exports);
+        t.addClass("Probe", "Module = SharedProbe\n");
+        addTestVesselClass(t, "LogFrames = FALSE\n");
+        return t.load(scenarioWith({{"P", "Probe"}, {"T", "TestVessel"}}));
+    };
+    auto first = std::make_unique<TestHost>();
+    ASSERT_TRUE(load(*first));
+    auto second = std::make_unique<TestHost>();
+    ASSERT_TRUE(load(*second));
+    const std::string firstDir = first->runDir().filename().string();
+    const std::string secondDir = second->runDir().filename().string();
+    EXPECT_EQ(shared::g_calls, std::vector<std::string>{"init " + firstDir});
+    EXPECT_EQ(first->host().findModule("SharedProbe")->instance(), shared::g_initHandle);
+    EXPECT_EQ(second->host().findModule("SharedProbe")->instance(), shared::g_initHandle);
+    EXPECT_EQ(orvex::host::moduleNameOf(shared::g_initHandle), "SharedProbe");
+    // The library the class configurations load: InitModule in the first host's log only.
+    EXPECT_EQ(first->logCount("OrvexTestModule: InitModule"), 1);
+    EXPECT_EQ(second->logCount("OrvexTestModule: InitModule"), 0);
+    EXPECT_EQ(first->host().findModule("OrvexTestModule")->instance(),
+              second->host().findModule("OrvexTestModule")->instance());
+
+    first.reset();  // the host that initialised the modules goes first
+    EXPECT_EQ(shared::g_calls, std::vector<std::string>{"init " + firstDir});
+    second->step(3);
+    EXPECT_FALSE(second->logContains("ExitModule"));
+    second->host().deleteVessel(*second->host().vesselByName("T"));
+    second->step();
+    EXPECT_FALSE(second->logContains("ExitModule"));  // the host keeps its share to its end
+    second.reset();
+    EXPECT_EQ(shared::g_calls, (std::vector<std::string>{"init " + firstDir, "exit " + secondDir}));
+    EXPECT_EQ(shared::g_exitHandle, shared::g_initHandle);
+
+    // A host after them all initialises the module anew.
+    TestHost later;
+    later.host().registerLinkedModule("SharedProbe", exports);
+    later.addClass("Probe", "Module = SharedProbe\n");
+    ASSERT_TRUE(later.load(scenarioWith({{"P", "Probe"}})));
+    EXPECT_EQ(shared::g_calls.size(), 3u);
+    EXPECT_EQ(shared::g_calls.back(), "init " + later.runDir().filename().string());
 }
 
 TEST(Lifecycle, PlainHostVesselIsBuiltFromItsConfiguration) {

@@ -50,6 +50,7 @@ TEST(RunnerArguments, BadUsageIsRefusedWithAReason) {
         {{"run"}, "run needs a scenario"},
         {{"run", "x.scn", "--for"}, "--for needs a value"},
         {{"run", "x.scn", "--for", "soon"}, "--for needs a number"},
+        {{"run", "x.scn", "--for", "1e300"}, "--for must be at most 1e9 s"},
         {{"run", "x.scn", "--dt", "0"}, "--dt needs a positive number"},
         {{"run", "x.scn", "--dt", "20"}, "--dt must be at most 10 s"},
         {{"run", "x.scn", "--snapshot", "5:vc"}, "--snapshot needs T:WHAT:FILE"},
@@ -169,11 +170,72 @@ TEST_F(RunnerRun, SavedScenarioGoesWhereTheUserSaysAndLoadsAgain) {
     EXPECT_TRUE(fs::exists(dir_ / "out" / "again.scn"));
 }
 
-TEST_F(RunnerRun, SnapshotThatCannotBeTakenIsReportedAndTheRunGoesOn) {
+TEST_F(RunnerRun, SnapshotThatCannotBeWrittenFailsTheRunThatGoesOnToItsEnd) {
     RunOptions o = options(write("a.scn", orvex::testing::scenarioWith({{"Box", "Crate"}})));
     o.forSeconds = 0.2;
     o.snapshots.push_back(Snapshot{0.1, "vc:999", "shots/none.png"});
-    EXPECT_EQ(run(o, out_, err_, false), kOk) << err_.str();
+    EXPECT_EQ(run(o, out_, err_, false), kRunFailed) << err_.str();
+    EXPECT_NE(out_.str().find("simulated  0.20 s"), std::string::npos) << out_.str();
     EXPECT_NE(out_.str().find("snapshots  0 of 1 written"), std::string::npos) << out_.str();
     EXPECT_NE(out_.str().find("(orvex) Snapshot vc:999 at 0.1"), std::string::npos) << out_.str();
+    EXPECT_NE(err_.str().find("1 snapshot(s) could not be written"), std::string::npos) << err_.str();
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "saved.scn"));
+
+    // A script's snapshot that cannot be written fails the run the same way.
+    std::ostringstream out2, err2;
+    RunOptions scripted = options(o.scenario);
+    scripted.scriptFile = write("s.lua", "log('shot=' .. tostring(snapshot('hud', '../outside.png')))");
+    EXPECT_EQ(run(scripted, out2, err2, false), kRunFailed) << err2.str();
+    EXPECT_NE(out2.str().find("shot=false"), std::string::npos) << out2.str();
+    EXPECT_NE(err2.str().find("1 snapshot(s) could not be written"), std::string::npos) << err2.str();
+}
+
+TEST_F(RunnerRun, ScriptsThatKeepWaitingForNoTimeStillReachTheEndOfFor) {
+    const std::string scenario = write("a.scn", orvex::testing::scenarioWith({{"Box", "Crate"}}));
+    const char* const scripts[] = {
+        "while true do wait(0) end",       "while true do wait(-1) end",
+        "while true do wait_until(0) end", "while true do wait_until(simt()) end",
+        "while true do wait(0 / 0) end",   "wait(1e300)",
+    };
+    for (const char* script : scripts) {
+        std::ostringstream out, err;
+        RunOptions o = options(scenario);
+        o.scriptFile = write("s.lua", script);
+        o.forSeconds = 0.1;
+        EXPECT_EQ(run(o, out, err, false), kOk) << script << ": " << err.str();
+        EXPECT_NE(out.str().find("simulated  0.10 s in 5 frames"), std::string::npos)
+            << script << ": " << out.str();
+    }
+}
+
+TEST_F(RunnerRun, ScriptThatNeverWaitsEndsTheRunWithTheScriptFailureCode) {
+    RunOptions o = options(write("a.scn", orvex::testing::scenarioWith({{"Box", "Crate"}})));
+    o.scriptFile = write("s.lua", "log('looping')\nwhile true do end\n");
+    EXPECT_EQ(run(o, out_, err_, false), kRunFailed) << err_.str();
+    EXPECT_NE(err_.str().find("s.lua:2: stopped after 100000000 instructions without a wait"),
+              std::string::npos)
+        << err_.str();
+    EXPECT_NE(out_.str().find("(Script) "), std::string::npos) << out_.str();
+}
+
+// Regression: a run whose vessel state turned into NaN went on, exited 0 and wrote a save the host
+// then refused to load.
+TEST_F(RunnerRun, VesselStateLostMidRunStopsTheRunWithAFailureAndNoSave) {
+    std::ofstream(dir_ / "out" / "Config" / "Vessels" / "TestVessel.cfg")
+        << "Module = OrvexTestModule\nLogFrames = FALSE\n";
+    RunOptions o = options(write("a.scn",
+                                 "BEGIN_VESSELS\nT:TestVessel\n  LOSE_STATE_AT 0.5\nEND\n"
+                                 "Box:Crate\nEND\nEND_VESSELS\n"));
+    o.forSeconds = 3.0;
+    EXPECT_EQ(run(o, out_, err_, false), kRunFailed) << err_.str();
+    const std::string line =
+        "(Host) Vessel \"T\": state record with a non-finite value refused; the run stops";
+    EXPECT_NE(err_.str().find("orvex: the run stopped at 0.5 s: " + line), std::string::npos) << err_.str();
+    EXPECT_NE(out_.str().find("simulated  0.50 s in 25 frames"), std::string::npos) << out_.str();
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "saved.scn"));
+    const std::string log = read(dir_ / "out" / "orvex.log");
+    std::size_t count = 0;
+    for (std::size_t at = log.find("\"T\""); at != std::string::npos; at = log.find("\"T\"", at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;  // one line names the vessel
+    EXPECT_NE(log.find("(Host) Save refused: the run has failed"), std::string::npos) << log;
 }

@@ -96,6 +96,44 @@ TEST(Time, RandomNumbersAreUniformAndRepeatableFromTheSeed) {
     for (double r : first) EXPECT_EQ(oapiRand(), r);
 }
 
+// Regression: a loaded run started the generator over from its seed, so the numbers it drew (engine
+// jitter, noise) were not those the unbroken run drew next.
+TEST(Time, RandomSequenceRestartedByASaveAndALoad) {
+    std::string saved;
+    std::vector<double> next;
+    {
+        TestHost t;
+        t.host().setRandomState(7, 0);  // a run started with its own seed
+        addTestVesselClass(t);
+        ASSERT_TRUE(t.load(scenarioWith({{"A", "TestVessel"}})));
+        EXPECT_EQ(t.save().find("RANDOM"), std::string::npos);  // nothing drawn: the text stays
+        for (int i = 0; i < 5; ++i) oapiRand();
+        saved = t.save();
+        for (int i = 0; i < 3; ++i) next.push_back(oapiRand());
+    }
+    EXPECT_NE(saved.find("  RANDOM 7 5\n"), std::string::npos) << saved;
+    TestHost t2;  // seed 1 of its own: the scenario's generator wins
+    addTestVesselClass(t2);
+    ASSERT_TRUE(t2.load(saved));
+    EXPECT_EQ(t2.save(), saved);
+    for (double r : next) EXPECT_EQ(oapiRand(), r);
+}
+
+TEST(Time, BadRandomLinesFailTheLoadAndKeepTheHostsGenerator) {
+    double first = 0;
+    {
+        TestHost fresh;
+        first = oapiRand();
+    }
+    for (const char* value : {"7", "7 x", "-1 5", "7 -5", "7 5 9", "1.5 2", "4294967296 1", "1 1000000001"}) {
+        SCOPED_TRACE(value);
+        TestHost t;
+        EXPECT_FALSE(t.load(std::string("BEGIN_ENVIRONMENT\n  RANDOM ") + value + "\nEND_ENVIRONMENT\n"));
+        EXPECT_TRUE(t.logContains("RANDOM needs a seed 0..4294967295 and a count of draws 0..1000000000"));
+        EXPECT_EQ(oapiRand(), first);
+    }
+}
+
 TEST(DebugString, KeepsTheLastWriterText) {
     TestHost t;
     std::snprintf(oapiDebugString(), 256, "first %d", 1);

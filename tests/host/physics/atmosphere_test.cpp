@@ -30,6 +30,52 @@ TEST(Us76Atmosphere, MatchesTheStandardTable) {
     }
 }
 
+// Above 500 km the standard's gases are in diffusive equilibrium at its thermosphere temperature:
+// each falls off with its own molecular mass. Number densities at 500 km [m^-3] of atomic
+// oxygen, helium, nitrogen and hydrogen reproduce the standard's density and pressure at 500 and
+// 1000 km; between those the profile follows from the physics alone.
+ATMPARAM DiffusiveEquilibrium(double z_m) {
+    struct Gas {
+        double n500, M, alpha;  // [m^-3], [kg/kmol], thermal diffusion factor
+    };
+    const Gas gases[] = {{1.8358e13, 15.9994, 0},
+                         {3.2155e12, 4.0026, -0.40},
+                         {2.6398e11, 28.0134, 0},
+                         {8.0e10, 1.00797, -0.25}};
+    const double R0 = 6356766.0, g0 = 9.80665, Rstar = 8314.32, k = 1.380622e-23, NA = 6.022169e26;
+    const auto T = [&](double z) {
+        const double xi = (z - 120000.0) * (R0 + 120000.0) / (R0 + z);
+        return 1000.0 - 640.0 * std::exp(-1.875e-5 * xi);
+    };
+    // Integral of g / (R* T) from 500 km to z (Simpson's rule).
+    const int n = 200;
+    const double h = (z_m - 500000.0) / n;
+    double I = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double z = 500000.0 + i * h;
+        const double f = g0 * std::pow(R0 / (R0 + z), 2) / (Rstar * T(z));
+        I += f * (i == 0 || i == n ? 1 : i % 2 ? 4 : 2);
+    }
+    I *= h / 3;
+    double number = 0, mass = 0;
+    for (const Gas& gas : gases) {
+        const double ni = gas.n500 * std::pow(T(500000.0) / T(z_m), 1 + gas.alpha) * std::exp(-gas.M * I);
+        number += ni;
+        mass += ni * gas.M / NA;
+    }
+    return ATMPARAM{T(z_m), number * k * T(z_m), mass};
+}
+
+TEST(Us76Atmosphere, ThermosphereAbove500kmFollowsTheStandardThrough1000km) {
+    for (double z_km = 425; z_km < 1000; z_km += 25) {
+        const ATMPARAM ref = DiffusiveEquilibrium(z_km * 1000);
+        const ATMPARAM a = earth::atmosphere(z_km * 1000);
+        EXPECT_NEAR(a.T, ref.T, 0.05) << "z " << z_km << " km";
+        EXPECT_NEAR(a.rho, ref.rho, 5e-3 * ref.rho) << "z " << z_km << " km";
+        EXPECT_NEAR(a.p, ref.p, 5e-3 * ref.p) << "z " << z_km << " km";
+    }
+}
+
 TEST(Us76Atmosphere, SpeedOfSoundAtSeaLevelIs661KnotsAndProfileIsSmoothAbove86km) {
     EXPECT_NEAR(earth::speedOfSound(earth::atmosphere(0).T), 661.47 * 1852.0 / 3600.0, 0.02);
     // Density falls monotonically, with no jump at the joins of the model.

@@ -131,5 +131,88 @@ TEST_F(GroundTest, TouchdownFromASinkRollsOutToRestWithoutBouncingAway) {
     EXPECT_LT(braked, 0.5 * free);
 }
 
+// A vessel put far below the ground (a module's state record, or a scenario the host refuses
+// now) used to meet a spring force in proportion to its depth: thousands of kilometres gave a
+// speed past every limit within one frame, and the long lever arms of a large vessel tumbled it as
+// fast. The contact force is bounded, so the vessel rises out at a few metres a second; one just
+// below the ground comes out and comes to rest on its points. Time warp does not make it unstable.
+TEST_F(GroundTest, VesselPlacedDeepInsideTheEarthRisesOutWithBoundedForces) {
+    enum class Shape { Craft, OrbiterGear, TailSitterStack, StiffPoints };
+    struct Case {
+        const char* what;
+        double depth_m;  // moved straight down by this
+        double warp;
+        Shape shape;
+    };
+    const Case cases[] = {
+        {"5 m", 5, 1, Shape::Craft},
+        {"100 m", 100, 1, Shape::Craft},
+        {"3000 km", 2985500, 1, Shape::Craft},
+        {"3000 km, orbiter gear", 2985500, 1, Shape::OrbiterGear},
+        {"3000 km, stack points, warp 10", 2985500, 10, Shape::TailSitterStack},
+        {"5 m, stack points", 5, 1, Shape::TailSitterStack},
+        {"3000 km, stiff points", 2985500, 1, Shape::StiffPoints},
+        {"5 m, stiff points, warp 100", 5, 100, Shape::StiffPoints},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        orvex::testing::TestHost h;
+        h.addClass("Craft", "Module = OrvexPhysicsTestCraft\n");
+        h.host().registerLinkedModule("OrvexPhysicsTestCraft", craftModule());
+        ASSERT_TRUE(h.load(vessels({{"C", "Craft", "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 45\n"}})));
+        Craft& c = *h.vesselAs<Craft>("C");
+        switch (k.shape) {
+            case Shape::Craft:
+                break;
+            case Shape::OrbiterGear:  // moments and points of the orbiter on its gear
+                c.SetPMI(_V(120.2, 108.8, 13.497));
+                c.SetTouchdownPoints(_V(0, -3.8, 17), _V(-3.96, -5.1, -4.3), _V(3.96, -5.1, -4.3));
+                break;
+            case Shape::TailSitterStack:  // of the stack standing on its tail
+                c.SetPMI(_V(249.62, 239.97, 67.43));
+                c.SetTouchdownPoints(_V(0, -10, -55.8), _V(-7, 7, -55.8), _V(7, 7, -55.8));
+                break;
+            case Shape::StiffPoints: {
+                TOUCHDOWNVTX points[3] = {{_V(0, -2, 3), 1e12, 1e3, 3, 0.1},
+                                          {_V(-2, -2, -2), 1e12, 1e3, 3, 0.1},
+                                          {_V(2, -2, -2), 1e12, 1e3, 3, 0.1}};
+                c.SetTouchdownPoints(points, 3);
+                break;
+            }
+        }
+        h.step();
+        // Moved straight down, at rest on the turning Earth.
+        VESSELSTATUS2 st;
+        c.GetStatusEx(&st);
+        st.status = 0;
+        st.rpos -= unit(st.rpos) * k.depth_m;
+        st.rvel = crossp(earth::rotationVector(), st.rpos);
+        c.DefSetStateEx(&st);
+        h.host().setTimeAcceleration(k.warp);
+        double fastest = 0, fastestTurn = 0;
+        const double startAltitude = c.GetAltitude();
+        for (int i = 0; i < 250 && !h.host().runFailed(); ++i) {
+            h.step();
+            VECTOR3 w;
+            c.GetAngularVel(w);
+            fastest = std::max(fastest, c.GetGroundspeed());
+            fastestTurn = std::max(fastestTurn, length(w));
+        }
+        // Deep below, the equal loads of the points turn the vessel over once, points up, while it
+        // rises at about 6 m/s.
+        EXPECT_FALSE(h.host().runFailed()) << h.host().runFailure();
+        EXPECT_LT(fastest, 100.0);
+        EXPECT_LT(fastestTurn, 10.0);
+        EXPECT_GT(c.GetAltitude(), startAltitude);
+        if (k.depth_m < 10) {
+            // Out and standing on its points.
+            h.host().setTimeAcceleration(1);
+            for (int i = 0; i < 30 * 50 && !(c.GetFlightStatus() & FLIGHTSTATUS_LANDED); ++i) h.step();
+            EXPECT_TRUE(c.GetFlightStatus() & FLIGHTSTATUS_LANDED);
+            EXPECT_GT(c.GetAltitude(), 0.0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::physics_test

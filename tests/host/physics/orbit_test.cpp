@@ -1,4 +1,5 @@
-// Free flight under gravity: a circular orbit keeps its period and energy; J2 turns the node.
+// Free flight under gravity: a circular orbit keeps its period and energy; J2 turns the node; a
+// tumbling body keeps its angular momentum and rotational energy.
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
@@ -73,6 +74,58 @@ TEST_F(J2Test, NodeOfA51DegreeOrbitRegressesAtTheTextbookRate) {
     EXPECT_LT(dOmega, 0.0);
     EXPECT_NEAR(dOmega / expected, 1.0, 0.03)
         << "node moved " << dOmega * DEG << " deg, expected " << expected * DEG;
+}
+
+// A body of unequal moments tumbling fast, with frames of time acceleration 1, 10 and 100: no
+// torque acts, so its angular momentum in space and its rotational energy must stay as they were.
+// An explicit rate update of the gyroscopic term gains energy every frame once a frame turns the
+// body by a large angle, and soon tumbles it past every limit.
+TEST(TumblingBody, FastTumbleOfUnequalMomentsAtTimeAccelerationKeepsMomentumAndEnergy) {
+    struct Case {
+        double frame_s;
+        const char* vrot;  // deg/s
+    };
+    const Case cases[] = {
+        {0.02, "200 250 150"}, {0.2, "200 250 150"}, {2.0, "200 250 150"},
+        {0.2, "5 360 5"},  // about the middle axis, where the tumble flips over and over
+        {0.2, "900 1100 700"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame_s) + " s, VROT " + c.vrot);
+        orvex::testing::TestHostOptions o;
+        o.frameLength_s = c.frame_s;
+        orvex::testing::TestHost t(o);
+        t.addClass("Tumbler", "Mass = 1000\nSize = 2\nInertia = 1 4 9\n");
+        ASSERT_TRUE(t.load(vessels({{"T", "Tumbler",
+                                     "  STATUS Orbiting Earth\n  RPOS 1e9 0 0\n  RVEL 0 0 0\n  AROT 10 20 30\n"
+                                     "  VROT " + std::string(c.vrot) + "\n"}})));
+        VESSEL& v = *t.vessel("T");
+        VECTOR3 pmi;
+        v.GetPMI(pmi);
+        auto state = [&](double& energy, VECTOR3& momentum) {
+            VECTOR3 w;
+            MATRIX3 R;
+            v.GetAngularVel(w);
+            v.GetRotationMatrix(R);
+            const VECTOR3 Lb{pmi.x * w.x, pmi.y * w.y, pmi.z * w.z};
+            energy = 0.5 * dotp(w, Lb);
+            momentum = mul(R, Lb);
+        };
+        double e0, e;
+        VECTOR3 l0, l;
+        state(e0, l0);
+        double worstEnergy = 0, worstMomentum = 0;
+        const int frames = static_cast<int>(std::lround(60.0 / c.frame_s));
+        for (int i = 0; i < frames; ++i) {
+            t.step();
+            state(e, l);
+            worstEnergy = std::max(worstEnergy, std::abs(e / e0 - 1.0));
+            worstMomentum = std::max(worstMomentum, length(l - l0) / length(l0));
+        }
+        EXPECT_FALSE(t.host().runFailed()) << t.host().runFailure();
+        EXPECT_LT(worstMomentum, 1e-9);
+        EXPECT_LT(worstEnergy, 1e-4);
+    }
 }
 
 }  // namespace

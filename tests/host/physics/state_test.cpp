@@ -1,10 +1,20 @@
 // Default scenario state, lift-off from the ground, centre-of-gravity shifts and drag elements.
+#include <memory>
+
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
 namespace {
 
 class StateTest : public PhysicsTest {};
+
+//! A host of its own with the "Craft" class, for runs beside the fixture's.
+std::unique_ptr<orvex::testing::TestHost> craftHost() {
+    auto h = std::make_unique<orvex::testing::TestHost>();
+    h->addClass("Craft", "Module = OrvexPhysicsTestCraft\n");
+    h->host().registerLinkedModule("OrvexPhysicsTestCraft", craftModule());
+    return h;
+}
 
 TEST_F(StateTest, SaveLoadSaveGivesTheSameTextForLandedAndFreeVessels) {
     ASSERT_TRUE(t.load(vessels({{"L", "Craft",
@@ -42,6 +52,44 @@ TEST_F(StateTest, BadStateLinesFailTheLoadAndTheVesselGetsASaneState) {
     EXPECT_NEAR(craft("B").GetAltitude(), 2.0, 1e-6);
     t.step(5);  // and nothing falls apart
     EXPECT_NEAR(craft("B").GetAltitude(), 2.0, 1e-6);
+}
+
+// A free-flight position deep inside Earth is no state at all: it used to load, and the first frame
+// threw the vessel out at billions of metres a second. It fails the load now, the vessel placed
+// landed; a position just below the surface, with part of the vessel above it, still loads.
+TEST_F(StateTest, FreeFlightPositionInsideTheEarthFailsTheLoad) {
+    struct Case {
+        std::string rpos;
+        bool refused;
+    };
+    // The craft's farthest touchdown point is sqrt(13) = 3.61 m from its centre.
+    const Case cases[] = {
+        {"3385500 0 0", true},
+        {"0 0 0", true},
+        {"0 -6000000 0", true},
+        {num(earth::kRadius - 3.7) + " 0 0", true},
+        {num(earth::kRadius - 3.5) + " 0 0", false},  // partly above the ground
+        {"6371100 0 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rpos);
+        auto h = craftHost();
+        const bool loaded = h->load(
+            vessels({{"F", "Craft", "  STATUS Orbiting Earth\n  RPOS " + c.rpos + "\n  RVEL 0 7000 0\n"}}));
+        EXPECT_EQ(loaded, !c.refused);
+        EXPECT_EQ(h->logContains("lies inside Earth"), c.refused);
+        VESSEL& f = *h->vessel("F");
+        EXPECT_EQ((f.GetFlightStatus() & FLIGHTSTATUS_LANDED) != 0, c.refused);
+        h->step(5);
+        EXPECT_FALSE(h->host().runFailed()) << h->host().runFailure();
+        const std::string saved = h->save();
+        EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+    }
+    auto h = craftHost();
+    EXPECT_FALSE(h->load(vessels({{"F", "Craft", "  STATUS Orbiting Earth\n  RPOS 3385500 0 0\n"}})));
+    EXPECT_TRUE(h->logContains("(Host) F: free-flight position RPOS 3385500 0 0 lies inside Earth, 2985500 m "
+                               "below the surface (more than the vessel's size of 3.605551275463989 m); "
+                               "placed landed at 0 0"));
 }
 
 TEST_F(StateTest, LandedVesselLiftsOffWhenThrustExceedsItsWeight) {
@@ -116,6 +164,188 @@ TEST_F(StateTest, VariableDragElementReadsItsValueEveryStep) {
     t.step();
     c.GetDragVector(D);
     EXPECT_NEAR(length(D), c.GetDynPressure() * 0.005, 1e-3 * c.GetDynPressure() * 0.005);
+}
+
+// Regression: absurd state values turned the state into NaN in the first frame, the run saved it and
+// the host refused the save.
+TEST_F(StateTest, AbsurdStateValuesAreRefusedAtLoadAndTheSaveLoadsAgain) {
+    const std::string free = freeState(_V(6771000, 0, 0), _V(0, 7668.6, 0));
+    const std::string landed = "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 90\n";
+    struct Case {
+        const std::string& base;
+        const char* line;
+        const char* key;
+    };
+    const Case cases[] = {
+        {free, "RVEL 1e9 0 0", "RVEL"},       {free, "RVEL nan 0 0", "RVEL"},
+        {free, "VROT 0 1e9 0", "VROT"},       {free, "VROT 0 0 -inf", "VROT"},
+        {free, "RPOS 1e300 0 0", "RPOS"},     {free, "AROT 0 0 1e6", "AROT"},
+        {free, "PRPLEVEL 0:1e9", "PRPLEVEL"}, {free, "PRPLEVEL 0:-0.5", "PRPLEVEL"},
+        {free, "THLEVEL 0:1.5", "THLEVEL"},   {free, "THLEVEL 0:nan", "THLEVEL"},
+        {free, "THLEVEL -1:0.5", "THLEVEL"},  {free, "THLEVEL 0.5:1", "THLEVEL"},
+        {landed, "POS 0 1e308", "POS"},       {landed, "POS 1e308 0", "POS"},
+        {landed, "POS 0 91", "POS"},          {landed, "HEADING 1e300", "HEADING"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto h = craftHost();
+        EXPECT_FALSE(h->load(vessels({{"F", "Craft", c.base + "  " + c.line + "\n"}})));
+        EXPECT_TRUE(h->logContains("(Host) F: bad " + std::string(c.key) + " line \"" + c.line +
+                                   "\" ignored (values"));
+        h->step(10);
+        EXPECT_FALSE(h->host().runFailed()) << h->host().runFailure();
+        const std::string saved = h->save();
+        ASSERT_FALSE(saved.empty());
+        EXPECT_TRUE(craftHost()->load(saved)) << saved;
+    }
+}
+
+//! A craft that makes its thrusters at three moments of its start: one with its class, one in its
+//! post-creation and one in its first pre-step. It never sets a level itself.
+class Jets : public Craft {
+  public:
+    using Craft::Craft;
+    void clbkSetClassCaps(FILEHANDLE cfg) override {
+        Craft::clbkSetClassCaps(cfg);
+        th[0] = CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1000, tank, 3000);
+    }
+    void clbkPostCreation() override { th[1] = CreateThruster(_V(0, 0, 0), _V(0, 1, 0), 1000, tank, 3000); }
+    void clbkPreStep(double, double, double) override {
+        if (!th[2]) th[2] = CreateThruster(_V(0, 0, 0), _V(1, 0, 0), 1000, tank, 3000);
+    }
+    THRUSTER_HANDLE th[3] = {};
+};
+
+std::unique_ptr<orvex::testing::TestHost> jetsHost() {
+    auto h = std::make_unique<orvex::testing::TestHost>();
+    h->addClass("Jets", "Module = OrvexPhysicsTestJets\n");
+    orvex::host::ModuleExports m;
+    m.ovcInit = [](OBJHANDLE hv, int f) -> VESSEL* { return new Jets(hv, f); };
+    m.ovcExit = [](VESSEL* v) { delete v; };
+    h->host().registerLinkedModule("OrvexPhysicsTestJets", m);
+    return h;
+}
+
+// Regression: a vessel saved with its engines running loaded with every thruster at level 0, so its
+// first frame had no thrust and the resumed run ended off the unbroken one.
+TEST(ThrusterLevels, LostOverASaveAndALoad) {
+    auto straight = jetsHost();
+    ASSERT_TRUE(straight->load(vessels({{"J", "Jets", freeState(_V(6771000, 0, 0), _V(0, 7668.6, 0))}})));
+    straight->step();
+    Jets& a = *straight->vesselAs<Jets>("J");
+    const double levels[3] = {0.25, 0.5, 0.75};
+    for (int i = 0; i < 3; ++i) a.SetThrusterLevel(a.th[i], levels[i]);
+    straight->runFor(1.0);
+    const std::string saved = straight->save();
+    EXPECT_NE(saved.find("  THLEVEL 0:0.25 1:0.5 2:0.75\n"), std::string::npos) << saved;
+
+    auto resumed = jetsHost();
+    ASSERT_TRUE(resumed->load(saved));
+    Jets& b = *resumed->vesselAs<Jets>("J");
+    // Made with the class and in the post-creation: the levels are there before the first frame.
+    EXPECT_EQ(b.GetThrusterLevel(b.th[0]), 0.25);
+    EXPECT_EQ(b.GetThrusterLevel(b.th[1]), 0.5);
+    EXPECT_EQ(b.th[2], nullptr);
+    // A save before the first frame keeps the level that waits for its thruster.
+    EXPECT_EQ(resumed->save(), saved);
+    resumed->step();
+    EXPECT_EQ(b.GetThrusterLevel(b.th[2]), 0.75);
+
+    // Two seconds on from the save point in both runs (the resumed one has had its first frame).
+    straight->runFor(2.0);
+    resumed->runFor(2.0 - resumed->host().frameLength());
+    VECTOR3 pa, pb, va, vb;
+    a.GetGlobalPos(pa);
+    b.GetGlobalPos(pb);
+    a.GetGlobalVel(va);
+    b.GetGlobalVel(vb);
+    EXPECT_LT(length(pa - pb), 1e-6);
+    EXPECT_LT(length(va - vb), 1e-6);
+    EXPECT_EQ(b.GetPropellantMass(b.tank), a.GetPropellantMass(a.tank));
+    EXPECT_FALSE(resumed->logContains("THLEVEL"));
+}
+
+TEST(ThrusterLevels, ALevelForAThrusterTheVesselNeverMakesIsLoggedAfterItsFirstFrame) {
+    auto h = jetsHost();
+    ASSERT_TRUE(h->load(vessels(
+        {{"J", "Jets", freeState(_V(6771000, 0, 0), _V(0, 7668.6, 0)) + "  THLEVEL 0:1 7:0.5 0:0.5\n"}})));
+    Jets& j = *h->vesselAs<Jets>("J");
+    EXPECT_EQ(j.GetThrusterLevel(j.th[0]), 0.5);  // named twice: the last level counts
+    EXPECT_FALSE(h->logContains("names thruster"));
+    h->step();
+    EXPECT_EQ(h->logCount("(Host) J: THLEVEL names thruster 7, which the vessel does not have"), 1);
+    // Dropped: neither saved nor given to a thruster made later.
+    const std::string saved = h->save();
+    EXPECT_NE(saved.find("  THLEVEL 0:0.5\n"), std::string::npos) << saved;
+    for (int i = 3; i < 8; ++i) j.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1000, j.tank, 3000);
+    EXPECT_EQ(j.GetThrusterLevel(j.GetThrusterHandleByIndex(7)), 0.0);
+}
+
+TEST_F(StateTest, ValuesAtTheLimitsLoadRunAndSaveToTheSameText) {
+    ASSERT_TRUE(t.load(vessels({{"F", "Craft",
+                                 "  STATUS Orbiting Earth\n  RPOS 7000000 0 0\n  RVEL 100000 -100000 100000\n"
+                                 "  AROT -360 360 -360\n  VROT 3600 0 0\n  PRPLEVEL 0:1\n"},
+                                {"L", "Craft",
+                                 "  STATUS Landed Earth\n  POS 360 -90\n  HEADING -360\n"
+                                 "  PRPLEVEL 0:0\n"}})))
+        << t.log().back();
+    const std::string first = t.save();
+    ASSERT_FALSE(first.empty());
+    t.step(50);
+    EXPECT_FALSE(t.host().runFailed()) << t.host().runFailure();
+    const std::string moved = t.save();
+    ASSERT_FALSE(moved.empty());
+    auto t2 = craftHost();
+    ASSERT_TRUE(t2->load(moved));
+    EXPECT_EQ(t2->save(), moved);
+}
+
+TEST_F(StateTest, StateLostDuringARunStopsItWithOneLineNamingTheVesselAndNoSave) {
+    struct Case {
+        const char* what;
+        std::function<void(Craft&)> act;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a force no structure survives", [](Craft& c) { c.AddForce(_V(0, 0, 1e308), _V(0, 0, 0)); },
+         "velocity"},
+        {"a torque past the largest double", [](Craft& c) { c.AddForce(_V(0, 1e308, 0), _V(1e10, 0, 0)); },
+         "not finite"},
+        {"a state record with a NaN",
+         [](Craft& c) {
+             VESSELSTATUS2 st;
+             c.GetStatusEx(&st);
+             st.vrot.z = std::nan("");
+             c.DefSetStateEx(&st);
+         },
+         "state record with a non-finite value refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto host = craftHost();
+        orvex::testing::TestHost& h = *host;
+        ASSERT_TRUE(h.load(vessels({{"F", "Craft", freeState(_V(6771000, 0, 0), _V(0, 7668.6, 0))},
+                                    {"G", "Craft", freeState(_V(0, 6771000, 0), _V(7668.6, 0, 0))}})));
+        Craft& f = *h.vesselAs<Craft>("F");
+        VECTOR3 before;
+        f.GetGlobalPos(before);
+        f.preStep = [&](double, double, double) { c.act(f); };
+        h.step(5);
+        ASSERT_TRUE(h.host().runFailed());
+        EXPECT_EQ(h.logCount("Vessel \"F\""), 1);
+        EXPECT_EQ(h.logCount("Vessel \"G\""), 0);
+        EXPECT_NE(h.host().runFailure().find("(Host) Vessel \"F\": "), std::string::npos);
+        EXPECT_NE(h.host().runFailure().find(c.fault), std::string::npos) << h.host().runFailure();
+        EXPECT_NE(h.host().runFailure().find("the run stops"), std::string::npos);
+        // The rest of the host never sees the lost state: the vessel stands where it was.
+        VECTOR3 after;
+        f.GetGlobalPos(after);
+        EXPECT_TRUE(std::isfinite(after.x + after.y + after.z));
+        EXPECT_LT(dist(before, after), 7668.6 * 0.1 + 1.0);
+        EXPECT_EQ(h.host().saveScenarioText(), "");
+        EXPECT_TRUE(h.logContains("(Host) Save refused: the run has failed"));
+        EXPECT_FALSE(h.host().saveScenarioFile("Scenarios/Lost.scn"));
+    }
 }
 
 }  // namespace

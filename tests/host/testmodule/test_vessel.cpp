@@ -6,6 +6,7 @@
 //   DELETE_AT t        deletes itself in the first post-step at or after t
 //   SPAWN_AT t NAME    creates a TestVessel NAME in the first post-step at or after t
 //   KILL_AT t NAME     deletes vessel NAME in the first pre-step at or after t
+//   LOSE_STATE_AT t    hands the host a state record with a NaN velocity in the first post-step at or after t
 // Class configuration: LogFrames (bool, default TRUE) and the Test* items logged by clbkSetClassCaps.
 #include "test_vessel.h"
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +67,8 @@ class TestVessel : public TestVesselInterface {
                 note_ = line[4] == ' ' ? line + 5 : "";
             } else if (!std::strncmp(line, "DOOR", 4)) {
                 if (!sscan_state(line + 4, door_)) say("bad DOOR line");
+            } else if (!std::strncmp(line, "LOSE_STATE_AT", 13)) {
+                std::sscanf(line + 13, "%lf", &loseStateAt_);
             } else if (!std::strncmp(line, "DELETE_AT", 9)) {
                 std::sscanf(line + 9, "%lf", &deleteAt_);
             } else if (!std::strncmp(line, "SPAWN_AT", 8) &&
@@ -134,6 +138,13 @@ class TestVessel : public TestVesselInterface {
             spawnName_.clear();
             OBJHANDLE h = oapiCreateVesselEx(name.c_str(), GetClassName(), &st);
             say("spawned %s %s", name.c_str(), h ? "ok" : "failed");
+        }
+        if (loseStateAt_ >= 0 && simt >= loseStateAt_) {
+            loseStateAt_ = -1;
+            VESSELSTATUS2 st;
+            GetStatusEx(&st);
+            st.rvel.x = std::nan("");
+            DefSetStateEx(&st);
         }
         if (deleteAt_ >= 0 && simt >= deleteAt_) {
             deleteAt_ = -1;
@@ -226,6 +237,7 @@ class TestVessel : public TestVesselInterface {
     std::string note_;
     AnimState door_;
     double deleteAt_ = -1;
+    double loseStateAt_ = -1;
     double spawnAt_ = 0;
     std::string spawnName_;
     double killAt_ = 0;

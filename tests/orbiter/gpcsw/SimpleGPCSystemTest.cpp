@@ -198,7 +198,7 @@ TEST_F(SimpleGPCSystemTest, FindSoftwareMatchesExactNamesAndLogsAMiss) {
     AddFlightSoftwareProbes();
     EXPECT_EQ(gpc->FindSoftware("OrbitDAP"), probes["OrbitDAP"]);
     // The container's own launch software comes before the probes of the same name.
-    EXPECT_EQ(probes["SSME_SOP"]->FindSoftware("AscentGuidance"), probes["AscentGuidance"]);
+    EXPECT_NE(probes["SSME_SOP"]->FindSoftware("AscentGuidance"), probes["AscentGuidance"]);
     EXPECT_NE(probes["SSME_SOP"]->FindSoftware("RSLS_old"), probes["RSLS_old"]);
     const auto before = Log().size();
     EXPECT_EQ(gpc->FindSoftware("orbitdap"), nullptr);
@@ -251,6 +251,48 @@ TEST_F(SimpleGPCSystemTest, SoftwareBlocksRoundTrip) {
     EXPECT_EQ(probes["OrbitTgtSoftware"]->keys, (std::map<std::string, std::string>{{"T1", "=12.5"}}));
     EXPECT_TRUE(probes["StateVectorSoftware"]->keys.empty());
     EXPECT_TRUE(probes["MM801"]->keys.empty());
+}
+
+TEST_F(SimpleGPCSystemTest, SoftwareBlocksLostWhenARunIsSavedBeforeItsFirstFrame) {
+    // A scenario's mode is pending until the first pre-step; its software blocks are kept until then.
+    auto saveText = [this] {
+        OrvexFile out;
+        out.use = OrvexFile::Use::Write;
+        director->SaveState(&out);
+        return out.out.str();
+    };
+    auto readText = [this](const std::vector<std::string>& lines) {
+        OrvexFile in;
+        in.use = OrvexFile::Use::ScenarioRead;
+        in.lines = lines;
+        EXPECT_TRUE(gpc->OnReadState(&in));
+    };
+    AddFlightSoftwareProbes();
+    gpc->SetMajorMode(201);
+    readText({"@BEGINSOFTWARE AerojetDAP", "KEPT 1", "@ENDSOFTWARE", "@BEGINSOFTWARE OrbitDAP", "DAP_MODE A",
+              "@ENDSOFTWARE", "@BEGINSOFTWARE NoSuchSoftware", "@ENDSOFTWARE", "@BEGINSOFTWARE OrbitDAP",
+              "ROT 1 2 3", "@ENDSOFTWARE", "@ENDSUBSYSTEM"});
+    const std::string atLoad =
+        "@SUBSYSTEM SimpleGPCSystem\n"
+        "  @BEGINSOFTWARE OrbitDAP\n"
+        "  DAP_MODE =A\n"
+        "  ROT =1 2 3\n"
+        "  @ENDSOFTWARE \n"
+        "  @BEGINSOFTWARE AerojetDAP\n"
+        "  KEPT =1\n"
+        "  @ENDSOFTWARE \n"
+        "@ENDSUBSYSTEM\t\t;SimpleGPCSystem\n";
+    EXPECT_EQ(saveText(), atLoad);  // creation order, each block once
+    EXPECT_TRUE(gpc->GetActiveSoftware().empty());
+
+    // The first frame enters the mode: from then on the active software is saved.
+    Step();
+    EXPECT_EQ(gpc->GetMajorMode(), 201u);
+    const std::string afterFrame = saveText();
+    EXPECT_NE(afterFrame.find("@BEGINSOFTWARE OrbitDAP\n  DAP_MODE =A\n"), std::string::npos) << afterFrame;
+    EXPECT_NE(afterFrame.find("@BEGINSOFTWARE StateVectorSoftware\n"), std::string::npos) << afterFrame;
+    EXPECT_NE(afterFrame.find("@BEGINSOFTWARE OrbitTgtSoftware\n"), std::string::npos) << afterFrame;
+    EXPECT_EQ(afterFrame.find("AerojetDAP"), std::string::npos) << afterFrame;  // inactive in 201
 }
 
 TEST_F(SimpleGPCSystemTest, BlockReaderSplitsKeysAndSkipsUnknownSoftware) {

@@ -237,3 +237,81 @@ TEST_F(LaunchSequencer, TheSequencerRunsOnlyInMajorMode101AndBelow) {
 
 }  // namespace
 }  // namespace launch_test
+
+namespace launch_test {
+namespace {
+
+// A countdown saved in its last half minute: the launch control center hands over only once, at
+// T-31 s, so the sequencer keeps its launch time and count in the orbiter's scenario.
+class LaunchSequencerSaved : public LaunchFixture {
+  protected:
+    static std::string SequencerBlock(const std::string& lines) {
+        return "@SUBSYSTEM SimpleGPCSystem\n@BEGINSOFTWARE RSLS_old\n" + lines +
+               "@ENDSOFTWARE\n@ENDSUBSYSTEM\n";
+    }
+};
+
+TEST_F(LaunchSequencerSaved, ACountSavedAtTMinus20CountsOnAfterTheLoad) {
+    ASSERT_NE(LoadInMode(101), nullptr);
+    ReportAll(kReady, 0.0);
+    RSLS().SetLaunchMJD(oapiGetSimMJD() + 31.0 / 86400.0);
+    RSLS().StartRSLS();
+    test->runFor(11.0);
+    const double T = RSLS().GetTimeToLaunch();
+    const double launchMJD = RSLS().GetLaunchMJD();
+    const double savedMJD = oapiGetSimMJD();
+    const std::string block = SavedVesselBlock();
+    EXPECT_NE(block.find("@BEGINSOFTWARE RSLS_old\n  LAUNCH_MJD "), std::string::npos) << block;
+
+    Restart();
+    ASSERT_NE(LoadInMode(101, block), nullptr);
+    host->setStartMJD(savedMJD);  // the vessel block alone carries no date
+    ReportAll(kReady, 0.0);
+    EXPECT_EQ(SavedVesselBlock(), block);
+    EXPECT_TRUE(RSLS().IsActive());
+    EXPECT_EQ(RSLS().GetLaunchMJD(), launchMJD);
+    test->step();
+    EXPECT_NEAR(RSLS().GetTimeToLaunch(), T - 0.02, 1e-5);
+    while (RSLS().GetTimeToLaunch() > 9.0) test->step();
+    EXPECT_FALSE(RSLS().IsAborted()) << RSLS().GetFailureMessage();
+    for (unsigned short e = 1; e <= 3; ++e)
+        EXPECT_EQ(std::count(Unit(e).words.begin(), Unit(e).words.end(), mps::EIU::START_ENABLE), 1) << e;
+}
+
+TEST_F(LaunchSequencerSaved, AnAbortedOrIdleSequencerSavesNothing) {
+    ASSERT_NE(LoadInMode(101), nullptr);
+    test->step();  // the major mode and its software from the first step
+    EXPECT_NE(SavedVesselBlock().find("@BEGINSOFTWARE RSLS_old\n  @ENDSOFTWARE"), std::string::npos);
+    RSLS().StartRSLS();  // without a launch time: aborts in the first step
+    test->step();
+    ASSERT_TRUE(RSLS().IsAborted());
+    EXPECT_NE(SavedVesselBlock().find("@BEGINSOFTWARE RSLS_old\n  @ENDSOFTWARE"), std::string::npos);
+}
+
+TEST_F(LaunchSequencerSaved, BadSavedValuesAreLoggedAndLeaveItIdle) {
+    struct Case {
+        const char* lines;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"LAUNCH_MJD soon\n", "(RSLS_old) Bad LAUNCH_MJD \"soon\""},
+        {"LAUNCH_MJD nan\n", "(RSLS_old) Bad LAUNCH_MJD \"nan\""},
+        {"LAUNCH_MJD -1\n", "(RSLS_old) Bad LAUNCH_MJD \"-1\""},
+        {"LAUNCH_MJD\n", "(RSLS_old) Bad LAUNCH_MJD \"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Restart();
+        ASSERT_NE(LoadInMode(101, SequencerBlock(c.lines)), nullptr);
+        EXPECT_TRUE(LoggedContaining(c.logged));
+        EXPECT_FALSE(RSLS().IsActive());
+    }
+    // A bad count still resumes the sequence, from the first step's own time to launch.
+    Restart();
+    ASSERT_NE(LoadInMode(101, SequencerBlock("LAUNCH_MJD 51544.5002\nT later\n")), nullptr);
+    EXPECT_TRUE(LoggedContaining("(RSLS_old) Bad T \"later\""));
+    EXPECT_TRUE(RSLS().IsActive());
+}
+
+}  // namespace
+}  // namespace launch_test

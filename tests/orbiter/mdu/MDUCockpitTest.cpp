@@ -21,7 +21,6 @@ namespace {
 using orvex::host::cockpit::CockpitHost;
 using orvex::host::cockpit::MfdState;
 
-constexpr COLORREF kLabel = RGB(0, 255, 216);
 constexpr int kOrbitMode = 1;  // the host's first mode: labels REF TGT DST PRJ FRM, a second page
 constexpr int kMapMode = 3;    // four labels, one page
 

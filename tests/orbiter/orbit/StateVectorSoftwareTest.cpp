@@ -210,6 +210,65 @@ TEST_F(StateVectorSoftwareTest, LaunchPositionIsTakenAtLiftOffAndKeptInTheScenar
     EXPECT_LT(length(Software(again)->GetLaunchSitePosition() - t0), 1.0);
 }
 
+TEST_F(StateVectorSoftwareTest, GPCSoftwareBlocksLostWhenARunIsSavedBeforeItsFirstFrame) {
+    // Saved at time 0, as a run of no frames or a script's save before its first wait does.
+    const std::string scenario = "BEGIN_VESSELS\nAtlantis:OrvexVessel\n  CONFIGURATION 3\n  OPS 201\n" +
+                                 OrbitLines(400e3, 51.6 * RAD) +
+                                 SoftwareBlock("  T0_POS 1.25 -2.5 6378137.125\n") + "END\nEND_VESSELS\n";
+    ASSERT_TRUE(host->loadScenarioText(scenario));
+    const std::string first = host->saveScenarioText();
+    EXPECT_NE(first.find("  @BEGINSOFTWARE StateVectorSoftware\n  T0_POS 1.25 -2.5 6378137.125\n"),
+              std::string::npos)
+        << first;
+    Restart();
+    ASSERT_TRUE(host->loadScenarioText(first));
+    EXPECT_EQ(host->saveScenarioText(), first);
+    // Once the mode is entered the software is active and saves the same block.
+    test->step();
+    EXPECT_NE(SavedVesselBlock().find("T0_POS 1.25 -2.5 6378137.125\n"), std::string::npos);
+}
+
+// Regression: saved during the ascent (102, 103, where the software is inactive) the launch position
+// was not written, and the resumed switch to 102 took it again from the airborne orbiter.
+TEST_F(StateVectorSoftwareTest, LaunchPositionLostWhenARunIsSavedDuringTheAscent) {
+    for (unsigned int mode : {102u, 103u}) {
+        SCOPED_TRACE(mode);
+        Restart();
+        Atlantis* sts = LoadInOrbit();
+        ASSERT_NE(sts, nullptr);
+        sts->GetGPCSystem()->SetMajorMode(102);
+        test->step();
+        const VECTOR3 t0 = Software(sts)->GetLaunchSitePosition();
+        sts->GetGPCSystem()->SetMajorMode(mode);
+        test->runFor(10);  // some 76 km on
+        EXPECT_EQ(sts->GetGPCMajorMode(), static_cast<int>(mode));
+        const std::string saved = host->saveScenarioText();
+        EXPECT_NE(saved.find("@BEGINSOFTWARE StateVectorSoftware\n  T0_POS "), std::string::npos) << saved;
+
+        Restart();
+        ASSERT_TRUE(host->loadScenarioText(saved));
+        Atlantis* again = Orbiter();
+        ASSERT_NE(again, nullptr);
+        test->step();  // enters the saved mode
+        EXPECT_EQ(again->GetGPCMajorMode(), static_cast<int>(mode));
+        EXPECT_LT(length(Software(again)->GetLaunchSitePosition() - t0), 1.0);
+        auto launchLine = [](const std::string& text) {
+            const auto at = text.find("T0_POS ");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        };
+        EXPECT_EQ(launchLine(host->saveScenarioText()), launchLine(saved));
+    }
+}
+
+TEST_F(StateVectorSoftwareTest, SaveInAModeWhereItIsInactiveWritesNoBlockBeforeALaunchPositionIsHeld) {
+    // On the pad (101) nothing is held yet: the scenario keeps the text it has.
+    Atlantis* sts = LoadInOrbit();
+    ASSERT_NE(sts, nullptr);
+    sts->GetGPCSystem()->SetMajorMode(101);
+    test->step();
+    EXPECT_EQ(SavedVesselBlock().find("StateVectorSoftware"), std::string::npos);
+}
+
 TEST_F(StateVectorSoftwareTest, BadLaunchPositionIsLoggedAndIgnored) {
     Atlantis* sts = LoadInOrbit(SoftwareBlock("  T0_POS 1 two 3\n"));
     ASSERT_NE(sts, nullptr);

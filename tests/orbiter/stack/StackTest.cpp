@@ -26,10 +26,12 @@ class StackTest : public OrbiterFixture {
         orvex::host::ModuleExports srb;
         srb.ovcInit = [](OBJHANDLE h, int fm) -> VESSEL* { return new Atlantis_SRB(h, fm); };
         srb.ovcExit = [](VESSEL* v) { delete static_cast<Atlantis_SRB*>(v); };
+        srb.instance = [](VESSEL* v) -> void* { return dynamic_cast<Atlantis_SRB*>(v); };
         host->registerLinkedModule("Orvex_SRB", srb);
         orvex::host::ModuleExports tank;
         tank.ovcInit = [](OBJHANDLE h, int fm) -> VESSEL* { return new Atlantis_Tank(h, fm); };
         tank.ovcExit = [](VESSEL* v) { delete static_cast<Atlantis_Tank*>(v); };
+        tank.instance = [](VESSEL* v) -> void* { return dynamic_cast<Atlantis_Tank*>(v); };
         host->registerLinkedModule("Orvex_Tank", tank);
     }
     Atlantis* LoadStatus(int status, const std::string& more = "") {
@@ -59,30 +61,27 @@ class StackTest : public OrbiterFixture {
     void AddStandInClass(const std::string& className) {
         WriteRunFile("Config/Vessels/" + className + ".cfg", "ClassName = " + className + "\n");
     }
-    //! A stand-in vessel hanging on a new child point of the orbiter with that id.
-    VESSEL* AttachStandIn(const std::string& name, const std::string& className, const char* id,
-                          const VECTOR3& pos, double mass_kg) {
+    //! A stand-in vessel hanging on one of the orbiter's own points.
+    VESSEL* AttachStandIn(const std::string& name, const std::string& className, ATTACHMENTHANDLE own,
+                          double mass_kg) {
         VESSELSTATUS2 vs;
         sts->GetStatusEx(&vs);
         OBJHANDLE h = oapiCreateVesselEx(name.c_str(), className.c_str(), &vs);
         EXPECT_NE(h, nullptr) << name;
         VESSEL* v = oapiGetVesselInterface(h);
         v->SetEmptyMass(mass_kg);
-        ATTACHMENTHANDLE own = sts->CreateAttachment(false, pos, _V(-1, 0, 0), _V(0, 0, 1), id);
-        ATTACHMENTHANDLE theirs = v->CreateAttachment(true, _V(0, 0, 0), _V(1, 0, 0), _V(0, 0, 1), id);
+        ATTACHMENTHANDLE theirs = v->CreateAttachment(true, _V(0, 0, 0), _V(1, 0, 0), _V(0, 0, 1), "X");
         EXPECT_TRUE(sts->AttachChild(h, own, theirs));
         return v;
     }
-    //! A vessel of a booster or tank class hanging by its own parent point on a new child point of the
-    //! orbiter with that id.
+    //! A vessel of a booster or tank class hanging by its own parent point on one of the orbiter's points.
     template <class T>
-    T* Carry(const std::string& name, const std::string& className, const char* id, const VECTOR3& pos) {
+    T* Carry(const std::string& name, const std::string& className, ATTACHMENTHANDLE own) {
         VESSELSTATUS2 vs;
         sts->GetStatusEx(&vs);
         T* v = dynamic_cast<T*>(
             oapiGetVesselInterface(oapiCreateVesselEx(name.c_str(), className.c_str(), &vs)));
         if (!v) return nullptr;
-        ATTACHMENTHANDLE own = sts->CreateAttachment(false, pos, _V(-1, 0, 0), _V(0, 0, 1), id);
         EXPECT_TRUE(sts->AttachChild(v->GetHandle(), own, v->StackAttachment()));
         return v;
     }
@@ -252,11 +251,9 @@ TEST_F(StackTest, TankSeparationNeedsTheBoostersGone) {
 TEST_F(StackTest, BoosterSeparationHandsTheBoostersOverAndBuildsTheTankStack) {
     ASSERT_NE(LoadStatus(1, "  MET 100\n"), nullptr);
     AddStandInClass("Crate");
-    Atlantis_SRB* left =
-        Carry<Atlantis_SRB>("LeftBooster", "Orvex_LSRB", Atlantis::SRB_ATTACH_ID, SRB_LEFT_ATTACH_POS);
-    VESSEL* crate =
-        AttachStandIn("NotABooster", "Crate", Atlantis::SRB_ATTACH_ID, SRB_RIGHT_ATTACH_POS, 500.0);
-    Atlantis_Tank* tank = Carry<Atlantis_Tank>("Tank", "Orvex_Tank", Atlantis::TANK_ATTACH_ID, ET_ATTACH_POS);
+    Atlantis_SRB* left = Carry<Atlantis_SRB>("LeftBooster", "Orvex_LSRB", sts->GetSRBAttachment(0));
+    VESSEL* crate = AttachStandIn("NotABooster", "Crate", sts->GetSRBAttachment(1), 500.0);
+    Atlantis_Tank* tank = Carry<Atlantis_Tank>("Tank", "Orvex_Tank", sts->GetTankAttachment());
     ASSERT_TRUE(left && crate && tank);
     sts->UpdateEmptyMass();
     const double leftMass = left->GetMass(), tankMass = tank->GetMass();
@@ -307,25 +304,38 @@ TEST_F(StackTest, BoosterSeparationHandsTheBoostersOverAndBuildsTheTankStack) {
     EXPECT_EQ(sts->GetAirfoilCount(), 2u);
 }
 
-TEST_F(StackTest, EmptyPointsSpawnTheirVesselsOrLogWhenTheClassIsMissing) {
-    // Without loadable booster and tank classes the separations go on and say what is missing.
-    for (const char* cls : {"Orvex_LSRB", "Orvex_RSRB", "Orvex_Tank"})
-        WriteRunFile(std::string("Config/Vessels/") + cls + ".cfg",
-                     std::string("ClassName = ") + cls + "\nModule = NoSuchModule\n");
-    ASSERT_NE(LoadStatus(1), nullptr);
+TEST_F(StackTest, EmptyBoosterPointsAtSeparationMakeNoBoosterVessel) {
+    // A stack that flew without booster vessels has no booster to hand over: none is made from nowhere,
+    // each empty point is said once (at the set-up or at the separation) and the tank stack follows.
+    ASSERT_NE(LoadStatus(1, "  MET 60\n"), nullptr);
+    test->step();  // the set-up finds both points empty
+    const std::size_t vessels = host->vessels().size();
     sts->SeparateSRBs(125.0);
     EXPECT_EQ(sts->GetStackStatus(), Atlantis::STACK_ET);
-    EXPECT_TRUE(Logged(
-        "(Atlantis) No vessel \"Atlantis-LSRB\" of class Orvex_LSRB could be created; it is left out."));
-    EXPECT_TRUE(Logged(
-        "(Atlantis) No vessel \"Atlantis-RSRB\" of class Orvex_RSRB could be created; it is left out."));
+    EXPECT_EQ(host->vessels().size(), vessels);
+    EXPECT_EQ(host->vesselByName("Atlantis-LSRB"), nullptr);
+    EXPECT_EQ(host->vesselByName("Atlantis-RSRB"), nullptr);
+    for (int b = 0; b < 2; ++b)
+        EXPECT_EQ(test->logCount("(Atlantis) Nothing hangs on booster point " + std::to_string(b) +
+                                 "; the stack goes on without it."),
+                  1)
+            << b;
+    EXPECT_FALSE(Logged("could be created"));
     EXPECT_TRUE(Logged("Boosters separated"));
+    EXPECT_EQ(sts->GetSRBThruster(0), nullptr);
+}
+
+TEST_F(StackTest, EmptyTankPointSpawnsItsTankOrLogsWhenTheClassIsMissing) {
+    // Without a loadable tank class the separation goes on and says what is missing.
+    WriteRunFile("Config/Vessels/Orvex_Tank.cfg", "ClassName = Orvex_Tank\nModule = NoSuchModule\n");
+    ASSERT_NE(LoadStatus(2), nullptr);
+    sts->RequestSeparation();
     sts->SeparateTank();
     EXPECT_EQ(sts->GetStackStatus(), Atlantis::STACK_ORBITER);
     EXPECT_TRUE(
         Logged("(Atlantis) No vessel \"Atlantis-ET\" of class Orvex_Tank could be created; it is left out."));
 
-    // With the classes there, each empty point gives a vessel of its own where the part was.
+    // With the class there, the empty point gives a tank of its own where the tank was.
     Restart();
     ASSERT_NE(LoadStatus(1, "  MET 60\n"), nullptr);
     VESSELSTATUS2 vs;  // in flight, well above the ground
@@ -335,13 +345,6 @@ TEST_F(StackTest, EmptyPointsSpawnTheirVesselsOrLogWhenTheClassIsMissing) {
     vs.rvel = _V(0, 0, 7800);
     sts->DefSetStateEx(&vs);
     sts->SeparateSRBs(60.0);
-    auto* left = test->vesselAs<Atlantis_SRB>("Atlantis-LSRB");
-    auto* right = test->vesselAs<Atlantis_SRB>("Atlantis-RSRB");
-    ASSERT_TRUE(left && right);
-    EXPECT_TRUE(left->IsLeft());
-    EXPECT_FALSE(right->IsLeft());
-    EXPECT_TRUE(right->Burning());
-    EXPECT_NEAR(LocalPosition(*left).x, SRB_LEFT_ATTACH_POS.x, 1e-3);
     sts->SeparateTank();
     auto* tank = test->vesselAs<Atlantis_Tank>("Atlantis-ET");
     ASSERT_NE(tank, nullptr);

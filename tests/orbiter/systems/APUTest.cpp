@@ -273,6 +273,44 @@ TEST_F(APUTest, SavedRunningUnitComesBackRunning) {
     EXPECT_EQ(apuBlocks(SavedVesselBlock()), apuBlocks(block));
 }
 
+TEST_F(APUTest, LongStepsKeepPressuresAndSpeedInTheirRangesSoTheirSavesLoadAgain) {
+    struct Case {
+        const char* lines;
+        bool run;
+        double frame_s;  //!< frame length at the time acceleration used
+    } const cases[] = {
+        // Coasting down: 200 psi/s over 20 s would take a pressure just above its floor far below 0.
+        {"@SUBSYSTEM APU1\n  APU1_State 3\n  APU1_FuelPress 30\n  APU1_HydPress 60\n  APU1_Speed 6\n"
+         "@ENDSUBSYSTEM\n",
+         false, 20.0},
+        // Running: from 0 psi a 30-s step would overshoot the full scale.
+        {"@SUBSYSTEM APU1\n  APU1_State 2\n  APU1_FuelPress 0\n  APU1_HydPress 0\n  APU1_Speed 103\n"
+         "@ENDSUBSYSTEM\n",
+         true, 30.0},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        ASSERT_NE(LoadOrbiter(c.lines), nullptr) << c.lines;
+        MakeReady(1);
+        Run(1, c.run);
+        Host().setTimeAcceleration(c.frame_s / Host().frameLength());
+        for (int i = 0; i < 4; ++i) {
+            Frames(1);
+            for (double v : {Unit(1).GetFuelPressure(), Unit(1).GetHydraulicPressure()}) {
+                EXPECT_GE(v, 0.0) << c.lines << i;
+                EXPECT_LE(v, APU::MAX_PRESSURE_psi) << c.lines << i;
+            }
+            EXPECT_GE(Unit(1).GetSpeed(), 0.0) << c.lines << i;
+            EXPECT_LE(Unit(1).GetSpeed(), APU::MAX_SPEED_pct) << c.lines << i;
+        }
+        const std::string saved = SavedVesselBlock();
+        Restart();
+        ASSERT_NE(LoadOrbiter(saved), nullptr);
+        EXPECT_FALSE(LoggedContaining("(APU) APU1")) << saved;
+        EXPECT_EQ(SavedVesselBlock(), saved);
+    }
+}
+
 TEST_F(APUTest, ScenarioLinesAreMatchedInAnyCaseAndBadValuesChangeNothing) {
     ASSERT_NE(LoadOrbiter(), nullptr);
     APU& apu = Unit(1);

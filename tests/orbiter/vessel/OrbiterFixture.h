@@ -18,6 +18,7 @@ class OrbiterFixture : public OrbiterTestHost {
         orvex::host::ModuleExports exports;
         exports.ovcInit = ovcInit;
         exports.ovcExit = ovcExit;
+        exports.instance = orvexInstance;
         host->registerLinkedModule("OrvexVessel", exports);
     }
 

@@ -1,0 +1,85 @@
+// Wall time per simulated second of the launch beside the host stepping plain vessels, and the whole
+// launch job (scripts/launch.sh) with its real-time factor, on one core.
+//   BM_LaunchSecond/<T>    one simulated second of the launch scenario from T-0 + T (the stack's seven
+//                          vessels with every module as the host loads it)
+//   BM_PlainVesselsSecond  one simulated second of seven module-less vessels, the host's own cost
+//   BM_LaunchJob           the whole job: T-9 min to 60 s after major mode 104 (or its --for bound);
+//                          counter real_time_factor = simulated / wall seconds
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "core/host.h"
+#include "orbiter/launch/LaunchJob.h"
+#include "runner/runner.h"
+#include "testing/test_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kStartToLaunch_s = 540.0;  //!< the launch scenario starts at T-9 min
+constexpr int kFramesPerSecond = 50;        //!< at the runner's default frame of 0.02 s
+
+void BM_LaunchSecond(benchmark::State& state) {
+    orvex::testing::TestHost t;
+    if (!t.host().loadScenarioFile("Scenarios/Orvex/LaunchPad.scn")) {
+        state.SkipWithError("the launch scenario does not load");
+        return;
+    }
+    const double from = kStartToLaunch_s + static_cast<double>(state.range(0));
+    t.runFor(from);
+    for (auto _ : state) {
+        t.step(kFramesPerSecond);
+        if (t.host().runFailed()) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+    }
+}
+// Pad (T-5 min), boosters burning (T+30 s), second stage (T+300 s).
+BENCHMARK(BM_LaunchSecond)->Arg(-300)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_PlainVesselsSecond(benchmark::State& state) {
+    orvex::testing::TestHost t;
+    t.addClass("Plain", "Mass = 1000\nSize = 5\n");
+    std::ostringstream s;
+    s << "BEGIN_VESSELS\n";
+    for (int i = 0; i < 7; ++i)
+        s << "P" << i << ":Plain\n  STATUS Orbiting Earth\n  RPOS " << 6778000 + 100 * i
+          << " 0 0\n  RVEL 0 0 7668.6\nEND\n";
+    s << "END_VESSELS\n";
+    if (!t.load(s.str())) {
+        state.SkipWithError("the plain vessels do not load");
+        return;
+    }
+    for (auto _ : state) t.step(kFramesPerSecond);
+}
+BENCHMARK(BM_PlainVesselsSecond)->Unit(benchmark::kMillisecond);
+
+void BM_LaunchJob(benchmark::State& state) {
+    const fs::path dir = fs::temp_directory_path() / ("orvex-launch-bench-" + std::to_string(::getpid()));
+    double simulated = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        const auto start = std::chrono::steady_clock::now();
+        orvex::runner::run(orvex::testing::LaunchJobOptions(dir), out, err, false);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // The summary's first figure is the simulated time.
+        const std::string text = out.str();
+        const std::size_t at = text.find("simulated  ");
+        if (at != std::string::npos) simulated += std::stod(text.substr(at + 11));
+    }
+    fs::remove_all(dir);
+    state.counters["sim_s"] = simulated / static_cast<double>(state.iterations());
+    state.counters["real_time_factor"] = wall > 0.0 ? simulated / wall : 0.0;
+}
+BENCHMARK(BM_LaunchJob)->Unit(benchmark::kSecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,146 @@
+// The orbiter's attachment points, the attach and detach operations that keep the empty mass right, and
+// the lookups of the vessels on the stack points.
+//
+// Scenarios and other modules name a point by its number among the points of its kind, which is the
+// order of creation here (Atlantis.h lists it). Every point is made once in the vessel's life; a later
+// call moves the points that may move and creates nothing twice.
+#include <orvex/oapi.h>
+
+#include "Atlantis.h"
+#include "AtlantisGeometry.h"
+#include "SRBLookup.h"
+#include "TankLookup.h"
+#include "mission/Mission.h"
+
+namespace {
+
+//! A placeholder sits at the origin pointing along +x: no vessel is ever meant to hang on it.
+const VECTOR3 kPlaceholderPos{0.0, 0.0, 0.0};
+const VECTOR3 kPlaceholderDir{1.0, 0.0, 0.0};
+const VECTOR3 kPlaceholderRot{0.0, 1.0, 0.0};
+
+const VECTOR3 kPlatformDir{0.0, 0.0, -1.0};
+const VECTOR3 kPlatformRot{0.0, 1.0, 0.0};
+const VECTOR3 kTowDir{0.0, 0.0, 1.0};
+const VECTOR3 kTowRot{0.0, -1.0, 0.0};
+const VECTOR3 kSideDir[2] = {{1.0, 0.0, 0.0}, {-1.0, 0.0, 0.0}};  //!< port, starboard
+const VECTOR3 kSideRot{0.0, 0.0, 1.0};
+const VECTOR3 kSidePos[2] = {XS_PORT_POS, XS_STBD_POS};
+const VECTOR3 kDockingPos{0.0, 2.3729, 10.1529};
+const VECTOR3 kDockingDir{0.0, 1.0, 0.0};
+const VECTOR3 kDockingRot{0.0, 0.0, 1.0};
+const VECTOR3 kTankDir{0.0, 1.0, 0.0};
+const VECTOR3 kTankRot{0.0, 0.0, 1.0};
+const VECTOR3 kSRBDir{-1.0, 0.0, 0.0};
+const VECTOR3 kSRBRot{0.0, 0.0, 1.0};
+const VECTOR3 kSRBPos[2] = {SRB_LEFT_ATTACH_POS, SRB_RIGHT_ATTACH_POS};
+
+// Payload points: the height and side of each row; z comes from the payload positions.
+constexpr double kCentrelineY_m = -1.8;
+constexpr double kSillX_m = 2.45;
+constexpr double kSillY_m = 0.8;
+// First payload-table entry of each row.
+constexpr int kCentrelineEntry = 3;
+constexpr int kPortEntry = 7;
+constexpr int kStbdEntry = 11;
+
+}  // namespace
+
+ATTACHMENTHANDLE Atlantis::CreatePlaceholderAttachment() {
+    return CreateAttachment(false, kPlaceholderPos, kPlaceholderDir, kPlaceholderRot, PLACEHOLDER_ATTACH_ID);
+}
+
+void Atlantis::PlaceAttachment(ATTACHMENTHANDLE& attachment, bool toParent, const VECTOR3& pos,
+                               const VECTOR3& dir, const VECTOR3& rot, const char* id) {
+    if (attachment)
+        SetAttachmentParams(attachment, pos, dir, rot);
+    else
+        attachment = CreateAttachment(toParent, pos, dir, rot, id);
+}
+
+void Atlantis::CreateAttachments(const VECTOR3& offset) {
+    PlaceAttachment(attach_.platform, true, offset + XHDP_ATTACH_POS, kPlatformDir, kPlatformRot,
+                    PLATFORM_ATTACH_ID);
+    PlaceAttachment(attach_.tow, true, offset + XTOW_ATTACH_POS, kTowDir, kTowRot, TOW_ATTACH_ID);
+
+    // The arm, the starboard MPM and the active latch groups make their own points once they exist;
+    // until then a placeholder holds each number.
+    if (!attach_.arm) attach_.arm = CreatePlaceholderAttachment();
+    if (!attach_.stbdMPM) attach_.stbdMPM = CreatePlaceholderAttachment();
+    for (std::size_t s = 0; s < attach_.side.size(); ++s)
+        if (!attach_.side[s])
+            attach_.side[s] =
+                CreateAttachment(false, offset + kSidePos[s], kSideDir[s], kSideRot, PAYLOAD_ATTACH_ID);
+    SetODSAttachment(offset + kDockingPos, kDockingDir, kDockingRot);
+    for (ATTACHMENTHANDLE& latch : attach_.latch)
+        if (!latch) latch = CreatePlaceholderAttachment();
+
+    for (std::size_t i = 0; i < attach_.centreline.size(); ++i) {
+        const int entry = kCentrelineEntry + static_cast<int>(i);
+        // A new point takes the scenario's position; once it exists, the mission places it.
+        const double z_m =
+            attach_.centreline[i] ? mission_->GetPayloadZPos(entry) : GetPayloadEntry(entry).position_m;
+        PlaceAttachment(attach_.centreline[i], false, offset + _V(0.0, kCentrelineY_m, z_m),
+                        PAYLOAD_CENTER_DIR, PAYLOAD_CENTER_ROT, PAYLOAD_ATTACH_ID);
+    }
+    for (std::size_t i = 0; i < attach_.port.size(); ++i) {
+        const double z_m = mission_->GetPayloadZPos(kPortEntry + static_cast<int>(i));
+        PlaceAttachment(attach_.port[i], false, offset + _V(-kSillX_m, kSillY_m, z_m), PAYLOAD_PORT_DIR,
+                        PAYLOAD_PORT_ROT, PAYLOAD_ATTACH_ID);
+    }
+    for (std::size_t i = 0; i < attach_.stbd.size(); ++i) {
+        const double z_m = mission_->GetPayloadZPos(kStbdEntry + static_cast<int>(i));
+        PlaceAttachment(attach_.stbd[i], false, offset + _V(kSillX_m, kSillY_m, z_m), PAYLOAD_STBD_DIR,
+                        PAYLOAD_STBD_ROT, PAYLOAD_ATTACH_ID);
+    }
+    CreateStackAttachments(offset);
+}
+
+void Atlantis::CreateStackAttachments(const VECTOR3& offset) {
+    if (!attach_.tank) {
+        attach_.tank = CreateAttachment(false, offset + ET_ATTACH_POS, kTankDir, kTankRot, TANK_ATTACH_ID);
+        for (std::size_t b = 0; b < attach_.srb.size(); ++b)
+            attach_.srb[b] = CreateAttachment(false, offset + kSRBPos[b], kSRBDir, kSRBRot, SRB_ATTACH_ID);
+    }
+    oapiWriteLogV("Attachment count: %d", static_cast<int>(AttachmentCount(false)));
+}
+
+void Atlantis::SetODSAttachment(const VECTOR3& pos, const VECTOR3& dir, const VECTOR3& rot) {
+    // Before the first mesh build a new point would take another point's number; the build places it.
+    if (!attach_.docking && !attach_.side[1]) return;
+    PlaceAttachment(attach_.docking, false, pos, dir, rot, DOCKING_ATTACH_ID);
+}
+
+ATTACHMENTHANDLE Atlantis::GetODSAttachment() const {
+    return attach_.docking;
+}
+
+VESSEL* Atlantis::VesselOn(ATTACHMENTHANDLE attachment) const {
+    OBJHANDLE other = attachment ? GetAttachmentStatus(attachment) : nullptr;
+    return other ? oapiGetVesselInterface(other) : nullptr;
+}
+
+VESSEL* Atlantis::GetSRBVessel(int booster) const {
+    VESSEL* v = VesselOn(GetSRBAttachment(booster));
+    return stackvessels::AsBooster(v) ? v : nullptr;
+}
+
+VESSEL* Atlantis::GetTankVessel() const {
+    VESSEL* v = VesselOn(attach_.tank);
+    return stackvessels::AsTank(v) ? v : nullptr;
+}
+
+bool Atlantis::AttachChildAndUpdateMass(OBJHANDLE child, ATTACHMENTHANDLE attachment,
+                                        ATTACHMENTHANDLE childAttachment) {
+    if (!child || !AttachChild(child, attachment, childAttachment)) return false;
+    SetEmptyMass(GetEmptyMass() + oapiGetMass(child));
+    return true;
+}
+
+bool Atlantis::DetachChildAndUpdateMass(ATTACHMENTHANDLE attachment, double velocity_m_s) {
+    OBJHANDLE child = attachment ? GetAttachmentStatus(attachment) : nullptr;
+    const double childMass = child ? oapiGetMass(child) : 0.0;
+    const bool detached = DetachChild(attachment, velocity_m_s);
+    if (detached && child) SetEmptyMass(GetEmptyMass() - childMass);
+    return detached;
+}
