@@ -61,7 +61,8 @@ void FlightTimeline::Observe(Atlantis& orbiter, double simT, double mjd) {
     FlightReading r;
     r.simT = simT;
     r.mjd = mjd;
-    if (const dps::MasterTimingUnit* mtu = orbiter.GetMTU(); mtu && mtu->IsMETRunning()) r.met_s = orbiter.GetMET();
+    if (const dps::MasterTimingUnit* mtu = orbiter.GetMTU(); mtu && mtu->IsMETRunning())
+        r.met_s = orbiter.GetMET();
     r.stackStatus = orbiter.GetStackStatus();
     r.majorMode = static_cast<unsigned int>(orbiter.GetGPCMajorMode());
     if (rsls_) {
@@ -72,8 +73,12 @@ void FlightTimeline::Observe(Atlantis& orbiter, double simT, double mjd) {
         r.timeToLaunch_s = rsls_->GetTimeToLaunch();
     }
     if (sop_) {
-        for (int engine = 1; engine <= dps::SSME_SOP::ENGINES; ++engine)
-            r.engineStartCommanded = r.engineStartCommanded || sop_->GetLastCommand(engine) == mps::EIU::START;
+        r.enginesReady = true;
+        for (int engine = 1; engine <= dps::SSME_SOP::ENGINES; ++engine) {
+            r.engineStartCommanded =
+                r.engineStartCommanded || sop_->GetLastCommand(engine) == mps::EIU::START;
+            r.enginesReady = r.enginesReady && sop_->GetEngineReadyFlag(engine);
+        }
         r.mecoCommanded = sop_->GetMECOCommandFlag();
         r.mecoConfirmed = sop_->GetMECOConfirmedFlag();
     }
@@ -93,7 +98,8 @@ void FlightTimeline::Observe(Atlantis& orbiter, double simT, double mjd) {
         orbiter.GetRelativeVel(body, vel);
         MATRIX3 obliquity;
         oapiGetPlanetObliquityMatrix(body, &obliquity);
-        r.state = StateOf(tmul(obliquity, pos), tmul(obliquity, vel), oapiGetSize(body), oapiGetMass(body) * GGRAV);
+        r.state =
+            StateOf(tmul(obliquity, pos), tmul(obliquity, vel), oapiGetSize(body), oapiGetMass(body) * GGRAV);
     }
     Note(r);
 }
@@ -127,6 +133,8 @@ void FlightTimeline::Note(const FlightReading& r) {
         for (Milestone& m : milestones_)
             if (!m.met_s) m.met_s = (m.mjd - *r.launchMJD) * 86400.0;
 
+    if (r.enginesReady && !last_.enginesReady && !Find("main engines ready for start"))
+        Add(r, "main engines ready for start");
     if (r.sequencerActive && !last_.sequencerActive) Add(r, "launch sequencer start (GPC start)");
     if (r.sequencerActive && !r.sequencerAborted && r.timeToLaunch_s <= SPARKS_T_s &&
         last_.timeToLaunch_s > SPARKS_T_s && last_.sequencerActive)
@@ -178,7 +186,8 @@ void FlightTimeline::NoteThrottle(const FlightReading& r) {
     const double change = throttleTarget_pct_ - *heldThrottle_pct_;
     if (std::abs(change) > THROTTLE_STEP_pct)
         Add(*throttleChangeStart_,
-            Format(change < 0.0 ? "throttle down to %.1f %%" : "throttle up to %.1f %%", throttleTarget_pct_));
+            Format(change < 0.0 ? "throttle down to %.1f %%" : "throttle up to %.1f %%",
+                   throttleTarget_pct_));
     heldThrottle_pct_ = throttleTarget_pct_;
     throttleChangeStart_.reset();
 }
@@ -199,6 +208,12 @@ void FlightTimeline::NoteMaxQ(const FlightReading& r) {
 }
 
 void FlightTimeline::Add(const FlightReading& r, std::string text) {
+    if (milestones_.size() >= MAX_MILESTONES) {
+        if (!fullLogged_)
+            oapiWriteLogV("(FlightTimeline) %zu milestones: later ones are not kept", MAX_MILESTONES);
+        fullLogged_ = true;
+        return;
+    }
     Milestone m{r.simT, r.mjd, METOf(r), std::move(text)};
     // A milestone noted late (a throttle level held, a peak passed) goes in at its own time.
     const auto at = std::upper_bound(milestones_.begin(), milestones_.end(), m.simT,
@@ -243,7 +258,8 @@ FlightState FlightTimeline::TargetState(const mission::Mission& mission, double 
     const double r = bodyRadius_m + mission.GetMECOAlt();
     const double v = mission.GetMECOVel(), gamma = mission.GetMECOFPA();
     // An equatorial state with the target's radius, speed and flight-path angle gives the target's conic.
-    FlightState s = StateOf(_V(r, 0.0, 0.0), _V(v * std::sin(gamma), 0.0, v * std::cos(gamma)), bodyRadius_m, mu);
+    FlightState s =
+        StateOf(_V(r, 0.0, 0.0), _V(v * std::sin(gamma), 0.0, v * std::cos(gamma)), bodyRadius_m, mu);
     s.inclination_deg = mission.GetTargetInc() * DEG;
     return s;
 }
@@ -256,7 +272,8 @@ std::string FlightTimeline::Stamp(const Milestone& m) {
 }
 
 std::string FlightTimeline::Report(const mission::Mission* mission, double bodyRadius_m, double mu) const {
-    std::string out = "Flight timeline (T+ mission elapsed time from lift-off, T- before it; t= simulation time)\n";
+    std::string out =
+        "Flight timeline (T+ mission elapsed time from lift-off, T- before it; t= simulation time)\n";
     for (const Milestone& m : milestones_) out += "  " + Stamp(m) + "  " + m.text + "\n";
     if (milestones_.empty()) out += "  nothing happened\n";
     if (!mecoState_) return out + "No MECO in this run.\n";

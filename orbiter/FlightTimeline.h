@@ -3,7 +3,8 @@
 //
 // Called once per post-step, after the launch-stack state machine (Observe). It reads the orbiter's own
 // state into a FlightReading and notes a milestone on each change that counts:
-//   launch sequencer start, ignition sparks, main-engine start, lift-off, sequencer abort   (RSLS, SOP)
+//   main engines ready for start, launch sequencer start, ignition sparks, main-engine start,
+//   lift-off, sequencer abort                                                            (RSLS, SOP)
 //   throttle down / up: a commanded level that moved by more than THROTTLE_STEP_pct and then held
 //     for THROTTLE_HOLD_s, stamped where it began to move                          (ascent guidance)
 //   maximum dynamic pressure, noted once the pressure has fallen below MAX_Q_FALL of its peak
@@ -23,6 +24,7 @@
 
 #include <orvex/types.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,7 +60,8 @@ struct FlightReading {
     bool sequencerActive = false;
     bool sequencerAborted = false;
     std::string abortMessage;
-    double timeToLaunch_s = 0.0;  //!< the sequencer's T
+    double timeToLaunch_s = 0.0;        //!< the sequencer's T
+    bool enginesReady = false;          //!< all three main engines report ready for start
     bool engineStartCommanded = false;  //!< a start command has gone to a main engine
     bool liftOff = false;
     std::optional<double> commandedThrottle_pct;  //!< while the ascent guidance is active
@@ -75,9 +78,12 @@ class FlightTimeline {
     static constexpr double SPARKS_T_s = 10.0;  //!< [s] time to launch of the ignition sparks
     static constexpr double THROTTLE_STEP_pct = 0.5;
     static constexpr double THROTTLE_HOLD_s = 1.0;
-    static constexpr double MAX_Q_FALL = 0.95;   //!< noted below this share of the peak
+    static constexpr double MAX_Q_FALL = 0.95;      //!< noted below this share of the peak
     static constexpr double MAX_Q_MIN_Pa = 1000.0;  //!< a peak below this is no flight through the air
     static constexpr unsigned int MM_SECOND_STAGE = 103;
+    //! A run of weeks with a crew at the throttle stays readable: milestones beyond this are dropped
+    //! (logged once).
+    static constexpr std::size_t MAX_MILESTONES = 500;
 
     struct Milestone {
         double simT = 0.0;
@@ -138,6 +144,7 @@ class FlightTimeline {
     FlightReading qPeakReading_;
     bool maxQNoted_ = false;
 
+    bool fullLogged_ = false;
     bool mecoNoted_ = false;
     std::optional<FlightState> mecoState_;
     std::optional<double> mecoMET_s_;

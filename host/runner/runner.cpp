@@ -304,9 +304,9 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     };
 
     const bool withScript = !o.scriptFile.empty();
-    const double endT = std::min(
-        o.forSeconds ? *o.forSeconds : (withScript ? std::numeric_limits<double>::infinity() : 60.0),
-        o.limitSeconds.value_or(std::numeric_limits<double>::infinity()));
+    const double endT =
+        std::min(o.forSeconds ? *o.forSeconds : (withScript ? std::numeric_limits<double>::infinity() : 60.0),
+                 o.limitSeconds.value_or(std::numeric_limits<double>::infinity()));
     progress.setTotal(endT, withScript && !o.forSeconds);
     auto afterFrame = [&]() {
         if (!o.traceFile.empty() && host.simT() + 1e-9 >= nextTrace) {
@@ -321,7 +321,8 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     bool scriptOk = true;
     if (withScript) {
         host::LuaHost& lua = host.lua();
-        scriptOk = lua.loadScript(scriptPath(o.scriptFile, host.dataRoot()), true) && lua.run(endT, afterFrame);
+        scriptOk =
+            lua.loadScript(scriptPath(o.scriptFile, host.dataRoot()), true) && lua.run(endT, afterFrame);
     }
     // --for runs on after the script has ended; a limit alone ends with it.
     if (std::isfinite(endT) && (!withScript || o.forSeconds)) {
@@ -350,7 +351,8 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     out << "  simulated  " << std::fixed << std::setprecision(2) << host.simT() << " s in " << host.frames()
         << " frames of " << std::setprecision(3) << o.dt << " s (wall " << std::setprecision(2) << wall
         << " s";
-    if (wall > 0.0 && host.simT() > 0.0) out << ", " << std::setprecision(0) << host.simT() / wall << "x real time";
+    if (wall > 0.0 && host.simT() > 0.0)
+        out << ", " << std::setprecision(0) << host.simT() / wall << "x real time";
     out << ")\n";
     out.unsetf(std::ios::floatfield);
     out.precision(6);
@@ -375,7 +377,8 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     // first lines say what happened instead.
     std::vector<std::pair<std::string, std::string>> reports;
     for (auto* v : host.vessels())
-        if (std::string report = VesselReport(*v); !report.empty()) reports.emplace_back(v->name, std::move(report));
+        if (std::string report = VesselReport(*v); !report.empty())
+            reports.emplace_back(v->name, std::move(report));
     const bool failed = host.runFailed() || !scriptOk || !saved;
     constexpr std::size_t kShown = 20;
     const std::size_t shown = reports.empty() || failed ? kShown : 0;
@@ -392,8 +395,8 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
         out << "  events     " << host.recordedEvents().size() << " -> "
             << (fs::path(o.outDir) / "events.txt").string() << "\n";
     if (withScript && scriptOk && !host.lua().scriptFinished())
-        out << "  script     still waiting when the run ended at " << std::fixed << std::setprecision(2) << endT
-            << " s\n";
+        out << "  script     still waiting when the run ended at " << std::fixed << std::setprecision(2)
+            << endT << " s\n";
     out.unsetf(std::ios::floatfield);
     out.precision(6);
     // What the vessels say of the run comes last, where the reader's eye lands.

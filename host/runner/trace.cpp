@@ -56,11 +56,22 @@ double SensedAcceleration(const VESSEL& attached) {
 }  // namespace
 
 const std::vector<std::string>& TraceWriter::HostColumns() {
-    static const std::vector<std::string> columns = {
-        "simt_s",        "mjd",           "vessel",          "altitude_m",       "airspeed_m_s",
-        "relative_speed_m_s", "inertial_speed_m_s", "flight_path_angle_deg", "acceleration_g",
-        "dynamic_pressure_pa", "mass_kg",  "propellant_kg",   "pitch_deg",        "bank_deg",
-        "heading_deg",   "status"};
+    static const std::vector<std::string> columns = {"simt_s",
+                                                     "mjd",
+                                                     "vessel",
+                                                     "altitude_m",
+                                                     "airspeed_m_s",
+                                                     "relative_speed_m_s",
+                                                     "inertial_speed_m_s",
+                                                     "flight_path_angle_deg",
+                                                     "acceleration_g",
+                                                     "dynamic_pressure_pa",
+                                                     "mass_kg",
+                                                     "propellant_kg",
+                                                     "pitch_deg",
+                                                     "bank_deg",
+                                                     "heading_deg",
+                                                     "status"};
     return columns;
 }
 

@@ -34,7 +34,7 @@ class TalkingCraft : public VESSEL3 {
     }
     int clbkGeneric(int message, int size, void* context) override {
         ++asked;
-        const std::string* text = message == VMSG_TRACE_COLUMNS ? &columns
+        const std::string* text = message == VMSG_TRACE_COLUMNS  ? &columns
                                   : message == VMSG_TRACE_VALUES ? &values
                                   : message == VMSG_REPORT       ? &report
                                                                  : nullptr;
@@ -81,7 +81,8 @@ class VesselText : public ::testing::Test {
     orvex::host::HostVessel& Host(const char* name) { return *t.host().vesselByName(name); }
     //! The trace's rows of cells, header first.
     std::vector<std::vector<std::string>> Trace() { return Rows(t.readFile("trace.csv")); }
-    std::string Cell(const std::vector<std::vector<std::string>>& rows, std::size_t row, const std::string& column) {
+    std::string Cell(const std::vector<std::vector<std::string>>& rows, std::size_t row,
+                     const std::string& column) {
         const auto& header = rows.at(0);
         const auto at = std::find(header.begin(), header.end(), column);
         if (at == header.end()) return "(no column " + column + ")";
@@ -175,13 +176,14 @@ TEST_F(VesselText, AScriptReadsAValueAsANumberOrAsText) {
     orvex::runner::RegisterValueMethod(t.host());
     Craft("A").columns = "major_mode,name,empty";
     Craft("A").values = "104,first stage,";
-    ASSERT_TRUE(t.runScript("local v = vessel.get_interface('A')\n"
-                            "assert(v:get_value('major_mode') == 104)\n"
-                            "assert(type(v:get_value('major_mode')) == 'number')\n"
-                            "assert(v:get_value('name') == 'first stage')\n"
-                            "assert(v:get_value('empty') == '')\n"
-                            "assert(v:get_value('nothing') == nil)\n"
-                            "assert(vessel.get_interface('B'):get_value('major_mode') == nil)\n"))
+    ASSERT_TRUE(
+        t.runScript("local v = vessel.get_interface('A')\n"
+                    "assert(v:get_value('major_mode') == 104)\n"
+                    "assert(type(v:get_value('major_mode')) == 'number')\n"
+                    "assert(v:get_value('name') == 'first stage')\n"
+                    "assert(v:get_value('empty') == '')\n"
+                    "assert(v:get_value('nothing') == nil)\n"
+                    "assert(vessel.get_interface('B'):get_value('major_mode') == nil)\n"))
         << t.scriptError();
 }
 
@@ -190,13 +192,14 @@ TEST_F(VesselText, AScriptReadsAValueAsANumberOrAsText) {
 TEST(TraceHostColumns, AccelerationIsWhatAnAccelerometerReadsAndTheFlightPathAngleIsInertial) {
     orvex::testing::TestHost t;
     t.addClass("Box", "Mass = 500\nSize = 1\n");
-    ASSERT_TRUE(t.load("BEGIN_VESSELS\n"
-                       "Ground:Box\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\nEND\n"
-                       "Free:Box\n  STATUS Orbiting Earth\n  RPOS 6778000 0 0\n  RVEL 0 0 7668.6\nEND\n"
-                       "Climbing:Box\n  STATUS Orbiting Earth\n  RPOS 6778000 0 0\n  RVEL 100 0 7668.6\nEND\n"
-                       "Carrier:Box\n  STATUS Landed Earth\n  POS -80.7 28.6\n  HEADING 0\nEND\n"
-                       "Child:Box\n  STATUS Landed Earth\n  POS -80.7 28.6\n  HEADING 0\nEND\n"
-                       "END_VESSELS\n"))
+    ASSERT_TRUE(
+        t.load("BEGIN_VESSELS\n"
+               "Ground:Box\n  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 0\nEND\n"
+               "Free:Box\n  STATUS Orbiting Earth\n  RPOS 6778000 0 0\n  RVEL 0 0 7668.6\nEND\n"
+               "Climbing:Box\n  STATUS Orbiting Earth\n  RPOS 6778000 0 0\n  RVEL 100 0 7668.6\nEND\n"
+               "Carrier:Box\n  STATUS Landed Earth\n  POS -80.7 28.6\n  HEADING 0\nEND\n"
+               "Child:Box\n  STATUS Landed Earth\n  POS -80.7 28.6\n  HEADING 0\nEND\n"
+               "END_VESSELS\n"))
         << t.log().back();
     VESSEL* carrier = t.vessel("Carrier");
     VESSEL* child = t.vessel("Child");
@@ -234,7 +237,8 @@ TEST(TraceHostColumns, AccelerationIsWhatAnAccelerometerReadsAndTheFlightPathAng
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].focus);
         EXPECT_NEAR(std::stod(rows[i + 1].at(at("acceleration_g"))), cases[i].acceleration_g, 0.01);
-        EXPECT_NEAR(std::stod(rows[i + 1].at(at("flight_path_angle_deg"))), cases[i].flightPathAngle_deg, 0.05);
+        EXPECT_NEAR(std::stod(rows[i + 1].at(at("flight_path_angle_deg"))), cases[i].flightPathAngle_deg,
+                    0.05);
     }
 }
 
@@ -279,7 +283,8 @@ TEST(RunnerLimit, ARunWithAScriptEndsWithTheScriptOrAtTheLimit) {
         const char* simulated;
         bool stillWaiting;
     };
-    const Case cases[] = {{"short.lua", 2.0, "simulated  0.40 s", false}, {"long.lua", 1.0, "simulated  1.00 s", true}};
+    const Case cases[] = {{"short.lua", 2.0, "simulated  0.40 s", false},
+                          {"long.lua", 1.0, "simulated  1.00 s", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         orvex::runner::RunOptions o;
@@ -291,7 +296,8 @@ TEST(RunnerLimit, ARunWithAScriptEndsWithTheScriptOrAtTheLimit) {
         std::ostringstream out, err;
         EXPECT_EQ(orvex::runner::run(o, out, err, false), orvex::runner::kOk) << err.str();
         EXPECT_NE(out.str().find(c.simulated), std::string::npos) << out.str();
-        EXPECT_EQ(out.str().find("script     still waiting") != std::string::npos, c.stillWaiting) << out.str();
+        EXPECT_EQ(out.str().find("script     still waiting") != std::string::npos, c.stillWaiting)
+            << out.str();
     }
     std::string error;
     bool help = false;

@@ -1,7 +1,5 @@
 // The flight timeline from readings of the orbiter: which change makes which milestone, when it is
 // stamped, what a run loaded in mid-flight notes, and the orbit states of the MECO report.
-#include "FlightTimeline.h"
-
 #include <gtest/gtest.h>
 #include <orvex/vessel.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FlightTimeline.h"
 #include "OrbiterTestHost.h"
 #include "mission/Mission.h"
 
@@ -55,7 +54,7 @@ struct ChangeCase {
     const char* name;
     std::function<void(FlightReading&)> before;  //!< the state up to frame 10
     std::function<void(FlightReading&)> after;   //!< the state from frame 10 on
-    const char* milestone;                        //!< the one milestone expected, or "" for none
+    const char* milestone;                       //!< the one milestone expected, or "" for none
 };
 
 TEST_F(FlightTimelineTest, EachChangeMakesItsMilestoneInTheFrameItHappens) {
@@ -86,6 +85,8 @@ TEST_F(FlightTimelineTest, EachChangeMakesItsMilestoneInTheFrameItHappens) {
              r.timeToLaunch_s = 10.0;
          },
          ""},
+        {"engines ready", [](FlightReading&) {}, [](FlightReading& r) { r.enginesReady = true; },
+         "main engines ready for start"},
         {"engine start", [](FlightReading&) {}, [](FlightReading& r) { r.engineStartCommanded = true; },
          "main-engine start"},
         {"lift-off", [](FlightReading& r) { r.liftOff = false; }, [](FlightReading&) {},
@@ -98,12 +99,12 @@ TEST_F(FlightTimelineTest, EachChangeMakesItsMilestoneInTheFrameItHappens) {
          "launch sequencer abort: ENGINE 2 LOW PC"},
         {"booster separation", [](FlightReading&) {}, [](FlightReading& r) { r.stackStatus = 2; },
          "booster separation"},
-        {"tank separation", [](FlightReading& r) { r.stackStatus = 2; }, [](FlightReading& r) { r.stackStatus = 3; },
-         "tank separation"},
+        {"tank separation", [](FlightReading& r) { r.stackStatus = 2; },
+         [](FlightReading& r) { r.stackStatus = 3; }, "tank separation"},
         {"major mode", [](FlightReading&) {}, [](FlightReading& r) { r.majorMode = 103; },
          "major mode 103 (second stage)"},
-        {"OPS change", [](FlightReading& r) { r.majorMode = 104; }, [](FlightReading& r) { r.majorMode = 201; },
-         "OPS 2, major mode 201"},
+        {"OPS change", [](FlightReading& r) { r.majorMode = 104; },
+         [](FlightReading& r) { r.majorMode = 201; }, "OPS 2, major mode 201"},
         {"MECO in second stage", [](FlightReading& r) { r.majorMode = 103; },
          [](FlightReading& r) {
              r.majorMode = 103;
@@ -150,6 +151,13 @@ TEST_F(FlightTimelineTest, ARunLoadedInMidFlightNotesOnlyWhatHappensAfterTheLoad
     EXPECT_EQ(Texts(), std::vector<std::string>{"tank separation"});
 }
 
+TEST_F(FlightTimelineTest, AMajorModeSwitchedBackAndForthForWeeksFillsTheTimelineOnlyUpToItsBound) {
+    const int frames = static_cast<int>(FlightTimeline::MAX_MILESTONES) + 100;
+    Fly(frames, [](int k, FlightReading& r) { r.majorMode = k % 2 ? 103 : 102; });
+    EXPECT_EQ(timeline.GetMilestones().size(), FlightTimeline::MAX_MILESTONES);
+    EXPECT_EQ(test->logCount("milestones: later ones are not kept"), 1);
+}
+
 TEST_F(FlightTimelineTest, AThrottleChangeIsStampedWhereItBeganOnceTheLevelHolds) {
     // 104.5 % down to 72 % in two steps from frame 10, held; a 0.3 % trim later is no throttle change.
     Fly(300, [](int k, FlightReading& r) {
@@ -191,8 +199,9 @@ TEST_F(FlightTimelineTest, MaximumDynamicPressureIsStampedAtThePeakOnceThePressu
         const char* name;
         std::function<double(int)> q;
     };
-    const Case none[] = {{"falling from the first reading", [](int k) { return 30000.0 - 50.0 * k; }},
-                         {"no flight through the air", [](int k) { return 900.0 - 0.02 * (k - 100) * (k - 100); }}};
+    const Case none[] = {
+        {"falling from the first reading", [](int k) { return 30000.0 - 50.0 * k; }},
+        {"no flight through the air", [](int k) { return 900.0 - 0.02 * (k - 100) * (k - 100); }}};
     for (const Case& c : none) {
         SCOPED_TRACE(c.name);
         timeline = FlightTimeline();
@@ -249,11 +258,15 @@ TEST_F(FlightTimelineTest, MECOKeepsTheStateOfItsFrameAndTheReportSetsItBesideTh
     const std::string report = timeline.Report(&mission, kRadius_m, kMu);
     EXPECT_NE(report.find("T+    0.20 s  MECO\n"), std::string::npos) << report;
     EXPECT_NE(report.find("MECO state at T+    0.20 s"), std::string::npos) << report;
-    EXPECT_NE(report.find("  altitude               km         105.200       105.000\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("  inertial speed         m/s        7870.10       7869.64\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("  inclination            deg        28.5200       28.5000\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("  altitude               km         105.200       105.000\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  inertial speed         m/s        7870.10       7869.64\n"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("  inclination            deg        28.5200       28.5000\n"), std::string::npos)
+        << report;
 
-    EXPECT_NE(FlightTimeline().Report(&mission, kRadius_m, kMu).find("No MECO in this run."), std::string::npos);
+    EXPECT_NE(FlightTimeline().Report(&mission, kRadius_m, kMu).find("No MECO in this run."),
+              std::string::npos);
 }
 
 TEST_F(FlightTimelineTest, TargetOrbitIsTheConicThroughTheMECOPoint) {
@@ -280,8 +293,9 @@ TEST_F(FlightTimelineTest, AVesselOnTheLaunchPadIsInAnOrbitInclinedByItsLatitude
     // The host's frames as the orbiter reads them: a vessel at rest on the ground at 28.6 deg north
     // moves east with the Earth, in an orbit of that inclination to the equator.
     test->addClass("Box", "Mass = 500\nSize = 1\n");
-    ASSERT_TRUE(test->load("BEGIN_VESSELS\nBox1:Box\n  STATUS Landed Earth\n  POS -80.604 28.6083\n  HEADING 0\n"
-                           "END\nEND_VESSELS\n"))
+    ASSERT_TRUE(
+        test->load("BEGIN_VESSELS\nBox1:Box\n  STATUS Landed Earth\n  POS -80.604 28.6083\n  HEADING 0\n"
+                   "END\nEND_VESSELS\n"))
         << Log().back();
     VESSEL* box = test->vessel("Box1");
     ASSERT_NE(box, nullptr);
@@ -291,9 +305,9 @@ TEST_F(FlightTimelineTest, AVesselOnTheLaunchPadIsInAnOrbitInclinedByItsLatitude
     box->GetRelativeVel(box->GetSurfaceRef(), vel);
     MATRIX3 obliquity;
     oapiGetPlanetObliquityMatrix(box->GetSurfaceRef(), &obliquity);
-    const FlightState s = FlightTimeline::StateOf(tmul(obliquity, pos), tmul(obliquity, vel),
-                                                  oapiGetSize(box->GetSurfaceRef()),
-                                                  oapiGetMass(box->GetSurfaceRef()) * GGRAV);
+    const FlightState s =
+        FlightTimeline::StateOf(tmul(obliquity, pos), tmul(obliquity, vel), oapiGetSize(box->GetSurfaceRef()),
+                                oapiGetMass(box->GetSurfaceRef()) * GGRAV);
     EXPECT_NEAR(s.inclination_deg, 28.6083, 0.01);
     EXPECT_NEAR(s.flightPathAngle_deg, 0.0, 0.01);
     EXPECT_NEAR(s.inertialSpeed_m_s, 465.1 * std::cos(28.6083 * RAD), 2.0);

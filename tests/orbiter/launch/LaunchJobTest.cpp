@@ -8,7 +8,6 @@
 // writes tests/data/reference/launch-trace.csv from this run; review its diff before committing it.
 #include <gtest/gtest.h>
 #include <orvex/host.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,29 +91,38 @@ struct ComparisonCase {
 TEST(TraceComparison, NamesTheColumnTimeAndBothValuesOfTheWorstError) {
     const std::string reference =
         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,200.0,-179.9,flight\n";
-    const std::map<std::string, orvex::testing::Tolerance> tolerances = {
-        {"simt_s", {1e-6, 0}}, {"altitude_m", {5.0, 0.01}}, {"heading_deg", {0.5, 0, true}},
-        {"status", {0, 0, false, true}}};
+    const std::map<std::string, orvex::testing::Tolerance> tolerances = {{"simt_s", {1e-6, 0}},
+                                                                         {"altitude_m", {5.0, 0.01}},
+                                                                         {"heading_deg", {0.5, 0, true}},
+                                                                         {"status", {0, 0, false, true}}};
     const ComparisonCase cases[] = {
-        {"identical", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,200.0,-179.9,flight\n",
-         true, ""},
-        {"within abs + rel", "simt_s,altitude_m,heading_deg,status\n0.000,105.9,179.9,landed\n1.000,200.0,-179.9,flight\n",
-         true, ""},
-        {"beyond it", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,207.5,-179.9,flight\n",
-         false, "altitude_m"},
-        {"heading across 180", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,-179.8,landed\n1.000,200.0,179.8,flight\n",
-         true, ""},
-        {"text differs", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,200.0,-179.9,landed\n",
-         false, "status"},
-        {"number lost", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,,-179.9,flight\n",
-         false, "altitude_m"},
-        {"extra column ignored",
-         "simt_s,altitude_m,heading_deg,status,new\n0.000,100.0,179.9,landed,1\n1.000,200.0,-179.9,flight,2\n", true,
+        {"identical",
+         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,200.0,-179.9,flight\n", true,
          ""},
+        {"within abs + rel",
+         "simt_s,altitude_m,heading_deg,status\n0.000,105.9,179.9,landed\n1.000,200.0,-179.9,flight\n", true,
+         ""},
+        {"beyond it",
+         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,207.5,-179.9,flight\n", false,
+         "altitude_m"},
+        {"heading across 180",
+         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,-179.8,landed\n1.000,200.0,179.8,flight\n", true,
+         ""},
+        {"text differs",
+         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,200.0,-179.9,landed\n", false,
+         "status"},
+        {"number lost",
+         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,,-179.9,flight\n", false,
+         "altitude_m"},
+        {"extra column ignored",
+         "simt_s,altitude_m,heading_deg,status,new\n0.000,100.0,179.9,landed,1\n1.000,200.0,-179.9,flight,"
+         "2\n",
+         true, ""},
         {"column missing", "simt_s,altitude_m,status\n0.000,100.0,landed\n1.000,200.0,flight\n", false, ""},
         {"row missing", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n", false, ""},
-        {"time shifted", "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.020,200.0,-179.9,flight\n",
-         false, ""},
+        {"time shifted",
+         "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.020,200.0,-179.9,flight\n", false,
+         ""},
     };
     for (const ComparisonCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +136,8 @@ TEST(TraceComparison, NamesTheColumnTimeAndBothValuesOfTheWorstError) {
     }
     // The report gives both values of the worst cell.
     const auto d = orvex::testing::CompareTraces(
-        reference, "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,207.5,-179.9,flight\n",
+        reference,
+        "simt_s,altitude_m,heading_deg,status\n0.000,100.0,179.9,landed\n1.000,207.5,-179.9,flight\n",
         tolerances);
     EXPECT_NE(d.Describe().find("reference 200.0, actual 207.5"), std::string::npos) << d.Describe();
 }
@@ -170,7 +179,8 @@ LaunchJob::Run* LaunchJob::run_ = nullptr;
 TEST_F(LaunchJob, FliesToSixtySecondsAfterMajorMode104AndWritesItsFiles) {
     EXPECT_EQ(run_->exitCode, orvex::runner::kOk) << run_->err;
     EXPECT_EQ(run_->out.find("script     still waiting"), std::string::npos)
-        << "the flight never reached major mode 104:\n" << run_->out;
+        << "the flight never reached major mode 104:\n"
+        << run_->out;
     for (const char* file : {"saved.scn", "orvex.log", "trace.csv"})
         EXPECT_TRUE(fs::exists(run_->dir / file)) << file;
     const std::string log = ReadFile(run_->dir / "orvex.log");
@@ -180,6 +190,7 @@ TEST_F(LaunchJob, FliesToSixtySecondsAfterMajorMode104AndWritesItsFiles) {
 TEST_F(LaunchJob, SummaryShowsTheTimelineInOrderAndTheMECOStateBesideTheTargets) {
     const std::string& out = run_->out;
     const char* inOrder[] = {"Atlantis\n  Flight timeline",
+                             "main engines ready for start",
                              "launch sequencer start (GPC start)",
                              "ignition sparks",
                              "main-engine start",
@@ -232,13 +243,14 @@ TEST_F(LaunchJob, TraceStaysWithinTheStatedToleranceOfTheReference) {
     const std::string reference = ReadFile(ReferenceFile());
     ASSERT_FALSE(reference.empty()) << "no reference " << ReferenceFile();
     const orvex::testing::TraceDifference d = orvex::testing::CompareTraces(reference, trace, Tolerances());
-    EXPECT_TRUE(d.ok()) << "the trajectory moved beyond the stated tolerance (rerun with ORVEX_UPDATE_REFERENCE=1 "
-                           "when that is meant):\n"
-                        << d.Describe();
+    EXPECT_TRUE(d.ok())
+        << "the trajectory moved beyond the stated tolerance (rerun with ORVEX_UPDATE_REFERENCE=1 "
+           "when that is meant):\n"
+        << d.Describe();
     // The trace carries the orbiter's own columns after the host's.
     const auto header = orvex::testing::ReadCSV(trace).front();
-    for (const char* column : {"met_s", "major_mode", "stack_status", "ssme1_pct", "srb_pct", "acceleration_g",
-                               "dynamic_pressure_pa", "flight_path_angle_deg"})
+    for (const char* column : {"met_s", "major_mode", "stack_status", "ssme1_pct", "srb_pct",
+                               "acceleration_g", "dynamic_pressure_pa", "flight_path_angle_deg"})
         EXPECT_NE(std::find(header.begin(), header.end(), column), header.end()) << column;
 }
 
@@ -265,7 +277,8 @@ std::optional<MECOState> ReadMECOState(const std::string& report) {
             if (line.compare(0, prefix.size(), prefix) != 0) continue;
             char unit[16];
             double value = NAN;
-            if (std::sscanf(line.c_str() + prefix.size(), "%15s %lf", unit, &value) == 2) s.values[name] = value;
+            if (std::sscanf(line.c_str() + prefix.size(), "%15s %lf", unit, &value) == 2)
+                s.values[name] = value;
         }
     }
     return s;
@@ -361,10 +374,13 @@ TEST_P(LaunchJobSaved, SaveLoadSaveIsTheSameTextAndTheFlightReachesTheSameMECOSt
 
     const std::optional<MECOState> meco = FlyToMECO(t, kMECOLimit_s);
     ASSERT_TRUE(meco.has_value()) << "the loaded flight has no MECO";
-    // [units of the report] how far the loaded flight may end from the unbroken one.
-    const std::map<std::string, double> tolerance = {{"altitude", 0.005},        {"inertial speed", 0.1},
-                                                     {"flight-path angle", 0.005}, {"inclination", 0.005},
-                                                     {"apogee altitude", 1.0},   {"perigee altitude", 1.0}};
+    // [units of the report] how far the loaded flight may end from the unbroken one. A loaded flight
+    // resumes within a frame, not bit for bit: the saved launch time (ten decimals of MJD) can move an
+    // event that falls on a frame boundary by one frame (0.6 m/s at 3 g), and the guidance takes up
+    // its steering from the loaded attitude. The limits are a tenth of the insertion windows.
+    const std::map<std::string, double> tolerance = {{"altitude", 0.05},          {"inertial speed", 1.0},
+                                                     {"flight-path angle", 0.05}, {"inclination", 0.05},
+                                                     {"apogee altitude", 5.0},    {"perigee altitude", 5.0}};
     for (const auto& [name, allowed] : tolerance) {
         ASSERT_TRUE(straight.meco->values.count(name) && meco->values.count(name)) << name;
         EXPECT_NEAR(meco->values.at(name), straight.meco->values.at(name), allowed) << name;

@@ -32,7 +32,8 @@ std::string TraceDifference::Describe(bool onlyFailed) const {
     char line[512];
     for (const ColumnDifference& c : columns) {
         if (c.worst == 0.0 || (onlyFailed && !c.failed)) continue;
-        std::snprintf(line, sizeof line, "%s %-24s worst error %-12g (allowed %g) at time %s: reference %s, actual %s\n",
+        std::snprintf(line, sizeof line,
+                      "%s %-24s worst error %-12g (allowed %g) at time %s: reference %s, actual %s\n",
                       c.failed ? "FAIL" : "ok  ", c.column.c_str(), c.worst, c.allowed, c.time.c_str(),
                       c.reference.c_str(), c.actual.c_str());
         out += line;
@@ -53,7 +54,8 @@ std::vector<std::vector<std::string>> ReadCSV(const std::string& text) {
 }
 
 TraceDifference CompareTraces(const std::string& reference, const std::string& actual,
-                              const std::map<std::string, Tolerance>& tolerances, const std::string& timeColumn) {
+                              const std::map<std::string, Tolerance>& tolerances,
+                              const std::string& timeColumn) {
     TraceDifference d;
     const auto ref = ReadCSV(reference), act = ReadCSV(actual);
     if (ref.empty() || act.empty()) {
@@ -72,7 +74,8 @@ TraceDifference CompareTraces(const std::string& reference, const std::string& a
                              std::to_string(act.size() - 1));
     const std::size_t rows = std::min(ref.size(), act.size());
     auto cell = [](const std::vector<std::string>& row, long i) {
-        return i >= 0 && static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)] : std::string();
+        return i >= 0 && static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)]
+                                                                  : std::string();
     };
     if (refTime >= 0 && actTime >= 0)
         for (std::size_t r = 1; r < rows; ++r)

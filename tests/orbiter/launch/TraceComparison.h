@@ -18,16 +18,16 @@ struct Tolerance {
 
 struct ColumnDifference {
     std::string column;
-    double worst = 0.0;       //!< the largest error (1 for a text mismatch)
-    double allowed = 0.0;     //!< the tolerance at that cell
-    std::string time;         //!< the time column's value in that row
+    double worst = 0.0;    //!< the largest error (1 for a text mismatch)
+    double allowed = 0.0;  //!< the tolerance at that cell
+    std::string time;      //!< the time column's value in that row
     std::string reference, actual;
     bool failed = false;
 };
 
 struct TraceDifference {
-    std::vector<std::string> problems;       //!< header, row count and time mismatches
-    std::vector<ColumnDifference> columns;   //!< every compared column, in header order
+    std::vector<std::string> problems;      //!< header, row count and time mismatches
+    std::vector<ColumnDifference> columns;  //!< every compared column, in header order
     bool ok() const;
     //! One line per column with an error, failed ones marked, then the problems.
     std::string Describe(bool onlyFailed = false) const;
