@@ -189,6 +189,11 @@ void Atlantis_SRB::clbkSaveState(FILEHANDLE scn) {
 }
 
 void Atlantis_SRB::clbkLoadStateEx(FILEHANDLE scn, void* status) {
+    // The host applies PRPLEVEL after this callback, over the start-up levels set here, so a
+    // scenario without (or with a bad) PRPLEVEL still gets them; clbkPostCreation then leaves
+    // the loaded propellant alone.
+    SetStartPropellant();
+    stateLoaded_ = true;
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
         if (strncasecmp(line, "SECTION_COUNT", 13) == 0) {
@@ -209,9 +214,13 @@ void Atlantis_SRB::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     }
 }
 
-void Atlantis_SRB::clbkPostCreation() {
+void Atlantis_SRB::SetStartPropellant() {
     SetPropellantMass(phMain_, 0.0);
     SetPropellantMass(phSep_, GetPropellantMaxMass(phSep_));
+}
+
+void Atlantis_SRB::clbkPostCreation() {
+    if (!stateLoaded_) SetStartPropellant();
 }
 
 void Atlantis_SRB::SetPostSeparationParams(double ignitionTime, double thrustLevel,

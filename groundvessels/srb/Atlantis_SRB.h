@@ -10,7 +10,8 @@
 //   clbkSetClassCaps: "Left" and "Type" items; shape, mass, propellant, thrusters, streams, the
 //                     "Orvex_SRB" parent point and the segment meshes
 //   clbkLoadStateEx / clbkSaveState: the host's lines and "SECTION_COUNT" (nothing of the burn)
-//   clbkPostCreation: main propellant empty (the orbiter holds the stack's), separation motors full
+//   clbkPostCreation: main propellant empty (the orbiter holds the stack's), separation motors
+//                     full; a booster read from a scenario keeps the propellant it was saved with
 //   clbkPostStep: burn, separation motors, trails, self-deletion.
 //
 // Class configuration: "Left" (TRUE left booster, FALSE right; absent: right, with a log line),
@@ -66,6 +67,8 @@ class Atlantis_SRB : public VESSEL3 {
     void LoadMeshes();
     void AddSegmentMeshes();
     void CreateThrusters();
+    //! Main propellant empty, separation motors full: a booster on the stack.
+    void SetStartPropellant();
 
     std::array<MESHHANDLE, kSegmentCount> segmentMeshes_{};
     VISHANDLE visual_ = nullptr;
@@ -77,6 +80,7 @@ class Atlantis_SRB : public VESSEL3 {
     bool burning_ = false;               //!< main burn after separation
     bool sepMotorsFiring_ = false;
     bool trailsFading_ = false;           //!< separated, trails not yet gone
+    bool stateLoaded_ = false;            //!< read from a scenario: its PRPLEVEL stands
     std::array<double, 3> trailLevel_{};  //!< read by the host every frame
     PROPELLANT_HANDLE phMain_ = nullptr;
     PROPELLANT_HANDLE phSep_ = nullptr;

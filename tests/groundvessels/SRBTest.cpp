@@ -304,6 +304,27 @@ TEST_F(SRBSeparationTest, TrailsFadeToNothingAt240sAfterIgnition) {
     EXPECT_NE(h.srb("LeftSRB"), nullptr);
 }
 
+// Loading must not refill the separation motors or empty the main propellant again: the
+// booster's start-up levels are for a booster on the stack, not for one read back from a save.
+TEST_F(SRBSeparationTest, SeparatedBoosterPropellantSurvivesSaveLoadSave) {
+    h.t.runFor(15.0);  // burnt out, separation motors spent in part
+    Atlantis_SRB& b = *h.srb("LeftSRB");
+    const double main = b.GetPropellantMass(b.MainPropellant());
+    const double sep = b.GetPropellantMass(b.SeparationMotorPropellant());
+    ASSERT_GT(main, 0.0);
+    ASSERT_LT(main, 0.007 * 501673.161);
+    ASSERT_GT(sep, 0.0);
+    ASSERT_LT(sep, 272.094);
+    const std::string saved = h.t.save();
+
+    SRBHost again;
+    ASSERT_TRUE(again.t.load(saved));
+    Atlantis_SRB& loaded = *again.srb("LeftSRB");
+    EXPECT_NEAR(loaded.GetPropellantMass(loaded.MainPropellant()), main, 1e-9 * 501673.161);
+    EXPECT_NEAR(loaded.GetPropellantMass(loaded.SeparationMotorPropellant()), sep, 1e-9 * 272.094);
+    EXPECT_EQ(again.t.save(), saved);
+}
+
 TEST(SRBHandOverTest, PropellantFractionIsOfTheBoostersOwnLoad) {
     struct Case {
         const char* cls;

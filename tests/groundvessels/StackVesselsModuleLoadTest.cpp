@@ -99,15 +99,14 @@ TEST(StackVesselsModuleTest, HostLoadsSeparatesSavesAndUnloadsTheStackVessels) {
         t.step();
         EXPECT_EQ(t.vessel("Stack-RSRB"), nullptr);
     }
-    // A booster loaded from a scenario starts with its main propellant empty and its separation
-    // motors full, whatever was saved; from then on the save is stable.
+    // A booster loaded from a scenario keeps the propellant it was saved with, so the save is stable.
     std::string resaved;
     {
         TestHost again;
         AddStackCarrier(again);
         ASSERT_TRUE(again.load(saved)) << again.log().back();
         resaved = again.save();
-        EXPECT_NE(resaved.find("  PRPLEVEL 0:0 1:1\n  SECTION_COUNT 5\n"), std::string::npos) << resaved;
+        EXPECT_EQ(resaved, saved);
     }
     TestHost third;
     AddStackCarrier(third);
