@@ -60,13 +60,6 @@ int Consume(const KeyRow (&rows)[N], DWORD key, Modifier modifier, Atlantis& ves
     return 0;
 }
 
-void Drive(discsignals::DiscOutPort& line, bool on) {
-    if (on)
-        line.SetLine();
-    else
-        line.ResetLine();
-}
-
 bool IsEvent(const char* text, const char* name) {
     return text != nullptr && strcasecmp(text, name) == 0;
 }
@@ -116,10 +109,10 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
                      [static_cast<std::size_t>(direction)] = held == ON;
     };
     auto endEffector = [](A& a, int line0, int line1) {
-        Drive(a.ports_.rmsEE[0], line0 == ON);
-        Drive(a.ports_.rmsEE[1], line1 == ON);
+        a.ports_.rmsEE[0].SetLine(line0 == ON);
+        a.ports_.rmsEE[1].SetLine(line1 == ON);
     };
-    auto toggleRMSMode = [](A& a, int, int) { Drive(a.ports_.rmsModeOut, !a.ports_.rmsModeIn.IsSet()); };
+    auto toggleRMSMode = [](A& a, int, int) { a.ports_.rmsModeOut.SetLine(!a.ports_.rmsModeIn.IsSet()); };
     auto toggleArmControl = [](A& a, int, int) {
         a.armControl_ = !a.armControl_;
         a.ShowVCPositionName(a.armControl_ ? "Controlling RMS" : "Controlling RCS");

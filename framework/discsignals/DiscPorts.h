@@ -39,6 +39,8 @@ class DiscOutPort : public DiscretePort {
 
     virtual void ResetLine();
     void SetLine();
+    //! SetLine when on, ResetLine otherwise.
+    void SetLine(bool on) { on ? SetLine() : ResetLine(); }
     void SetVoltage(float value);
 };
 

@@ -7,18 +7,6 @@
 
 namespace dps {
 
-namespace {
-
-void Drive(discsignals::DiscOutPort& port, bool on) {
-    if (on) {
-        port.SetLine();
-    } else {
-        port.ResetLine();
-    }
-}
-
-}  // namespace
-
 MPS_Dedicated_Display_Driver::MPS_Dedicated_Display_Driver(SimpleGPCSystem* system)
     : SimpleGPCSoftware(system, "MPS_Dedicated_Display_Driver") {}
 
@@ -46,10 +34,11 @@ void MPS_Dedicated_Display_Driver::OnPostStep(double, double, double) {
     const bool lit = sts->HasTank() && sop_ != nullptr;
     for (int engine = 1; engine <= ENGINES; ++engine) {
         const auto i = static_cast<std::size_t>(engine - 1);
-        Drive(red_[i], lit && (sop_->GetShutdownPhaseFlag(engine) || sop_->GetPostShutdownPhaseFlag(engine)));
-        Drive(yellow_[i],
-              lit && (sop_->GetElectricalLockupFlag(engine) || sop_->GetHydraulicLockupFlag(engine) ||
-                      sop_->GetDataLossFlag(engine) || sop_->GetStatusBit2Flag(engine)));
+        red_[i].SetLine(lit &&
+                        (sop_->GetShutdownPhaseFlag(engine) || sop_->GetPostShutdownPhaseFlag(engine)));
+        yellow_[i].SetLine(lit &&
+                           (sop_->GetElectricalLockupFlag(engine) || sop_->GetHydraulicLockupFlag(engine) ||
+                            sop_->GetDataLossFlag(engine) || sop_->GetStatusBit2Flag(engine)));
     }
 }
 

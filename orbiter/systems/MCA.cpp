@@ -10,20 +10,11 @@ MCA::MCA(AtlantisSubsystemDirector* director, const std::string& name) : Atlanti
 
 MCA::~MCA() = default;
 
-namespace {
-void Drive(discsignals::DiscOutPort& out, bool on) {
-    if (on)
-        out.SetLine();
-    else
-        out.ResetLine();
-}
-}  // namespace
-
 void MCA::OnPropagate(double simT, double simDT, double) {
     for (Channel& c : channels_) {
         const bool enabled = c.enable.IsSet();
-        Drive(c.outputA, enabled && c.commandA.IsSet());
-        Drive(c.outputB, enabled && c.commandB.IsSet());
+        c.outputA.SetLine(enabled && c.commandA.IsSet());
+        c.outputB.SetLine(enabled && c.commandB.IsSet());
         c.controller.Propagate(simT, simDT);
     }
 }
