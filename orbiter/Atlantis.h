@@ -733,7 +733,7 @@ class Atlantis : public VESSEL3 {
     std::array<double, 6> rcsCommands_{};  //!< X, Y, Z translation, pitch, yaw, roll
     int singleJointMemory_ = 0;            //!< +1, -1 or 0
     bool cameraWasInternal_ = false;
-    double elevonAnimation_ = 0.5;  //!< 0..1; the elevon animation shows it once it exists
+    double elevonAnimation_ = 0.5;  //!< 0..1, the elevon animation state (no animation is defined for it)
     std::array<bool, STACK_PARTS> stackPartLogged_{};
     struct Floodlight {
         VECTOR3 pos, colour;
@@ -808,6 +808,7 @@ class Atlantis : public VESSEL3 {
     std::array<std::array<bool, 4>, 5> cameraKeys_{};  //!< left, right, up, down per VC position 13..17
     bool cargoDoorPlaybackLogged_ = false;
     bool kuBandPlaybackLogged_ = false;
+    bool armKeysLogged_ = false;
 
     // Propellant of the stack configurations, fed to the engines and jets.
     PROPELLANT_HANDLE omsPropellant_ = nullptr;

@@ -63,8 +63,8 @@ void Atlantis::CreateAttachments(const VECTOR3& offset) {
                     PLATFORM_ATTACH_ID);
     PlaceAttachment(attach_.tow, true, offset + XTOW_ATTACH_POS, kTowDir, kTowRot, TOW_ATTACH_ID);
 
-    // The arm, the starboard MPM and the active latch groups make their own points once they exist;
-    // until then a placeholder holds each number.
+    // This orbiter has no arm, starboard MPM or active latch groups: a placeholder holds each of
+    // their point numbers, so the points after them keep theirs.
     if (!attach_.arm) attach_.arm = CreatePlaceholderAttachment();
     if (!attach_.stbdMPM) attach_.stbdMPM = CreatePlaceholderAttachment();
     for (std::size_t s = 0; s < attach_.side.size(); ++s)
@@ -77,7 +77,7 @@ void Atlantis::CreateAttachments(const VECTOR3& offset) {
 
     for (std::size_t i = 0; i < attach_.centreline.size(); ++i) {
         const int entry = kCentrelineEntry + static_cast<int>(i);
-        // A new point takes the scenario's position; once it exists, the mission places it.
+        // A new point takes the scenario's position; an existing one is moved to the mission's.
         const double z_m =
             attach_.centreline[i] ? mission_->GetPayloadZPos(entry) : GetPayloadEntry(entry).position_m;
         PlaceAttachment(attach_.centreline[i], false, offset + _V(0.0, kCentrelineY_m, z_m),

@@ -133,8 +133,12 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
     auto lowerGear = [](A& a, int, int) { a.LowerGear(); };
     auto toggleSpeedbrake = [](A& a, int, int) { a.ToggleSpeedbrake(); };
     auto requestSeparation = [](A& a, int, int) { a.RequestSeparation(); };
-    // The arm's joint-angle display and its grapple answer here once the arm subsystem exists.
-    auto noArmYet = [](A&, int, int) {};
+    // This orbiter has no arm: its joint-angle display and grapple keys are taken and say so once.
+    auto noArmYet = [](A& a, int, int) {
+        if (!a.armKeysLogged_)
+            fw::WriteLog(256, "(Atlantis::clbkConsumeBufferedKey) No manipulator arm; its keys do nothing.");
+        a.armKeysLogged_ = true;
+    };
 
     // clang-format off
     static const Row releases[] = {
@@ -230,7 +234,7 @@ bool Atlantis::clbkPlaybackEvent(double simt, double event_t, const char* event_
         a.RecordEvent("SPEEDBRAKE", close ? "CLOSE" : "OPEN");
         return true;
     };
-    // The payload-bay door and KU-band antenna operations replay these once they exist.
+    // This orbiter has no payload-bay door or KU-band antenna operations: such events are not taken.
     Replay cargoDoor = [](A& a, double, const char*) {
         return NotReplayed(a.cargoDoorPlaybackLogged_, "CARGODOOR", "payload-bay door operations");
     };

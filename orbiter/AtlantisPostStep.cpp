@@ -91,7 +91,6 @@ void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
         else
             StopVesselWave3(soundID_, APU::WAVE_RUNNING);
     }
-    // The old-style panels (payload-bay operations, A4, CRT select, O3) step here once they exist.
     StepSpeedbrake(simDT);
     StepGear(simDT);
     StepCameraKeys();
@@ -418,8 +417,7 @@ void Atlantis::StepPLBCameras(double simDT) {
 }
 
 void Atlantis::UpdatePLBCameras() {
-    // The pan and tilt animations of the four cameras are set here once the exterior animations exist;
-    // until then the angles are kept in plbdCamera_deg_.
+    // The cameras have no pan and tilt animations; their angles live in plbdCamera_deg_.
     if (!oapiCameraInternal() || vcPosition_ < VC_FIRST_CAMERA ||
         vcPosition_ >= VC_FIRST_CAMERA + PLBD_CAMERAS)
         return;
