@@ -1,8 +1,7 @@
-// Wall time per simulated second of the launch beside the host stepping plain vessels, and the whole
-// launch job (scripts/launch.sh) with its real-time factor, on one core.
+// Wall time per simulated second of the launch, and the whole launch job (scripts/launch.sh) with its
+// real-time factor, on one core.
 //   BM_LaunchSecond/<T>    one simulated second of the launch scenario from T-0 + T (the stack's seven
-//                          vessels with every module as the host loads it)
-//   BM_PlainVesselsSecond  one simulated second of seven module-less vessels, the host's own cost
+//                          vessels with every module as the host loads it); counters as in sim_seconds.h
 //   BM_LaunchJob           the whole job: T-9 min to 60 s after major mode 104 (or its --for bound);
 //                          counter real_time_factor = simulated / wall seconds
 #include <benchmark/benchmark.h>
@@ -16,6 +15,7 @@
 #include "core/host.h"
 #include "orbiter/launch/LaunchJob.h"
 #include "runner/runner.h"
+#include "sim_seconds.h"
 #include "testing/test_host.h"
 
 namespace {
@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kStartToLaunch_s = 540.0;  //!< the launch scenario starts at T-9 min
-constexpr int kFramesPerSecond = 50;        //!< at the runner's default frame of 0.02 s
 
 void BM_LaunchSecond(benchmark::State& state) {
     orvex::testing::TestHost t;
@@ -33,33 +32,10 @@ void BM_LaunchSecond(benchmark::State& state) {
     }
     const double from = kStartToLaunch_s + static_cast<double>(state.range(0));
     t.runFor(from);
-    for (auto _ : state) {
-        t.step(kFramesPerSecond);
-        if (t.host().runFailed()) {
-            state.SkipWithError("the run failed");
-            return;
-        }
-    }
+    orvex::bench::SimulatedSeconds(state, t);
 }
 // Pad (T-5 min), boosters burning (T+30 s), second stage (T+300 s).
 BENCHMARK(BM_LaunchSecond)->Arg(-300)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
-
-void BM_PlainVesselsSecond(benchmark::State& state) {
-    orvex::testing::TestHost t;
-    t.addClass("Plain", "Mass = 1000\nSize = 5\n");
-    std::ostringstream s;
-    s << "BEGIN_VESSELS\n";
-    for (int i = 0; i < 7; ++i)
-        s << "P" << i << ":Plain\n  STATUS Orbiting Earth\n  RPOS " << 6778000 + 100 * i
-          << " 0 0\n  RVEL 0 0 7668.6\nEND\n";
-    s << "END_VESSELS\n";
-    if (!t.load(s.str())) {
-        state.SkipWithError("the plain vessels do not load");
-        return;
-    }
-    for (auto _ : state) t.step(kFramesPerSecond);
-}
-BENCHMARK(BM_PlainVesselsSecond)->Unit(benchmark::kMillisecond);
 
 void BM_LaunchJob(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / ("orvex-launch-bench-" + std::to_string(::getpid()));

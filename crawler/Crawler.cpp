@@ -2,6 +2,8 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/keys.h>
+#include <orvex/messages.h>
+#include <orvex/scenario_lines.h>
 #include <strings.h>
 
 #include <cmath>
@@ -14,6 +16,9 @@
 using namespace crawler;
 
 namespace {
+
+//! Characters of a panel name the cabs look up; a longer one is no panel of theirs.
+constexpr std::size_t kMaxPanelNameLength = 29;
 
 struct ViewSetting {
     VECTOR3 offset;
@@ -40,13 +45,11 @@ const int kVCNeighbours[7][4] = {
 
 }  // namespace
 
-Crawler::Crawler(OBJHANDLE hVessel, int flightModel) : VESSEL2(hVessel, flightModel) {
+Crawler::Crawler(OBJHANDLE hVessel, int flightModel) : VESSEL3(hVessel, flightModel) {
     bundleManager_ = std::make_unique<discsignals::DiscreteBundleManager>();
     director_ = std::make_unique<SubsystemDirector<Crawler>>(this);
-    engine_ = new CrawlerEngine(director_.get());
-    director_->AddSubsystem(engine_);
-    // The cab panels (left, centre and right panel and the laser docking display of each cab) join
-    // groups 0 and 1 here once they exist; until then both groups are empty.
+    engine_ = director_->AddSubsystem(std::make_unique<CrawlerEngine>(director_.get()));
+    // The crawler has no cab panels: both panel groups stay empty.
 
     soundID_ = ConnectToOrbiterSoundDLL(GetHandle());
     SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\OrvexVessel");
@@ -56,7 +59,6 @@ Crawler::Crawler(OBJHANDLE hVessel, int flightModel) : VESSEL2(hVessel, flightMo
 }
 
 Crawler::~Crawler() {
-    for (MGROUP_TRANSFORM* t : transforms_) delete t;
     transforms_.clear();
     director_.reset();
     bundleManager_.reset();
@@ -164,10 +166,8 @@ void Crawler::clbkSaveState(FILEHANDLE scn) {
 
 bool Crawler::ParseVesselKey(const char* line) {
     for (const NumberKey& k : NumberKeys()) {
-        const std::size_t n = std::strlen(k.key);
-        if (strncasecmp(line, k.key, n) != 0 || (line[n] != '\0' && line[n] != ' ' && line[n] != '\t'))
-            continue;
-        const char* rest = line + n;
+        const char* rest = orvex::ScenarioKeyValue(line, k.key);
+        if (!rest) continue;
         bool ok = true;
         double v[3] = {0, 0, 0};
         int i = 0;
@@ -178,8 +178,7 @@ bool Crawler::ParseVesselKey(const char* line) {
             for (int j = 0; j < k.count && ok; ++j)
                 ok = orvex::ReadScenarioNumber(rest, v[j], k.range[j], &rest);
         }
-        while (ok && (*rest == ' ' || *rest == '\t')) ++rest;
-        ok = ok && *rest == '\0';
+        ok = ok && orvex::IsScenarioLineEnd(rest);
         if (!ok) {
             // A reader of the log finds the refused line and what the key takes.
             std::string ranges;
@@ -209,10 +208,10 @@ void Crawler::clbkLoadStateEx(FILEHANDLE scn, void* status) {
             director_->ParseScenarioLine(scn, line);
             continue;
         }
-        if (fw::StartsWithNoCase(line, vc::kPanelKey)) {
-            char name[30] = {};
-            std::sscanf(line + std::strlen(vc::kPanelKey), "%29s", name);
-            oapiWriteLog(name);
+        if (const char* value = orvex::ScenarioKeyValue(line, vc::kPanelKey)) {
+            std::string name;
+            orvex::ReadScenarioWord(value, name, kMaxPanelNameLength);
+            oapiWriteLog(name.c_str());
             if (pgForward_.HasPanel(name)) {
                 pgForward_.ParsePanelBlock(name, scn);
                 oapiWriteLog("\tLeave @PANEL block.");
@@ -240,27 +239,7 @@ void Crawler::clbkPostCreation() {
 }
 
 void Crawler::ConnectOwnPorts() {
-    discsignals::DiscreteBundleManager& bm = *bundleManager_;
-    discsignals::DiscreteBundle* steering = bm.CreateBundle(kSteeringBundle, kSteeringLines);
-    steerCmdOut_[0].Connect(steering, kSteerCmd0);
-    steerCmdOut_[1].Connect(steering, kSteerCmd1);
-    steerActOut_[0].Connect(steering, kSteerAct0);
-    steerActOut_[1].Connect(steering, kSteerAct1);
-    greatCircleIn_.Connect(steering, kGreatCircle);
-    crabIn_.Connect(steering, kCrab);
-    independentIn_.Connect(steering, kIndependent);
-    reducedRangeIn_.Connect(steering, kReducedRange);
-
-    discsignals::DiscreteBundle* brake = bm.CreateBundle(kBrakeBundle, kBrakeLines);
-    keyboardBrakeOut_.Connect(brake, kKeyboardBrake);
-    keyboardBrakeIn_.Connect(brake, kKeyboardBrake);
-    panelBrakeIn_.Connect(brake, kPanelBrake);
-
-    discsignals::DiscreteBundle* speed = bm.CreateBundle(kSpeedBundle, 2);
-    speedOut_.Connect(speed, kSpeed);
-    targetSpeedOut_.Connect(speed, kTargetSpeed);
-
-    jelOut_.Connect(bm.CreateBundle(kJELBundle, kJELLines), 0);
+    discsignals::ConnectPorts(*bundleManager_, Ports());
 
     for (int k = 0; k < 2; ++k) {
         steerCmdOut_[k].SetVoltage(static_cast<float>(steerCommanded_[k]));
@@ -448,6 +427,12 @@ bool Crawler::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
 bool Crawler::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
     if (pgForward_.OnVCRedrawEvent(id, event, surf)) return true;
     return pgRear_.OnVCRedrawEvent(id, event, surf);
+}
+
+int Crawler::clbkGeneric(int message, int parameter, void* context) {
+    if (message == VMSG_WIRING_REPORT)
+        return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
+    return 0;
 }
 
 void Crawler::SetView(int index) {

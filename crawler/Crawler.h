@@ -8,8 +8,7 @@
 // @PANEL blocks) -> clbkPostCreation (engine, panels, then the vessel's own ports) -> per frame
 // clbkPreStep (first-step set-up, engine, panels, drive) and clbkPostStep -> clbkSaveState.
 //
-// Bundles (the first creator fixes the line count; the engine and panels realize before the vessel
-// connects its own ports):
+// Bundles (CrawlerWiring.h; the engine and panels realize before the vessel connects its own ports):
 //   CRAWLER_STEERING 8: 0, 1 commanded steering of truck pair 0, 1; 2 great-circle, 3 crab,
 //                       4 independent mode; 5, 6 actual steering pair 0, 1; 7 reduced range
 //   CRAWLER_BRAKE 2:    0 keyboard brake (held), 1 panel brake (latched)
@@ -26,6 +25,7 @@
 
 #include <discsignals/DiscPorts.h>
 #include <discsignals/DiscreteBundle.h>
+#include <interop/Lookup.h>
 #include <orvex/oapi.h>
 #include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
@@ -38,31 +38,11 @@
 #include <memory>
 #include <vector>
 
+#include "CrawlerWiring.h"
+
 class CrawlerEngine;
 
 namespace crawler {
-
-// ---- wiring ----
-constexpr const char* kSteeringBundle = "CRAWLER_STEERING";
-constexpr const char* kBrakeBundle = "CRAWLER_BRAKE";
-constexpr const char* kSpeedBundle = "CRAWLER_SPEED";
-constexpr const char* kEngineBundle = "CRAWLER_ENGINE";
-constexpr const char* kJELBundle = "CRAWLER_JEL";
-constexpr unsigned short kSteeringLines = 8, kBrakeLines = 2, kSpeedLines = 16, kEngineLines = 16,
-                         kJELLines = 1;
-enum SteeringLine : unsigned short {
-    kSteerCmd0 = 0,
-    kSteerCmd1 = 1,
-    kGreatCircle = 2,
-    kCrab = 3,
-    kIndependent = 4,
-    kSteerAct0 = 5,
-    kSteerAct1 = 6,
-    kReducedRange = 7
-};
-enum BrakeLine : unsigned short { kKeyboardBrake = 0, kPanelBrake = 1 };
-enum SpeedLine : unsigned short { kSpeed = 0, kTargetSpeed = 1 };
-enum EngineLine : unsigned short { kEnginePower = 0, kNeutral = 1, kDriveForward = 2, kDriveReverse = 3 };
 
 // ---- geometry shared by every part of the module (vessel frame, metres) ----
 inline const VECTOR3 kFwdCabPos{15.242, 4.544, 18.35};
@@ -115,8 +95,9 @@ constexpr orvex::NumberRange kHeadingRange_rad{-PI2, PI2};
 constexpr int kViewCount = 7;  //!< cockpit positions 0..6
 
 // ---- platform ----
-constexpr const char* kMLPClass = "Orvex_MLP";
-constexpr const char* kPadClassPrefix = "Orvex_Pad";
+// The platform and pad classes are the launch site's published ones.
+constexpr const char* kMLPClass = interop::kMLPClass;
+constexpr const char* kPadClassPrefix = interop::kPadClassPrefix;
 constexpr const char* kMLPAttachId = "XMLP";
 constexpr double kStandStill_ms = 0.00001;
 constexpr double kPickUpDistance_m = 5.0;
@@ -138,7 +119,7 @@ const ModuleSurfaces& GetModuleSurfaces();
 
 }  // namespace crawler
 
-class Crawler : public VESSEL2 {
+class Crawler : public VESSEL3 {
   public:
     Crawler(OBJHANDLE hVessel, int flightModel);
     ~Crawler() override;
@@ -158,6 +139,8 @@ class Crawler : public VESSEL2 {
     bool clbkLoadVC(int id) override;
     bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
     bool clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) override;
+    //! Answers the host's wiring audit message (orvex/messages.h); nothing else.
+    int clbkGeneric(int message, int parameter, void* context) override;
 
     // services for the crawler's own parts
     discsignals::DiscreteBundleManager* GetBundleManager() const { return bundleManager_.get(); }
@@ -183,7 +166,7 @@ class Crawler : public VESSEL2 {
                                                            MGROUP_TRANSFORM* transform,
                                                            ANIMATIONCOMPONENT_HANDLE parent = nullptr);
 
-    // state, read by tests and the cab panels
+    // state, read by tests
     CrawlerEngine* GetEngine() const { return engine_; }
     double GetSpeed() const { return speed_; }
     double GetTargetSpeed() const { return targetSpeed_; }
@@ -231,7 +214,24 @@ class Crawler : public VESSEL2 {
     vc::PanelGroup<Crawler> pgForward_;  //!< group 0, the forward cab
     vc::PanelGroup<Crawler> pgRear_;     //!< group 1, the rear cab
 
-    // the vessel's own ports
+    // the vessel's own ports, connected after the engine and the panels have realized
+    std::array<discsignals::PortSpec, 14> Ports() {
+        using namespace crawler;
+        return {{{kSteeringSpec, kSteerCmd0, steerCmdOut_[0]},
+                 {kSteeringSpec, kSteerCmd1, steerCmdOut_[1]},
+                 {kSteeringSpec, kSteerAct0, steerActOut_[0]},
+                 {kSteeringSpec, kSteerAct1, steerActOut_[1]},
+                 {kSteeringSpec, kGreatCircle, greatCircleIn_},
+                 {kSteeringSpec, kCrab, crabIn_},
+                 {kSteeringSpec, kIndependent, independentIn_},
+                 {kSteeringSpec, kReducedRange, reducedRangeIn_},
+                 {kBrakeSpec, kKeyboardBrake, keyboardBrakeOut_},
+                 {kBrakeSpec, kKeyboardBrake, keyboardBrakeIn_},
+                 {kBrakeSpec, kPanelBrake, panelBrakeIn_},
+                 {kSpeedSpec, kSpeed, speedOut_},
+                 {kSpeedSpec, kTargetSpeed, targetSpeedOut_},
+                 {kJELSpec, kJELHeight, jelOut_}}};
+    }
     discsignals::DiscOutPort steerCmdOut_[2], steerActOut_[2];
     discsignals::DiscInPort greatCircleIn_, crabIn_, independentIn_, reducedRangeIn_;
     discsignals::DiscOutPort keyboardBrakeOut_;
@@ -239,7 +239,7 @@ class Crawler : public VESSEL2 {
     discsignals::DiscOutPort speedOut_, targetSpeedOut_;
     discsignals::DiscOutPort jelOut_;
 
-    std::vector<MGROUP_TRANSFORM*> transforms_;  //!< owned
+    std::vector<std::unique_ptr<MGROUP_TRANSFORM>> transforms_;
     std::vector<OBJHANDLE> pads_;
 
     std::unique_ptr<discsignals::DiscreteBundleManager> bundleManager_;
@@ -276,6 +276,21 @@ class Crawler : public VESSEL2 {
     UINT animTruckAngle_[4] = {0, 0, 0, 0}, animJack_[4] = {0, 0, 0, 0}, animTread_ = 0;
     bool animationsDefined_ = false;
     double treadPos_ = 0;
+
+    //! A value last handed to the host. The crawler redoes its touchdown points and truck poses
+    //! once per pad in every frame; only a value that differs (bit for bit) is passed on, since the
+    //! host re-places a landed vessel and moves mesh points on every call.
+    struct Applied {
+        bool known = false;
+        double value = 0;
+        //! True (and the value kept) when v is not the value last handed over.
+        bool Change(double v);
+    };
+    //! SetAnimation, left out when the state is the one last set.
+    void SetAnimationOnChange(UINT anim, double state, Applied& last);
+    Applied touchdownHeight_;  //!< the height of the touchdown points last set
+    Applied truckAngleState_[4], jackState_[4], treadState_;
+    Applied treadJackHeight_;             //!< the jacking height the tread wheel centres last moved with
     std::vector<UINT> truckGroups_;       //!< every truck mesh group but 62 and 63
     std::deque<UINT> singleGroups_;       //!< one-group lists of the transforms (stable addresses)
     VECTOR3 truckAngleVertex_[4];         //!< the one-vertex lists the truck-angle rotations move

@@ -22,7 +22,7 @@ constexpr UINT kBodyGroupsStd[4][4] = {
 ANIMATIONCOMPONENT_HANDLE Crawler::AddManagedAnimationComponent(UINT anim, double state0, double state1,
                                                                 MGROUP_TRANSFORM* transform,
                                                                 ANIMATIONCOMPONENT_HANDLE parent) {
-    transforms_.push_back(transform);
+    transforms_.emplace_back(transform);
     return AddAnimationComponent(anim, state0, state1, transform, parent);
 }
 

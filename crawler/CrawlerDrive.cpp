@@ -1,6 +1,7 @@
 // The crawler's own surface motion: speed, steering, heading, position, pad ramps, jacking and treads.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Crawler.h"
 #include "CrawlerEngine.h"
@@ -176,8 +177,24 @@ void Crawler::DriveStep(double dt) {
         } else if (treadPos_ < 0) {
             treadPos_ = 1;
         }
-        if (animationsDefined_) SetAnimation(animTread_, treadPos_);
+        // The wheel centres follow the jacking height, so a new height moves the treads' points too.
+        const bool wheelsMoved = treadJackHeight_.Change(jackHeight_);
+        if (animationsDefined_) {
+            if (wheelsMoved) treadState_.known = false;
+            SetAnimationOnChange(animTread_, treadPos_, treadState_);
+        }
     }
+}
+
+bool Crawler::Applied::Change(double v) {
+    if (known && std::memcmp(&value, &v, sizeof v) == 0) return false;
+    known = true;
+    value = v;
+    return true;
+}
+
+void Crawler::SetAnimationOnChange(UINT anim, double state, Applied& last) {
+    if (last.Change(state)) SetAnimation(anim, state);
 }
 
 VECTOR3 Crawler::CalcGroundOffset(OBJHANDLE vessel, const VESSELSTATUS2& status) const {
@@ -208,7 +225,7 @@ bool Crawler::CheckPadRamp(const VECTOR3& offset) {
 
 void Crawler::UpdateTouchdownPoints() {
     const double Y = jackHeight_ + rampHeightA_;
-    SetTouchdownPoints(_V(0, Y, 20), _V(-10, Y, -20), _V(10, Y, -20));
+    if (touchdownHeight_.Change(Y)) SetTouchdownPoints(_V(0, Y, 20), _V(-10, Y, -20), _V(10, Y, -20));
 
     const bool facing = std::cos(groundHeading_) >= 0;
     const double unit = 20.0 * RAD;
@@ -222,11 +239,11 @@ void Crawler::UpdateTouchdownPoints() {
     const int lead[2] = {facing ? 0 : 2, facing ? 1 : 3};
     const int trail[2] = {facing ? 2 : 0, facing ? 3 : 1};
     for (int k : lead) {
-        SetAnimation(animTruckAngle_[k], 0.5 + a);
-        SetAnimation(animJack_[k], jackLow);
+        SetAnimationOnChange(animTruckAngle_[k], 0.5 + a, truckAngleState_[k]);
+        SetAnimationOnChange(animJack_[k], jackLow, jackState_[k]);
     }
     for (int k : trail) {
-        SetAnimation(animTruckAngle_[k], 0.5 + b);
-        SetAnimation(animJack_[k], jackHigh);
+        SetAnimationOnChange(animTruckAngle_[k], 0.5 + b, truckAngleState_[k]);
+        SetAnimationOnChange(animJack_[k], jackHigh, jackState_[k]);
     }
 }

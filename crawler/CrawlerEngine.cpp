@@ -14,16 +14,8 @@
 CrawlerEngine::CrawlerEngine(SubsystemDirector<Crawler>* director) : Subsystem<Crawler>(director, "Engine") {}
 
 void CrawlerEngine::Realize() {
-    discsignals::DiscreteBundleManager* bm = GetVessel()->GetBundleManager();
-    discsignals::DiscreteBundle* speed = bm->CreateBundle(crawler::kSpeedBundle, crawler::kSpeedLines);
-    speedIn_.Connect(speed, crawler::kSpeed);
-    targetSpeedIn_.Connect(speed, crawler::kTargetSpeed);
-    discsignals::DiscreteBundle* engine = bm->CreateBundle(crawler::kEngineBundle, crawler::kEngineLines);
-    powerOut_.Connect(engine, crawler::kEnginePower);
+    discsignals::ConnectPorts(*GetVessel()->GetBundleManager(), Ports());
     powerOut_.SetVoltage(0.0f);
-    neutralIn_.Connect(engine, crawler::kNeutral);
-    forwardIn_.Connect(engine, crawler::kDriveForward);
-    reverseIn_.Connect(engine, crawler::kDriveReverse);
 }
 
 void CrawlerEngine::OnPreStep(double, double simDT, double) {

@@ -10,11 +10,26 @@
 #include <discsignals/DiscPorts.h>
 #include <subsystems/Subsystem.h>
 
+#include <array>
+
+#include "CrawlerWiring.h"
+
 class Crawler;
 
 class CrawlerEngine : public Subsystem<Crawler> {
   public:
     enum State { OFF = 0, STOPPING = 1, STARTING = 2, RUNNING = 3 };
+
+    //! The lines it reads and writes, connected by Realize.
+    std::array<discsignals::PortSpec, 6> Ports() {
+        using namespace crawler;
+        return {{{kSpeedSpec, kSpeed, speedIn_},
+                 {kSpeedSpec, kTargetSpeed, targetSpeedIn_},
+                 {kEngineSpec, kEnginePower, powerOut_},
+                 {kEngineSpec, kNeutral, neutralIn_},
+                 {kEngineSpec, kDriveForward, forwardIn_},
+                 {kEngineSpec, kDriveReverse, reverseIn_}}};
+    }
 
     explicit CrawlerEngine(SubsystemDirector<Crawler>* director);
     ~CrawlerEngine() override = default;

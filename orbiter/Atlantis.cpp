@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "OrbiterWiring.h"
 #include "OrvexVessel.h"
 #include "dps/IDP.h"
 #include "dps/Keyboard.h"
@@ -21,9 +22,9 @@
 #include "panels/PanelC3.h"
 #include "panels/PanelO17.h"
 #include "panels/PanelR2.h"
-#include "systems/AirDataProbeSystem.h"
 #include "systems/ACPower.h"
 #include "systems/APU.h"
+#include "systems/AirDataProbeSystem.h"
 #include "systems/ETUmbDoorSystem.h"
 #include "systems/MCA.h"
 #include "systems/MechActuator.h"
@@ -76,7 +77,6 @@ Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
     director_ = std::make_unique<AtlantisSubsystemDirector>(this);
     CreateSubsystems();
     WireDataBusesAndACNetwork();
-    // Panel A7/A8 (docking system) joins the aft group here, after the wiring, once its class exists.
     AssignDisplayProcessors();
 
     mfdToMDU_.fill(-1);
@@ -96,7 +96,6 @@ Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
 
 Atlantis::~Atlantis() {
     director_.reset();  // deletes every subsystem
-    // The old-style panels are deleted here once they exist, then the CRT keyboards.
     for (auto& keyboard : keyboards_) keyboard.reset();
     animationComponents_.clear();
     busManager_ = nullptr;
@@ -106,63 +105,54 @@ Atlantis::~Atlantis() {
 }
 
 void Atlantis::CreatePanels() {
-    // Old-style panels (payload-bay operations, A4, CRT select), then the concrete panels, each added
-    // to its group at once so the group order is the creation order:
-    //   forward: F2, F4, F6, F7, F8; C3; R2 (kept for the hydraulic-pressure query); O6; O17;
-    //   aft: A6, AftMDU, A7U; R11.
-    // The display units that F6, F7, F8, R11 and AftMDU build register themselves in the table.
-    // Then the old-style panel O3 and the two CRT keyboards (ids 0 and 1).
-    // Each is created here as its class is built.
-    panelC3_ = new vc::PanelC3(this);
-    panelGroups_[PG_C3].AddPanel(panelC3_);
-    panelR2_ = new vc::PanelR2(this);
-    panelGroups_[PG_R2].AddPanel(panelR2_);
-    panelGroups_[PG_O17].AddPanel(new vc::PanelO17(this));
-    panelGroups_[PG_AFT].AddPanel(new vc::AftMDU(this));
+    // Each panel joins its group at once, so a group's order is the creation order: C3, R2 (kept for
+    // the hydraulic-pressure query), O17, then AftMDU in the aft group, whose display unit registers
+    // itself in the table. The forward, O6 and R11 groups and the two spare groups stay empty. Then
+    // the two CRT keyboards (ids 0 and 1).
+    panelC3_ = panelGroups_[PG_C3].AddPanel(std::make_unique<vc::PanelC3>(this));
+    panelR2_ = panelGroups_[PG_R2].AddPanel(std::make_unique<vc::PanelR2>(this));
+    panelGroups_[PG_O17].AddPanel(std::make_unique<vc::PanelO17>(this));
+    panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::AftMDU>(this));
     keyboards_[Keyboard::LEFT] = std::make_unique<Keyboard>(this, Keyboard::LEFT);
     keyboards_[Keyboard::RIGHT] = std::make_unique<Keyboard>(this, Keyboard::RIGHT);
 }
 
 void Atlantis::CreateSubsystems() {
-    // The roster in director order. Subsystems, panels and software are stepped, saved, offered the
-    // scenario lines and realized in this order, so each entry is added at its own place:
+    // The roster in director order. Subsystems and software are stepped, saved, offered the scenario
+    // lines and realized in this order, so each entry is added at its own place (numbers: position in
+    // the director). The orbiter has no MDMs, IMUs, GPC or mass-memory units, docking system or
+    // payload latches.
     //   1-3    mps::SSME_BLOCK_II "MPS_C", "MPS_L", "MPS_R" (engines 1..3, "AD08")
-    ssmes_[0] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_C", 1, 2, "AD08"));
-    ssmes_[1] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_L", 2, 2, "AD08"));
-    ssmes_[2] = Add(new mps::SSME_BLOCK_II(director_.get(), "MPS_R", 3, 2, "AD08"));
+    ssmes_[0] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_C", 1, 2, "AD08"));
+    ssmes_[1] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_L", 2, 2, "AD08"));
+    ssmes_[2] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_R", 3, 2, "AD08"));
     //   4-13   MCA "FMC1".."FMC3", "MMC1".."MMC4", "AMC1".."AMC3"
     for (const char* name : {"FMC1", "FMC2", "FMC3", "MMC1", "MMC2", "MMC3", "MMC4", "AMC1", "AMC2", "AMC3"})
-        Add(new MCA(director_.get(), name));
-    //   14-37  dps::MDM "FF1".."FF4", "FA1".."FA4", "PL1", "PL2", "LF1", "LM1", "LA1", "OF1".."OF4",
-    //          "OA1".."OA3", "LL1", "LL2", "LR1", "LR2"
-    LoadPROMImages();
-    //   38-40  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
+        Add(std::make_unique<MCA>(director_.get(), name));
+    //   14-16  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
     for (unsigned short n = 1; n <= 3; ++n)
-        eius_[n - 1u] = Add(new mps::EIU(director_.get(), "EIU" + std::to_string(n), n, ssmes_[n - 1u]));
-    mtu_ = Add(new dps::MasterTimingUnit(director_.get()));  // 41
-    for (unsigned short n = 1; n <= IDP_COUNT; ++n)  // 42-45
-        idps_[n - 1u] = Add(new dps::IDP(director_.get(), "IDP" + std::to_string(n), n));
-    //   46-48  gnc::IMU "IMU1".."IMU3" (bus id 5)
-    //   49-53  dps::AP101S "GPC1".."GPC5"
-    //   54-55  dps::MMU "MMU1", "MMU2", then their tape files "Data/Orvex/MMU1_TEST.dat", "MMU2_TEST.dat"
-    gpcSystem_ = Add(new dps::SimpleGPCSystem(director_.get()));  // 56
-    //   57     eva_docking::ODS "ODS"
-    Add(new AirDataProbeSystem(director_.get()));  // 58
-    Add(new ETUmbDoorSystem(director_.get()));  // 59
-    //   60-61  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
-    Add(new MechActuator(director_.get(), "-YStarTrackerDoorMotor", 8.0));
-    Add(new MechActuator(director_.get(), "-ZStarTrackerDoorMotor", 8.0));
-    Add(new eps::ACBusSystem(director_.get()));  // 62
-    for (int n = 1; n <= 3; ++n)  // 63-65
-        Add(new eps::Inverter(director_.get(), "INVERTER" + std::to_string(n)));
+        eius_[n - 1u] =
+            Add(std::make_unique<mps::EIU>(director_.get(), "EIU" + std::to_string(n), n, ssmes_[n - 1u]));
+    mtu_ = Add(std::make_unique<dps::MasterTimingUnit>(director_.get()));  // 17
+    for (unsigned short n = 1; n <= IDP_COUNT; ++n)                        // 18-21
+        idps_[n - 1u] = Add(std::make_unique<dps::IDP>(director_.get(), "IDP" + std::to_string(n), n));
+    gpcSystem_ = Add(std::make_unique<dps::SimpleGPCSystem>(director_.get()));  // 22
+    Add(std::make_unique<AirDataProbeSystem>(director_.get()));                 // 23
+    Add(std::make_unique<ETUmbDoorSystem>(director_.get()));                    // 24
+    //   25-26  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
+    Add(std::make_unique<MechActuator>(director_.get(), "-YStarTrackerDoorMotor", 8.0));
+    Add(std::make_unique<MechActuator>(director_.get(), "-ZStarTrackerDoorMotor", 8.0));
+    Add(std::make_unique<eps::ACBusSystem>(director_.get()));  // 27
+    for (int n = 1; n <= 3; ++n)                               // 28-30
+        Add(std::make_unique<eps::Inverter>(director_.get(), "INVERTER" + std::to_string(n)));
 }
 
 void Atlantis::CreateLateSubsystems() {
-    for (int n = 1; n <= 3; ++n)  // 66-68
-        apus_[static_cast<std::size_t>(n - 1)] = Add(new APU(director_.get(), "APU" + std::to_string(n), n));
-    for (int n = 1; n <= 3; ++n)  // 69-71
-        Add(new WSB(director_.get(), "WSB" + std::to_string(n), static_cast<std::int16_t>(n)));
-    //   72-74  ActiveLatchGroup "LATCH0".."LATCH2" at (0, -1.8, 0), direction (0, 1, 0), rotation (0, 0, 1)
+    for (int n = 1; n <= 3; ++n)  // 31-33
+        apus_[static_cast<std::size_t>(n - 1)] =
+            Add(std::make_unique<APU>(director_.get(), "APU" + std::to_string(n), n));
+    for (int n = 1; n <= 3; ++n)  // 34-36
+        Add(std::make_unique<WSB>(director_.get(), "WSB" + std::to_string(n), static_cast<std::int16_t>(n)));
 }
 
 void Atlantis::SetupAPUFuelTanks() {
@@ -172,22 +162,16 @@ void Atlantis::SetupAPUFuelTanks() {
     }
 }
 
-void Atlantis::LoadPROMImages() {
-    // Every MDM gets its image from the options' ROM directory, in this order: for i = 1..4 FFi "FF.rom",
-    // FAi "FA.rom", OFi "OF.rom"; OA1..OA3 "OF.rom"; for i = 1..2 PLi "PL.rom", LLi "LL.rom", LRi "LR.rom";
-    // LF1 "LF1.rom", LM1 "LM1.rom", LA1 "LA1.rom". No MDM exists yet.
-}
-
 void Atlantis::WireDataBusesAndACNetwork() {
-    // Data buses, star-tracker door lines and the AC network, once their units exist.
-    discsignals::DiscreteBundle* starTracker = bundleManager_->CreateBundle("FMC1_STARTRACKER", 16);
+    // The star-tracker door lines and the AC network; the orbiter has no data buses to wire.
+    discsignals::DiscreteBundle* starTracker = bundleManager_->CreateBundle(wiring::kFMC1StarTracker);
     if (auto* y = FindAs<MechActuator>(*director_, "-YStarTrackerDoorMotor")) {
-        y->closedSwitch.Connect(starTracker, 2);
-        y->openSwitch.Connect(starTracker, 3);
+        y->closedSwitch.Connect(starTracker, wiring::kYDoorClosed);
+        y->openSwitch.Connect(starTracker, wiring::kYDoorOpen);
     }
     if (auto* z = FindAs<MechActuator>(*director_, "-ZStarTrackerDoorMotor")) {
-        z->closedSwitch.Connect(starTracker, 6);
-        z->openSwitch.Connect(starTracker, 7);
+        z->closedSwitch.Connect(starTracker, wiring::kZDoorClosed);
+        z->openSwitch.Connect(starTracker, wiring::kZDoorOpen);
     }
     auto* acBuses = FindAs<eps::ACBusSystem>(*director_, "ACBusSystem");
     if (acBuses == nullptr) return;
@@ -233,11 +217,8 @@ ANIMATIONCOMPONENT_HANDLE Atlantis::AddManagedAnimationComponent(UINT anim, doub
 // ---- class capabilities and post-creation ----
 
 void Atlantis::clbkSetClassCaps(FILEHANDLE cfg) {
-    const std::string romPathBefore = options_->GetROMPath();
+    // "ROMPath" is read and kept; no unit of this orbiter loads a ROM image from it.
     options_->Parse(cfg);
-    // The images were loaded from the default directory during construction; a configured directory
-    // takes effect by loading them again.
-    if (options_->GetROMPath() != romPathBefore) LoadPROMImages();
     if (!oapiReadItem_bool(cfg, "UseRealRCS", realRCS_)) realRCS_ = false;
     if (!oapiReadItem_bool(cfg, "EnableMCADebug", mcaDebug_)) mcaDebug_ = false;
     director_->SetClassCaps(cfg);
@@ -250,10 +231,7 @@ void Atlantis::clbkPostCreation() {
     // fuel at realization.
     SetupAPUFuelTanks();
     director_->RealizeAll();
-    for (PanelGroupIndex group :
-         {PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_EMPTY2, PG_AFT, PG_R11}) {
-        panelGroups_[group].Realize();
-    }
+    for (PanelGroupIndex group : PANEL_GROUP_REALIZE_ORDER) panelGroups_[group].Realize();
     ConnectOwnPorts();
 }
 
@@ -279,11 +257,11 @@ void Atlantis::ConnectOwnPorts() {
         for (int i = 0; i < count; ++i) connect(ports[static_cast<std::size_t>(i)], bundle, firstLine + i);
     };
 
-    discsignals::DiscreteBundle* bundle = bm->CreateBundle("BODYFLAP_CONTROLS", 16);
+    discsignals::DiscreteBundle* bundle = bm->CreateBundle(wiring::kBodyFlapControls);
     connect(ports_.bodyFlapIn, bundle, 0);
     connectAll(ports_.bodyFlapOut, bundle, 0, 2);
 
-    bundle = bm->CreateBundle("SPDBKTHROT_CONTROLS", 16);
+    bundle = bm->CreateBundle(wiring::kSpdbkThrotControls);
     connect(ports_.spdbkThrotIn, bundle, 0);
     connectAll(ports_.spdbkThrotOut, bundle, 1, 2);
     {
@@ -296,14 +274,14 @@ void Atlantis::ConnectOwnPorts() {
         if (!line1.IsSet() && !line2.IsSet()) line0.SetLine();
     }
 
-    connectAll(ports_.controllers, bm->CreateBundle("Controllers", 16), 0, 4);
+    connectAll(ports_.controllers, bm->CreateBundle(wiring::kControllers), 0, 4);
 
-    connectAll(ports_.hcInput, bm->CreateBundle("HC_INPUT", 16), 0, 7);
+    connectAll(ports_.hcInput, bm->CreateBundle(wiring::kHCInput), 0, 7);
     for (int i = 0; i < 6; ++i) ports_.hcInput[static_cast<std::size_t>(i)].SetVoltage(0.0f);
 
-    connectAll(ports_.aerosurfaceCmd, bm->CreateBundle("AEROSURFACE_CMD", 16), 0, 2);
+    connectAll(ports_.aerosurfaceCmd, bm->CreateBundle(wiring::kAerosurfaceCmd), 0, 2);
 
-    bundle = bm->CreateBundle("THRUSTER_CMD", 16);
+    bundle = bm->CreateBundle(wiring::kThrusterCmd);
     connectAll(ports_.thrusterCmd, bundle, 0, 6);
     for (int i = 0; i < 6; ++i) {
         discsignals::DiscOutPort reset;
@@ -311,26 +289,27 @@ void Atlantis::ConnectOwnPorts() {
         reset.ResetLine();
     }
 
-    connectAll(ports_.rmsEE, bm->CreateBundle("RMS_EE", 16), 0, 2);
-    connectAll(ports_.rmsHCInput, bm->CreateBundle("RMS_HC_INPUT", 16), 0, 6);
-    bundle = bm->CreateBundle("RMS_MODE", 16);
-    connect(ports_.rmsModeIn, bundle, 12);
-    connect(ports_.rmsModeOut, bundle, 12);
-    connectAll(ports_.rmsSingleJoint, bm->CreateBundle("RMS_SINGLE_JOINT", 16), 8, 2);
-    connectAll(ports_.ssmePB, bm->CreateBundle("SSME", 8), 0, 3);
-    connectAll(ports_.loms, bm->CreateBundle("LOMS", 5), 0, 5);
-    connectAll(ports_.roms, bm->CreateBundle("ROMS", 5), 0, 5);
+    connectAll(ports_.rmsEE, bm->CreateBundle(wiring::kRMSEE), 0, 2);
+    connectAll(ports_.rmsHCInput, bm->CreateBundle(wiring::kRMSHCInput), 0, 6);
+    bundle = bm->CreateBundle(wiring::kRMSMode);
+    connect(ports_.rmsModeIn, bundle, wiring::kRMSModeLine);
+    connect(ports_.rmsModeOut, bundle, wiring::kRMSModeLine);
+    connectAll(ports_.rmsSingleJoint, bm->CreateBundle(wiring::kRMSSingleJoint),
+               wiring::kRMSSingleJointFirstLine, 2);
+    connectAll(ports_.ssmePB, bm->CreateBundle(wiring::kSSMEPB), 0, 3);
+    connectAll(ports_.loms, bm->CreateBundle(wiring::kLOMS), 0, 5);
+    connectAll(ports_.roms, bm->CreateBundle(wiring::kROMS), 0, 5);
 
-    const char* const cameras[] = {"PLBD_CAM_A", "PLBD_CAM_B", "PLBD_CAM_C", "PLBD_CAM_D", "RMS_ELBOW_CAM"};
     for (std::size_t c = 0; c < ports_.cameras.size(); ++c) {
-        bundle = bm->CreateBundle(cameras[c], 16);
+        bundle = bm->CreateBundle(wiring::kPLBDCameras[c]);
         connectAll(ports_.cameras[c].in, bundle, 0, 5);
         connectAll(ports_.cameras[c].out, bundle, 0, 4);
     }
 
     // The bulkhead floodlight and the docking lights are wired only when the mission carries them.
-    const int lights = mission_ && mission_->HasBulkheadFloodlights() ? 9 : 6;
-    connectAll(ports_.plbdLights, bm->CreateBundle("PLBD_LIGHTS", 16), 0, lights);
+    const int lights = mission_ && mission_->HasBulkheadFloodlights() ? wiring::kPLBDLightsWithBulkhead
+                                                                      : wiring::kPLBDFloodlights;
+    connectAll(ports_.plbdLights, bm->CreateBundle(wiring::kPLBDLights), 0, lights);
 }
 
 // ---- frame steps ----
@@ -340,8 +319,8 @@ void Atlantis::ConnectOwnPorts() {
 // ---- virtual cockpit ----
 
 bool Atlantis::clbkLoadVC(int position) {
-    // The four seats of the forward flight deck reach both CRT keyboards. Eye points, neighbours, the
-    // panel groups' areas and the display units' MFDs of each position are added here as they are built.
+    // The four seats of the forward flight deck reach both CRT keyboards, and a crew position binds its
+    // display units to host MFDs. No eye point, neighbour or panel-group area is set for a position.
     vcPosition_ = position;  // remembered also for a position that is refused
     const bool forwardSeat = position >= 0 && position <= 3;
     if (forwardSeat) {
@@ -400,14 +379,14 @@ void Atlantis::clbkMFDMode(int mfd, int) {
 
 bool Atlantis::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
     bool drawn = false;
-    for (auto& group : panelGroups_)
-        if (group.OnVCRedrawEvent(id, event, surf)) drawn = true;
+    for (PanelGroupIndex group : PANEL_GROUP_REDRAW_ORDER)
+        if (panelGroups_[group].OnVCRedrawEvent(id, event, surf)) drawn = true;
     return drawn;
 }
 
 bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
     bool taken = false;
-    for (PanelGroupIndex group : {PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_AFT, PG_R11}) {
+    for (PanelGroupIndex group : PANEL_GROUP_MOUSE_ORDER) {
         if (panelGroups_[group].OnVCMouseEvent(id, event, p)) {
             taken = true;
             break;

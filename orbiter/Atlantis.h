@@ -3,9 +3,9 @@
 // Host lifecycle as this class takes it:
 //   constructor: panel groups, own ports, default mission, options, bundle and bus managers, the
 //                cockpit panels, the keyboards, the subsystem director with its roster, display-unit
-//                assignment, mesh templates, lights and exhaust textures (AtlantisBuild.cpp)
+//                assignment, mesh templates, lights and exhaust textures (Atlantis.cpp)
 //   clbkSetClassCaps: options, class keys, every subsystem's class capabilities
-//   clbkLoadStateEx: vessel keys, "@PANEL" blocks, old-style panels, the director, then the host
+//   clbkLoadStateEx: vessel keys, "@PANEL" blocks, the director, then the host
 //                (AtlantisState.cpp)
 //   clbkPostCreation: sound kit, realize subsystems, then panel groups, then the vessel's own ports
 //   clbkPreStep: stack mass, the director's and the panel groups' steps, commands to thrusters
@@ -15,15 +15,16 @@
 //   clbkVisualCreated / clbkVisualDestroyed: the device meshes the glow and the mission texture use
 //   clbkConsumeBufferedKey / clbkPlaybackEvent: keyboard and replay tables (AtlantisKeys.cpp)
 //   clbkSaveState: the host's lines, the vessel keys, the subsystem blocks, the panel blocks
-//   destructor: director, old-style panels and keyboards, animation transforms, managers, options.
+//   destructor: director, keyboards, animation transforms, managers, options, then the panel groups.
 //
 // The own virtual operations after the host's callbacks are the vessel's service interface to its
-// subsystems, panels, GPC software and other modules (AtlantisServices.cpp); their order is part of
-// that interface and must not change.
+// subsystems, panels, GPC software and other modules (AtlantisServices.cpp; other modules reach
+// only those of IOrvexOrbiter); their order is part of that interface and must not change.
 #pragma once
 
 #include <discsignals/DiscPorts.h>
 #include <discsignals/DiscreteBundle.h>
+#include <interop/IOrvexOrbiter.h>
 #include <orvex/cockpit.h>
 #include <orvex/vessel.h>
 #include <subsystems/AtlantisSubsystem.h>
@@ -63,7 +64,7 @@ class IOrvexMLP;
 class Keyboard;
 class APU;
 
-class Atlantis : public VESSEL3 {
+class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! In-process tests stand in for the stack configurations that create the propellant resources.
     friend struct VesselPropulsionTestAccess;
     //! In-process tests step the pad with main-engine levels that the engines' own post-step would
@@ -119,9 +120,37 @@ class Atlantis : public VESSEL3 {
         PG_EMPTY2,
         PANEL_GROUPS
     };
-    //! The order in which the pre-step and the post-step step the panel groups.
-    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_STEP_ORDER = {
+    // The order in which each broadcast reaches the panel groups. The orders differ by broadcast, and
+    // within a frame they decide which panel sees another's new line value first; every loop over the
+    // groups takes its order from here.
+    //! clbkPostCreation: realizing the groups' panels.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_REALIZE_ORDER = {
+        PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_EMPTY2, PG_AFT, PG_R11};
+    //! clbkPreStep.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_PRE_STEP_ORDER = {
         PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2};
+    //! clbkPostStep: the pre-step's order.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_POST_STEP_ORDER =
+        PANEL_GROUP_PRE_STEP_ORDER;
+    //! clbkSaveState: the forward flight deck, then from PANEL_GROUP_SAVE_AFT_DECK on the aft flight deck.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_SAVE_ORDER = {
+        PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2};
+    static constexpr PanelGroupIndex PANEL_GROUP_SAVE_AFT_DECK = PG_R11;
+    //! clbkLoadStateEx: the first group in this order that holds a "@PANEL" block's panel reads it.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_PARSE_ORDER = {
+        PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2};
+    //! clbkVCMouseEvent: offered until one group takes the event; the second spare group is never offered.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS - 1> PANEL_GROUP_MOUSE_ORDER = {
+        PG_FORWARD, PG_EMPTY1, PG_R2, PG_C3, PG_O6, PG_O17, PG_AFT, PG_R11};
+    //! clbkVCRedrawEvent: every group is offered the event, in member order.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_REDRAW_ORDER = {
+        PG_FORWARD, PG_EMPTY1, PG_C3, PG_R2, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2};
+    //! The coordinate-display key.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_COORDINATE_ORDER = {
+        PG_FORWARD, PG_C3, PG_R2, PG_EMPTY1, PG_O6, PG_O17, PG_AFT, PG_R11, PG_EMPTY2};
+    //! Defining the virtual cockpit when a stack configuration builds the meshes: member order.
+    static constexpr std::array<PanelGroupIndex, PANEL_GROUPS> PANEL_GROUP_DEFINE_VC_ORDER = {
+        PG_FORWARD, PG_EMPTY1, PG_C3, PG_R2, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2};
 
     struct PayloadEntry {
         double position_m = 0.0;
@@ -144,8 +173,8 @@ class Atlantis : public VESSEL3 {
     bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
     bool clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) override;
     void clbkMFDMode(int mfd, int mode) override;
-    //! Message 1 and 2 (scripting) answer 0; the trace columns and values and the flight report are
-    //! answered (orvex/messages.h, AtlantisGeneric.cpp).
+    //! Message 1 and 2 (scripting) answer 0; the trace columns and values, the flight report and the
+    //! wiring report are answered (orvex/messages.h, AtlantisGeneric.cpp).
     int clbkGeneric(int message, int parameter, void* context) override;
 
     // ---- own virtual services, in their fixed slot order ----
@@ -154,7 +183,7 @@ class Atlantis : public VESSEL3 {
     virtual double ReservedDoubleA() const;
     virtual double ReservedDoubleB() const;
     //! -1 with the tank gone; else the ET propellant in percent, truncated, at most 99.
-    virtual short GetETPropellantPercent() const;
+    short GetETPropellantPercent() const override;
     //! -1 with the tank gone; else the ET propellant in percent.
     virtual double GetETPropellantLevel() const;
     //! Days, hours, minutes, seconds of MET clock 0; returns 0.
@@ -196,10 +225,10 @@ class Atlantis : public VESSEL3 {
     virtual ATTACHMENTHANDLE GetODSAttachment() const;
     virtual bool ReservedCheck(const char* text) const;
     //! Hands the launch time to the launch sequencer; false when it cannot be found.
-    virtual bool SetLaunchMJD(double launchMJD);
-    virtual void StartRSLS();
-    virtual bool HasHydraulicPressure() const;
-    virtual void SendPSN4();
+    bool SetLaunchMJD(double launchMJD) override;
+    void StartRSLS() override;
+    bool HasHydraulicPressure() const override;
+    void SendPSN4() override;
     //! [%] chamber pressure of main engine 1..3, rounded; 0 for another engine or without the software.
     virtual int GetSSMEPercentChamberPress(int engine);
 
@@ -350,8 +379,8 @@ class Atlantis : public VESSEL3 {
     }
     //! Auxiliary power unit 1..3; null for another number.
     APU* GetAPU(unsigned short unit) const { return unit >= 1 && unit <= 3 ? apus_[unit - 1u] : nullptr; }
-    //! Panel R2, which answers the hydraulic-pressure question.
     vc::PanelC3* GetPanelC3() const { return panelC3_; }
+    //! Panel R2, which answers the hydraulic-pressure question.
     vc::PanelR2* GetPanelR2() const { return panelR2_; }
     //! The cockpit VC mesh template; panels take their VC textures from it.
     MESHHANDLE GetVCMeshTemplate() const { return meshTemplates_[MT_VC]; }
@@ -430,8 +459,8 @@ class Atlantis : public VESSEL3 {
     // number ("ATTACHED"), so the order is fixed whether the systems behind a point exist or not:
     //   parent: 0 "XHDP" (launch platform), 1 "XTOW"
     //   child:  0 arm, 1 starboard MPM ("INVALID" placeholders without them), 2-3 "XS" side points,
-    //           4 "APAS", 5-7 active payload latches ("INVALID" placeholders until the latch groups
-    //           exist), 8-11 centreline, 12-15 port, 16-19 starboard "XS" points, 20 "Orvex_ET",
+    //           4 "APAS", 5-7 active payload latches ("INVALID" placeholders: the orbiter has no
+    //           latch groups), 8-11 centreline, 12-15 port, 16-19 starboard "XS" points, 20 "Orvex_ET",
     //           21-22 "Orvex_SRB" boosters 0 and 1.
     enum ChildAttachment : int {
         CA_ARM = 0,
@@ -572,11 +601,10 @@ class Atlantis : public VESSEL3 {
     void WritePayloadLines(FILEHANDLE scn) const;
 
   private:
-    // construction (AtlantisBuild.cpp)
+    // construction (Atlantis.cpp)
     void CreatePanels();
     void CreateSubsystems();
     void CreateLateSubsystems();
-    void LoadPROMImages();
     void WireDataBusesAndACNetwork();
     void AssignDisplayProcessors();
     //! Binds the registered display units of a crew position to host MFDs 0, 1, … in id order (the
@@ -587,9 +615,8 @@ class Atlantis : public VESSEL3 {
     void RegisterExhaustTextures();
     //! Adds a subsystem to the director; the pointer is returned for the vessel's shortcut.
     template <class T>
-    T* Add(T* subsystem) {
-        director_->AddSubsystem(subsystem);
-        return subsystem;
+    T* Add(std::unique_ptr<T> subsystem) {
+        return director_->AddSubsystem(std::move(subsystem));
     }
 
     // scenario state (AtlantisState.cpp)
@@ -597,7 +624,6 @@ class Atlantis : public VESSEL3 {
     void ReadPanelBlock(FILEHANDLE scn, const char* line);
     void CreateArm();
     void CreateStbdMPM();
-    void CreatePanelA8();
     void ApplyStackConfiguration();
 
     // post-creation
@@ -620,7 +646,7 @@ class Atlantis : public VESSEL3 {
     // Managers and options (owned).
     std::unique_ptr<OrvexOptions> options_;
     std::unique_ptr<discsignals::DiscreteBundleManager> bundleManager_;
-    dps::ShuttleBusManager* busManager_ = nullptr;  //!< created here once the bus classes exist
+    dps::ShuttleBusManager* busManager_ = nullptr;  //!< always null: the orbiter has no data buses
     std::unique_ptr<AtlantisSubsystemDirector> director_;
     mission::Mission* mission_;  //!< shared through the module's mission cache, not owned
 

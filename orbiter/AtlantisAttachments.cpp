@@ -4,12 +4,11 @@
 // Scenarios and other modules name a point by its number among the points of its kind, which is the
 // order of creation here (Atlantis.h lists it). Every point is made once in the vessel's life; a later
 // call moves the points that may move and creates nothing twice.
+#include <interop/Lookup.h>
 #include <orvex/oapi.h>
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
-#include "SRBLookup.h"
-#include "TankLookup.h"
 #include "mission/Mission.h"
 
 namespace {
@@ -122,12 +121,12 @@ VESSEL* Atlantis::VesselOn(ATTACHMENTHANDLE attachment) const {
 
 VESSEL* Atlantis::GetSRBVessel(int booster) const {
     VESSEL* v = VesselOn(GetSRBAttachment(booster));
-    return stackvessels::AsBooster(v) ? v : nullptr;
+    return interop::AsBooster(v) ? v : nullptr;
 }
 
 VESSEL* Atlantis::GetTankVessel() const {
     VESSEL* v = VesselOn(attach_.tank);
-    return stackvessels::AsTank(v) ? v : nullptr;
+    return interop::AsTank(v) ? v : nullptr;
 }
 
 bool Atlantis::AttachChildAndUpdateMass(OBJHANDLE child, ATTACHMENTHANDLE attachment,

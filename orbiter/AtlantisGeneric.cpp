@@ -1,4 +1,5 @@
-// The generic messages of the host: the orbiter's trace columns and its report of the flight.
+// The generic messages of the host: the orbiter's trace columns, its report of the flight and its
+// wiring audit.
 #include <orvex/messages.h>
 #include <orvex/oapi.h>
 
@@ -19,22 +20,12 @@ namespace {
 //!   srb_pct       the boosters' thrust level [% of their maximum], empty without boosters
 constexpr const char* kColumns = "met_s,major_mode,stack_status,ssme1_pct,ssme2_pct,ssme3_pct,srb_pct";
 
-//! Copies text into the host's buffer as orvex/messages.h asks: cut to fit, NUL-terminated, the
-//! whole length returned.
-int Answer(const std::string& text, int size, void* buffer) {
-    if (buffer == nullptr || size <= 0) return 0;
-    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size) - 1);
-    std::memcpy(buffer, text.data(), n);
-    static_cast<char*>(buffer)[n] = '\0';
-    return static_cast<int>(text.size());
-}
-
 }  // namespace
 
 int Atlantis::clbkGeneric(int message, int parameter, void* context) {
     switch (message) {
         case VMSG_TRACE_COLUMNS:
-            return Answer(kColumns, parameter, context);
+            return orvex::AnswerText(kColumns, parameter, context);
         case VMSG_TRACE_VALUES: {
             std::string values;
             char cell[48];
@@ -53,16 +44,18 @@ int Atlantis::clbkGeneric(int message, int parameter, void* context) {
                 std::snprintf(cell, sizeof cell, "%.3f", GetThrusterLevel(srb) * 100.0);
                 values += cell;
             }
-            return Answer(values, parameter, context);
+            return orvex::AnswerText(values, parameter, context);
         }
         case VMSG_REPORT: {
             OBJHANDLE body = GetSurfaceRef();
             const double radius = body ? oapiGetSize(body) : 0.0;
             const double mu = body ? oapiGetMass(body) * GGRAV : 0.0;
-            return Answer(timeline_.Report(mission_, radius, mu), parameter, context);
+            return orvex::AnswerText(timeline_.Report(mission_, radius, mu), parameter, context);
         }
+        case VMSG_WIRING_REPORT:
+            return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
         default:
-            // Message 2 would install the scripting methods; the orbiter has none yet.
+            // The orbiter has no scripting methods: message 2 installs nothing.
             return 0;
     }
 }

@@ -3,6 +3,9 @@
 // on the orbiter adds the orbiter offset (Atlantis::GetOrbiterCoGOffset) to these.
 //
 // Thrust directions are the direction of the force on the vessel; a flame points the other way.
+//
+// The animation pivots, most virtual-cockpit viewpoints, the arm and MPM points and the panel switch
+// pivots belong to parts the orbiter does not build: no orbiter code reads them.
 #pragma once
 
 #include <orvex/types.h>
@@ -148,7 +151,7 @@ inline constexpr VECTOR3 OBSS_ATTACH_POS{0.11, 0.3, 1.457};
 inline constexpr VECTOR3 OBSS_ATTACH_DIR{0.0, 1.0, 0.0};
 inline constexpr VECTOR3 OBSS_ATTACH_ROT{0.0, 0.0, 1.0};
 
-// ---- switch pivots of two old-style panels (in the order the panels create their animations) ----
+// ---- switch pivots of panels C2 and O3 (switch order) ----
 inline constexpr VECTOR3 PANEL_C2_THUMBWHEEL_PIVOT{0.131577, 1.80661, 14.42035};
 inline constexpr std::array<VECTOR3, 11> PANEL_C2_SWITCH_PIVOTS{{
     {-0.1, 1.911417, 14.50198},

@@ -118,8 +118,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
         a.ShowVCPositionName(a.armControl_ ? "Controlling RMS" : "Controlling RCS");
     };
     auto toggleCoordinates = [](A& a, int, int) {
-        for (PanelGroupIndex g :
-             {PG_FORWARD, PG_C3, PG_R2, PG_EMPTY1, PG_O6, PG_O17, PG_AFT, PG_R11, PG_EMPTY2})
+        for (PanelGroupIndex g : PANEL_GROUP_COORDINATE_ORDER)
             a.panelGroups_[g].ToggleCoordinateDisplayMode();
         fw::WriteDebugLine("COORDINATE DISPLAY MODE");
     };
@@ -134,7 +133,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
     auto toggleSpeedbrake = [](A& a, int, int) { a.ToggleSpeedbrake(); };
     auto requestSeparation = [](A& a, int, int) { a.RequestSeparation(); };
     // This orbiter has no arm: its joint-angle display and grapple keys are taken and say so once.
-    auto noArmYet = [](A& a, int, int) {
+    auto noArm = [](A& a, int, int) {
         if (!a.armKeysLogged_)
             fw::WriteLog(256, "(Atlantis::clbkConsumeBufferedKey) No manipulator arm; its keys do nothing.");
         a.armKeysLogged_ = true;
@@ -156,7 +155,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
         {OAPI_KEY_DOWN,   ALT,  atCamera, cameraKey,   CAM_DOWN, OFF,  IF_AT_CAMERA},
     };
     static const Row presses[] = {
-        {OAPI_KEY_1,        CTRL, armExists,     noArmYet,          0, 0,          TAKEN},
+        {OAPI_KEY_1,        CTRL, armExists,     noArm,             0, 0,          TAKEN},
         {OAPI_KEY_2,        CTRL, nullptr,       zeroJets,          0, 0,          TAKEN},
         {OAPI_KEY_3,        CTRL, nullptr,       toggleCoordinates, 0, 0,          TAKEN},
         {OAPI_KEY_BACK,     CTRL, nullptr,       endEffector,       OFF, ON,       TAKEN},
@@ -169,7 +168,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
         {OAPI_KEY_LEFT,     ALT,  atCamera,      cameraKey,         CAM_LEFT, ON,  TAKEN},
         {OAPI_KEY_RIGHT,    ALT,  atCamera,      cameraKey,         CAM_RIGHT, ON, TAKEN},
         {OAPI_KEY_DOWN,     ALT,  atCamera,      cameraKey,         CAM_DOWN, ON,  TAKEN},
-        {OAPI_KEY_8,        NONE, nullptr,       noArmYet,          0, 0,          TAKEN},
+        {OAPI_KEY_8,        NONE, nullptr,       noArm,             0, 0,          TAKEN},
         {OAPI_KEY_G,        NONE, nullptr,       lowerGear,         0, 0,          TAKEN},
         {OAPI_KEY_J,        NONE, notInPlayback, requestSeparation, 0, 0,          TAKEN},
         {OAPI_KEY_COMMA,    NONE, mayThrottle,   throttle,          -1, 0,         TAKEN},

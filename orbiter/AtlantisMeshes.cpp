@@ -83,12 +83,9 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     midDeckShown_ = false;
     meshIdx_.chute = AddVesselMesh(MT_CHUTE, offset + CHUTE_POS, kVisNever);
 
-    // Panels A7/A8 (docking system) and A8 (arm) add their own meshes here (AddMeshes(offset)) once
-    // their classes exist.
-
-    for (auto& group : panelGroups_) {
-        group.DefineVC();
-        group.DefineVCAnimations(meshIdx_.vc);
+    for (PanelGroupIndex group : PANEL_GROUP_DEFINE_VC_ORDER) {
+        panelGroups_[group].DefineVC();
+        panelGroups_[group].DefineVCAnimations(meshIdx_.vc);
     }
     vcHUD_.nmesh = meshIdx_.vc;
 
@@ -105,9 +102,7 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     CreateAttachments(offset);
     SetCameraOffset(offset + kCameraOffset);
     oapiVCRegisterHUD(&vcHUD_);
-    // The exterior animations (DefineAnimations) are defined here once they exist; then, with the
-    // docking-system subsystem, "Create External Airlock animations", its DefineAnimations(external-airlock
-    // mesh, docking-system mesh, offset) and "\tDONE.".
+    // The orbiter defines no exterior animations and has no docking-system subsystem to animate.
 }
 
 void Atlantis::AddKUBandMesh(const VECTOR3& offset) {

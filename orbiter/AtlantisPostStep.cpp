@@ -6,6 +6,7 @@
 // booster separation (MET > 124 s outside playback, or on request) -> 3 at tank separation (on request).
 // The speedbrake, gear and chute states kept here are what their animations show.
 #include <discsignals/BoundedText.h>
+#include <interop/SRBThrust.h>
 #include <orvex/oapi.h>
 #include <orvex/sound.h>
 
@@ -15,7 +16,6 @@
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
-#include "SRBThrust.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "mission/Mission.h"
 #include "systems/APU.h"
@@ -79,7 +79,7 @@ void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
     director_->PostStep(simT, simDT, mjd);
     LogPhase("(Atlantis::clbkPostStep) Processing DAP.");
     LogPhase("(Atlantis::clbkPostStep) Processing panels.");
-    for (PanelGroupIndex group : PANEL_GROUP_STEP_ORDER) panelGroups_[group].OnPostStep(simT, simDT, mjd);
+    for (PanelGroupIndex group : PANEL_GROUP_POST_STEP_ORDER) panelGroups_[group].OnPostStep(simT, simDT, mjd);
     LogPhase("(Atlantis::clbkPostStep) Executing state depending behavior.");
     StepLaunchStack(simT, simDT);
     timeline_.Observe(*this, simT, mjd);

@@ -13,8 +13,6 @@
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
-#include "SRBLookup.h"
-#include "TankLookup.h"
 #include "dps/MasterTimingUnit.h"
 #include "mission/Mission.h"
 
@@ -147,7 +145,7 @@ void Atlantis::clbkPreStep(double simT, double simDT, double mjd) {
     }
     met_s_ = (stackStatus_ != STACK_PAD && mtu_) ? mtu_->GetMET(0) : 0.0;
     director_->PreStep(simT, simDT, mjd);
-    for (PanelGroupIndex group : PANEL_GROUP_STEP_ORDER) panelGroups_[group].OnPreStep(simT, simDT, mjd);
+    for (PanelGroupIndex group : PANEL_GROUP_PRE_STEP_ORDER) panelGroups_[group].OnPreStep(simT, simDT, mjd);
     UpdateOMSEngine(0);
     UpdateOMSEngine(1);
     // The host's navigation autopilots would be switched off here every step; this host has none.

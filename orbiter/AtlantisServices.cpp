@@ -1,12 +1,12 @@
 // The orbiter's service operations for its subsystems, panels, GPC software and other modules.
+#include <interop/Lookup.h>
+#include <interop/SRBThrust.h>
 #include <orvex/oapi.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "Atlantis.h"
-#include "LaunchSiteLookup.h"
-#include "SRBThrust.h"
 #include "dps/MasterTimingUnit.h"
 #include "gpcsw/RSLS_old.h"
 #include "gpcsw/SSME_SOP.h"
@@ -319,7 +319,7 @@ void Atlantis::IgniteSRBs() {
 IOrvexMLP* Atlantis::GetLaunchPlatform() const {
     // The platform is the vessel the stack hangs on by its "XHDP" point, when that vessel is of a
     // platform class.
-    return launchsite::AsLaunchPlatform(VesselOn(attach_.platform));
+    return interop::AsLaunchPlatform(VesselOn(attach_.platform));
 }
 
 void Atlantis::SignalGPCStart() {

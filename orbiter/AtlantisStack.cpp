@@ -7,6 +7,9 @@
 // are reached through the host: the vessel on the attachment point when there is one, else one of
 // their class created at the point; they are called only after their class name has been checked.
 #include <discsignals/BoundedText.h>
+#include <interop/Lookup.h>
+#include <interop/SRBData.h>
+#include <interop/SRBThrust.h>
 #include <orvex/oapi.h>
 #include <orvex/sound.h>
 #include <strings.h>
@@ -15,9 +18,7 @@
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
-#include "SRBLookup.h"
-#include "TankLookup.h"
-#include "SRBThrust.h"
+#include "OrbiterWiring.h"
 #include "aero/Airfoils.h"
 
 namespace {
@@ -50,9 +51,6 @@ constexpr double kHorizontalArea_m2 = 50.0;
 constexpr double kHorizontalAspect = 1.5;
 
 // Boosters.
-constexpr double kSRBThrust_N = 14679131.3;
-constexpr double kSRBIspVac = 2638.89;
-constexpr double kSRBIspSL = 2368.79;
 constexpr double kSRBThrustPointShift_m = 21.8;  //!< thrust points lie this far aft of the attachments
 constexpr double kSRBContrailShift_m = 135.0;
 const VECTOR3 kSRBAttach[2] = {SRB_LEFT_ATTACH_POS, SRB_RIGHT_ATTACH_POS};
@@ -74,13 +72,6 @@ constexpr double kRudderLift = 1.5;
 constexpr UINT kNoAnimation = static_cast<UINT>(-1);
 
 constexpr double kTankSeparationVelocity_m_s = -1.0;
-constexpr const char* const kIDPBundles[] = {"C2_TO_IDP1", "C2_TO_IDP2", "C2_TO_IDP3"};
-
-// The booster and tank modules' own doors: the class-name test, then the call.
-using stackvessels::ScorchTank;
-bool HandOverBurn(VESSEL* v, double ignitionTime, double level, double fraction) {
-    return stackvessels::HandOverBooster(v, ignitionTime, level, fraction);
-}
 
 }  // namespace
 
@@ -139,47 +130,27 @@ void Atlantis::CreatePropellantResources() {
 void Atlantis::CreateBoosterThrusters() {
     if (srbThrusters_[0]) return;
     for (std::size_t b = 0; b < srbThrusters_.size(); ++b)
-        srbThrusters_[b] =
-            CreateThruster(kSRBAttach[b] - _V(0, 0, kSRBThrustPointShift_m), SRB_THRUST_DIR, kSRBThrust_N,
-                           srbPropellant_, kSRBIspVac, kSRBIspSL, THRUSTER_ISP_REF_PRESSURE);
+        srbThrusters_[b] = CreateThruster(kSRBAttach[b] - _V(0, 0, kSRBThrustPointShift_m), SRB_THRUST_DIR,
+                                          srb::kMaxThrust_N, srbPropellant_, srb::kIspVacuum_m_s,
+                                          srb::kIspSeaLevel_m_s, THRUSTER_ISP_REF_PRESSURE);
     srbGroup_ = CreateThrusterGroup(srbThrusters_.data(), 2, THGROUP_USER);
 
-    if (!srbExhaustTexture_) srbExhaustTexture_ = oapiRegisterExhaustTexture("Exhaust2");
-    if (!srbParticleTexture_) srbParticleTexture_ = oapiRegisterParticleTexture("Orvex\\SRB_exhaust");
-    if (!srbContrailTexture_) srbContrailTexture_ = oapiRegisterParticleTexture("Orvex\\SRB_contrail");
-    using PS = PARTICLESTREAMSPEC;
-    PARTICLESTREAMSPEC exhaust{0,
-                               4.0,
-                               5000.0,
-                               100.0,
-                               0.0,
-                               1.0,
-                               15.0,
-                               0.0,
-                               PS::EMISSIVE,
-                               PS::LVL_FLAT,
-                               1.0,
-                               1.0,
-                               PS::ATM_FLAT,
-                               1.0,
-                               1.0,
-                               srbParticleTexture_};
-    PARTICLESTREAMSPEC contrail{
-        0,           19.0,          20.0, 150.0, 0.4,          10.0, 10.0, 1.5,
-        PS::DIFFUSE, PS::LVL_PSQRT, 0.0,  0.5,   PS::ATM_PLOG, 1e-6, 0.1,  srbContrailTexture_};
-    const double smallSize[3] = {0.1, 0.05, 0.01};
-    const double smallRate[3] = {5.0, 11.0, 49.0};
-    const double smallLife[3] = {4.0, 3.0, 3.0};
+    if (!srbExhaustTexture_) srbExhaustTexture_ = oapiRegisterExhaustTexture(srb::kExhaustTexture);
+    if (!srbParticleTexture_) srbParticleTexture_ = oapiRegisterParticleTexture(srb::kExhaustParticleTexture);
+    if (!srbContrailTexture_)
+        srbContrailTexture_ = oapiRegisterParticleTexture(srb::kContrailParticleTexture);
+    PARTICLESTREAMSPEC exhaust = srb::ExhaustStream(srbParticleTexture_);
+    PARTICLESTREAMSPEC contrail = srb::ContrailStream(srbContrailTexture_);
+    static_assert(std::tuple_size_v<decltype(srbSmallStreams_)::value_type> == srb::kTrailCount);
     for (std::size_t b = 0; b < srbThrusters_.size(); ++b) {
-        srbExhaust_[b] = AddExhaust(srbThrusters_[b], 16.0, 2.0, srbExhaustTexture_);
+        srbExhaust_[b] =
+            AddExhaust(srbThrusters_[b], srb::kExhaustLength_m, srb::kExhaustWidth_m, srbExhaustTexture_);
         srbStreams_[b] = AddExhaustStream(srbThrusters_[b], &exhaust);
         srbStreams_[2 + b] =
             AddExhaustStream(srbThrusters_[b], kSRBAttach[b] - _V(0, 0, kSRBContrailShift_m), &contrail);
-        for (std::size_t i = 0; i < 3; ++i) {
-            PARTICLESTREAMSPEC small{0,   smallSize[i], smallRate[i], 50.0, 0.2, smallLife[i], 0.0,
-                                     0.1, PS::EMISSIVE, PS::LVL_FLAT, 1.0,  1.0, PS::ATM_FLAT, 1.0,
-                                     1.0, nullptr};
-            srbSmallStreams_[b][i] = AddExhaustStream(srbThrusters_[b], &small);
+        for (std::size_t i = 0; i < srb::kTrailCount; ++i) {
+            PARTICLESTREAMSPEC trail = srb::TrailStream(i);
+            srbSmallStreams_[b][i] = AddExhaustStream(srbThrusters_[b], &trail);
         }
     }
     AimEnginesThroughCoG();
@@ -304,7 +275,7 @@ void Atlantis::ConfigureOrbiterAlone() {
     CreateETVents(_V(0, 0, 0));
     CreateRCSThrusters(_V(0, 0, 0));
     CreateControlInputThrusters();
-    for (const char* bundle : kIDPBundles) bundleManager_->CreateBundle(bundle, 16);
+    for (const discsignals::BundleSpec& bundle : wiring::kC2ToIDP) bundleManager_->CreateBundle(bundle);
     AddOrbiterVisual(_V(0, 0, 0));
     stackStatus_ = STACK_ORBITER;
 }
@@ -313,7 +284,7 @@ void Atlantis::ConfigureOrbiterAlone() {
 
 void Atlantis::EnableControlSurfaces() {
     if (controlSurfacesExist_) return;
-    // The body-flap and rudder animations join their surfaces once the exterior animations exist.
+    // The orbiter has no exterior animations, so no surface moves one.
     controlSurfaces_[0] = CreateControlSurface3(AIRCTRL_ELEVATOR, 0.0, 0.0, _V(0, 0, -15), AIRCTRL_AXIS_XPOS,
                                                 kElevatorDelay_s, kNoAnimation);
     controlSurfaces_[1] = CreateControlSurface3(AIRCTRL_ELEVATORTRIM, 0.0, 0.0, _V(0, 0, -17),
@@ -386,7 +357,7 @@ void Atlantis::HandOverSRB(int booster, double thrustLevel, double propellantFra
         return;
     }
     DetachChildAndUpdateMass(point, 0.0);
-    if (!HandOverBurn(srb, srbIgnitionTime_s_, thrustLevel, propellantFraction)) {
+    if (!interop::HandOverBooster(srb, srbIgnitionTime_s_, thrustLevel, propellantFraction)) {
         fw::WriteLog(400,
                      "(Atlantis::HandOverSRB) Vessel \"%s\" on booster point %d is of class %s, no booster; "
                      "its burn is not handed over.",
@@ -412,7 +383,7 @@ void Atlantis::SeparateSRBs(double met_s) {
     oapiWriteLog("Boosters separated");
     if (soundID_ != -1) StopVesselWave3(soundID_, WAVE_SSME_SUSTAIN);
     if (VESSEL* v = VesselOn(attach_.tank)) {
-        if (!ScorchTank(v))
+        if (!interop::ScorchTank(v))
             fw::WriteLog(400,
                          "(Atlantis::SeparateSRBs) Vessel \"%s\" on the tank point is of class %s, no tank.",
                          v->GetName(), v->GetClassName());
@@ -434,7 +405,7 @@ void Atlantis::SeparateTank() {
         // A tank spawned after the boosters went is as scorched as one that rode along.
         if (VESSEL* tank = SpawnStackVessel(name.c_str(), TANK_CLASS, ET_ATTACH_POS + orbiterOffset_,
                                             _V(0, kTankSeparationVelocity_m_s, 0)))
-            ScorchTank(tank);
+            interop::ScorchTank(tank);
     }
     if (etPropellant_) DelPropellantResource(etPropellant_);
     etPropellant_ = nullptr;

@@ -1,8 +1,10 @@
 // The orbiter's scenario state: the vessel keys, the payload table, and the routing of the other lines
-// to the panel groups, the old-style panels, the subsystem director and the host.
+// to the panel groups, the subsystem director and the host.
 //
 // Vessel keys (saved in this order, read in any order):
-//   MISSION <name>              CONFIGURATION <0..3>        ODS
+//   MISSION <name>              CONFIGURATION <0..3>        STACK_COG <x> <y> <z>
+//   SSME_GIMBAL <pitch> <yaw> x3                          SRB_GIMBAL <pitch> <yaw> x2
+//   ODS
 //   SPEEDBRAKE <state-1> <position> <command>             WING_NAME <text>
 //   GEAR <action> <position>    STBD_MPM    RMS             CARGO_STATIC_MESH <name>
 //   CARGO_STATIC_OFS <x> <y> <z>                          PAYLOAD_MASS <kg>
@@ -14,7 +16,7 @@
 // before it is kept.
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -34,26 +36,9 @@ constexpr std::size_t kMaxMissionName = 255;
 constexpr std::size_t kMaxPanelName = 255;
 constexpr std::size_t kMaxPayloadName = 100;
 
-//! The text after the key when the line holds it as a whole word (any letter case), else null.
-const char* MatchKey(const char* line, const char* key) {
-    const std::size_t n = std::strlen(key);
-    if (!fw::StartsWithNoCase(line, key)) return nullptr;
-    const char next = line[n];
-    if (next != '\0' && next != ' ' && next != '\t') return nullptr;
-    return line + n;
-}
-
 const char* SkipBlanks(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
     return text;
-}
-
-//! The first blank-delimited word of text, cut to maxLength characters.
-std::string FirstWord(const char* text, std::size_t maxLength) {
-    text = SkipBlanks(text);
-    std::size_t n = 0;
-    while (text[n] != '\0' && text[n] != ' ' && text[n] != '\t') ++n;
-    return std::string(text, std::min(n, maxLength));
 }
 
 // Physical ranges of the vessel keys' numbers; a value outside is refused with the key's log line.
@@ -84,7 +69,7 @@ bool ReadOffset(const char* text, VECTOR3& v) {
 }
 
 void LogBadLine(const char* line) {
-    fw::WriteLog(400, "(OrvexVessel) Bad value in scenario line \"%s\"; ignored.", line);
+    orvex::LogBadScenarioValue("OrvexVessel", line);
 }
 
 struct PayloadRow {
@@ -152,13 +137,12 @@ void Atlantis::clbkSaveState(FILEHANDLE scn) {
 
     oapiWriteLog("OrvexVessel:\tSave subsystem states...");
     director_->SaveState(scn);
-    // The old-style panels' keys (payload-bay operations, CRT select) follow here once they exist.
     oapiWriteLog("OrvexVessel:\tSave panel states...");
     oapiWriteLog("\tForward flight deck");
-    for (PanelGroupIndex group : {PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17})
+    for (PanelGroupIndex group : PANEL_GROUP_SAVE_ORDER) {
+        if (group == PANEL_GROUP_SAVE_AFT_DECK) oapiWriteLog("\tAft flight deck");
         panelGroups_[group].OnSaveState(scn);
-    oapiWriteLog("\tAft flight deck");
-    for (PanelGroupIndex group : {PG_R11, PG_AFT, PG_EMPTY2}) panelGroups_[group].OnSaveState(scn);
+    }
     oapiWriteLog("OrvexVessel:\tSaving state done.");
 }
 
@@ -181,7 +165,6 @@ void Atlantis::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
         if (ParseVesselKey(scn, line)) continue;
-        // The old-style panels are offered the line here, before the director, once they exist.
         if (fw::StartsWithNoCase(line, "@SUBSYSTEM")) {
             // The director reads or skips the whole block; its header is not the host's.
             director_->ParseScenarioLine(scn, line);
@@ -197,7 +180,7 @@ void Atlantis::clbkLoadStateEx(FILEHANDLE scn, void* status) {
 
 bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
     const char* rest = nullptr;
-    if ((rest = MatchKey(line, "CONFIGURATION"))) {
+    if ((rest = orvex::ScenarioKeyValue(line, "CONFIGURATION"))) {
         int value = 0;
         if (!orvex::ReadScenarioInt(rest, value, INT_MIN, INT_MAX)) {
             LogBadLine(line);
@@ -209,37 +192,38 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
         } else {
             stackStatus_ = value;
         }
-    } else if ((rest = MatchKey(line, "MISSION"))) {
-        std::string name(*rest == '\0' ? rest : rest + 1);
-        if (name.size() > kMaxMissionName) name.resize(kMaxMissionName);
+    } else if ((rest = orvex::ScenarioKeyValue(line, "MISSION"))) {
+        const std::string name = orvex::ReadScenarioText(rest, kMaxMissionName);
         fw::WriteLog(400, "(OrvexVessel) Loading mission %s", name.c_str());
         mission_ = orvexGetMission(name);
         if (mission_->UseRMS() && !hasRMS_) CreateArm();
         if (mission_->UseSTBDMPM() && !hasStbdMPM_) CreateStbdMPM();
         hasKUBand_ = mission_->UseKUBand();
-    } else if ((rest = MatchKey(line, "STACK_COG"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "STACK_COG"))) {
         VECTOR3 cog;
         if (ReadOffset(rest, cog))
             loadedStackCoG_ = cog;
         else
             LogBadLine(line);
-    } else if ((rest = MatchKey(line, "SSME_GIMBAL")) || (rest = MatchKey(line, "SRB_GIMBAL"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "SSME_GIMBAL")) ||
+               (rest = orvex::ScenarioKeyValue(line, "SRB_GIMBAL"))) {
         // Within the engines' own limits; the setters clamp them again when they are applied.
-        const bool ssme = MatchKey(line, "SSME_GIMBAL") != nullptr;
+        const bool ssme = orvex::ScenarioKeyValue(line, "SSME_GIMBAL") != nullptr;
         double angles[6];
         const int n = ssme ? 6 : 4;
         if (!orvex::ReadScenarioNumbers(rest, angles, n, kGimbalRange_deg)) {
             LogBadLine(line);
         } else if (ssme) {
-            loadedSSMEGimbal_deg_ = {{{angles[0], angles[1]}, {angles[2], angles[3]}, {angles[4], angles[5]}}};
+            loadedSSMEGimbal_deg_ = {
+                {{angles[0], angles[1]}, {angles[2], angles[3]}, {angles[4], angles[5]}}};
         } else {
             loadedSRBGimbal_deg_ = {{{angles[0], angles[1]}, {angles[2], angles[3]}}};
         }
-    } else if ((rest = MatchKey(line, "MET"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "MET"))) {
         if (!orvex::ReadScenarioNumber(rest, met_s_, kMETRange_s)) LogBadLine(line);
-    } else if (MatchKey(line, "ODS")) {
+    } else if (orvex::ScenarioKeyValue(line, "ODS")) {
         hasODS_ = true;
-    } else if ((rest = MatchKey(line, "SPEEDBRAKE"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "SPEEDBRAKE"))) {
         double values[2];  // position, command
         int n = 0;
         const char* end = nullptr;
@@ -257,11 +241,9 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
                 speedbrakeState_ = AnimState::CLOSED;
             }
         }
-    } else if ((rest = MatchKey(line, "WING_NAME"))) {
-        std::string name(*rest == '\0' ? rest : rest + 1);
-        if (name.size() > WING_NAME_LENGTH) name.resize(WING_NAME_LENGTH);
-        wingName_ = name;
-    } else if ((rest = MatchKey(line, "GEAR"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "WING_NAME"))) {
+        wingName_ = orvex::ReadScenarioText(rest, WING_NAME_LENGTH);
+    } else if ((rest = orvex::ScenarioKeyValue(line, "GEAR"))) {
         AnimState gear = gear_;
         if (!sscan_state(rest, gear)) {
             LogBadLine(line);
@@ -269,39 +251,39 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
             if (gear.action == AnimState::STOPPED) gear.action = AnimState::CLOSED;
             gear_ = gear;
         }
-    } else if ((rest = MatchKey(line, "SRB_IGNITION_TIME"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "SRB_IGNITION_TIME"))) {
         double ignored = 0.0;
         if (!orvex::ReadScenarioNumber(rest, ignored, orvex::kAnyFinite)) LogBadLine(line);
-    } else if ((rest = MatchKey(line, "PLBD_CAM"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "PLBD_CAM"))) {
         if (orvex::ReadScenarioNumbers(rest, plbdCamera_deg_.data(), static_cast<int>(plbdCamera_deg_.size()),
                                        kCameraRange_deg)) {
             plbdCameraChanged_ = true;
         } else {
             LogBadLine(line);
         }
-    } else if ((rest = MatchKey(line, "PAYLOAD_MASS"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "PAYLOAD_MASS"))) {
         if (!orvex::ReadScenarioNumber(rest, payloadMass_kg_, kPayloadMassRange_kg)) LogBadLine(line);
-    } else if ((rest = MatchKey(line, "CARGO_STATIC_MESH"))) {
-        const std::string mesh = FirstWord(rest, CARGO_MESH_LENGTH);
-        if (mesh.empty()) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "CARGO_STATIC_MESH"))) {
+        std::string mesh;
+        if (!orvex::ReadScenarioWord(rest, mesh, CARGO_MESH_LENGTH)) {
             LogBadLine(line);
         } else {
             cargoMesh_ = mesh;
             hasCargoMesh_ = true;
         }
-    } else if ((rest = MatchKey(line, "CARGO_STATIC_OFS"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "CARGO_STATIC_OFS"))) {
         if (!ReadOffset(rest, cargoOffset_)) LogBadLine(line);
-    } else if (MatchKey(line, "RMS") && !hasRMS_) {
+    } else if (orvex::ScenarioKeyValue(line, "RMS") && !hasRMS_) {
         CreateArm();
-    } else if (MatchKey(line, "STBD_MPM") && !hasStbdMPM_) {
+    } else if (orvex::ScenarioKeyValue(line, "STBD_MPM") && !hasStbdMPM_) {
         CreateStbdMPM();
-    } else if ((rest = MatchKey(line, "OPS"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "OPS"))) {
         int mode = 0;
         if (orvex::ReadScenarioInt(rest, mode, 0, kMaxMajorMode))
             gpcSystem_->SetMajorMode(static_cast<unsigned int>(mode));
         else
             LogBadLine(line);
-    } else if ((rest = MatchKey(line, "ENGINE FAIL"))) {
+    } else if ((rest = orvex::ScenarioKeyValue(line, "ENGINE FAIL"))) {
         int engine = 0;
         const char* end = nullptr;
         double met = 0.0;
@@ -311,9 +293,9 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
         } else {
             engineFailure_ = {engine, met, true};
         }
-    } else if (MatchKey(line, "PAYLOAD")) {
+    } else if (orvex::ScenarioKeyValue(line, "PAYLOAD")) {
         ParsePayloadLine(line);
-    } else if (MatchKey(line, "@PANEL")) {
+    } else if (orvex::ScenarioKeyValue(line, "@PANEL")) {
         ReadPanelBlock(scn, line);
     } else {
         return false;
@@ -322,12 +304,11 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
 }
 
 bool Atlantis::ParsePayloadLine(const char* line) {
-    const char* rest = MatchKey(line, "PAYLOAD");
+    const char* rest = orvex::ScenarioKeyValue(line, "PAYLOAD");
     if (!rest) return false;
-    rest = SkipBlanks(rest);
-    const std::string name = FirstWord(rest, kMaxPayloadName);
+    std::string name;
     const char* values = rest;
-    while (*values != '\0' && *values != ' ' && *values != '\t') ++values;
+    orvex::ReadScenarioWord(rest, name, kMaxPayloadName, &values);
     double read[2] = {};
     int value = 0;
     const char* end = nullptr;
@@ -356,13 +337,12 @@ bool Atlantis::ParsePayloadLine(const char* line) {
 }
 
 void Atlantis::ReadPanelBlock(FILEHANDLE scn, const char* line) {
-    const char* rest = MatchKey(line, "@PANEL");
+    const char* rest = orvex::ScenarioKeyValue(line, "@PANEL");
     std::string name;
     fw::ReadQuotedName(SkipBlanks(rest), kMaxPanelName, name);
     fw::WriteLog(400, "\tLook up panel \"%s\"... \t\t(%s)", name.c_str(), line);
     bool held = false;
-    for (PanelGroupIndex group :
-         {PG_EMPTY1, PG_FORWARD, PG_R2, PG_C3, PG_O6, PG_O17, PG_R11, PG_AFT, PG_EMPTY2}) {
+    for (PanelGroupIndex group : PANEL_GROUP_PARSE_ORDER) {
         if (!panelGroups_[group].HasPanel(name)) continue;
         // The first group holding the panel reads the block up to its end; names are unique.
         held = true;
@@ -377,19 +357,14 @@ void Atlantis::ReadPanelBlock(FILEHANDLE scn, const char* line) {
     oapiWriteLog("\tLeave @PANEL block.");
 }
 
+// The orbiter has no arm or MPM subsystem and no panel A8: the flags are all there is of them (they are
+// saved, and the arm's flag decides whether the arm keys are taken).
 void Atlantis::CreateArm() {
-    // The manipulator arm subsystem and panel A8 are created here once their classes exist.
     hasRMS_ = true;
-    CreatePanelA8();
 }
 
 void Atlantis::CreateStbdMPM() {
     hasStbdMPM_ = true;
-    CreatePanelA8();
-}
-
-void Atlantis::CreatePanelA8() {
-    // Panel A8 joins the aft group, once, when the arm or the starboard MPM is created.
 }
 
 void Atlantis::ApplyStackConfiguration() {

@@ -29,8 +29,8 @@ DLLCLBK void ovcExit(VESSEL* vessel) {
     delete static_cast<Atlantis*>(vessel);
 }
 
-// The orbiter's type information is in this module only, so the check that an object is an
-// orbiter is made here for the other modules (the pad, the launch control center).
+// The host asks this before another module (the pad, the launch control center) takes a vessel of
+// the orbiter's class as the orbiter (interop/Lookup.h): only this module's own orbiters pass.
 DLLCLBK void* orvexInstance(VESSEL* vessel) {
     return dynamic_cast<Atlantis*>(vessel);
 }

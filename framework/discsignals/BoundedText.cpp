@@ -30,11 +30,21 @@ std::string BoundedFormat(std::size_t limit, const char* format, ...) {
 }
 
 void WriteLog(std::size_t limit, const char* format, ...) {
+    // The framework's lines fit a buffer on the stack; a line written in flight then costs the
+    // module no heap allocation.
+    constexpr std::size_t kStackLine = 512;
     va_list args;
     va_start(args, format);
-    const std::string text = FormatV(limit, format, args);
+    if (limit == 0 || limit > kStackLine) {
+        const std::string text = FormatV(limit, format, args);
+        va_end(args);
+        oapiWriteLog(text.c_str());
+        return;
+    }
+    char line[kStackLine];
+    const int n = std::vsnprintf(line, limit, format, args);
     va_end(args);
-    oapiWriteLog(text.c_str());
+    oapiWriteLog(n < 0 ? "" : line);
 }
 
 void WriteDebugLine(const char* format, ...) {

@@ -1,8 +1,13 @@
-// Input and output ports on one line of a bundle.
+// Input and output ports on one line of a bundle, and the one way a part connects its declared ports.
 //
-// Ports never own their bundle. An unconnected port reads 0 V, is never set and drops writes;
-// a port on a line beyond its bundle's count behaves the same through the bundle's bounds check.
+// Ports never own their bundle. An unconnected port reads 0 V, is never set and drops writes. A port is
+// connected only to a line its bundle has: a null bundle or a line beyond the count leaves it
+// unconnected, with a log line. A connected port is known to its bundle (for the wiring audit) until it
+// is reconnected or destroyed, or the bundle goes away; a copy is connected where its original is.
 #pragma once
+
+#include <initializer_list>
+#include <span>
 
 #include "discsignals/DiscreteBundle.h"
 
@@ -10,21 +15,36 @@ namespace discsignals {
 
 class DiscretePort {
   public:
-    DiscretePort() = default;
-    virtual ~DiscretePort() = default;
+    virtual ~DiscretePort();
+    DiscretePort(const DiscretePort& other);
+    DiscretePort& operator=(const DiscretePort& other);
 
-    //! Binds the port to one line; a null bundle leaves it unconnected. Always true.
+    //! Binds the port to one line; false (logged, port unconnected) for a null bundle or a line
+    //! beyond the bundle's count.
     bool Connect(DiscreteBundle* bundle, unsigned short line);
     bool IsConnected() const { return bundle_ != nullptr; }
+    PortDirection GetDirection() const { return direction_; }
+    unsigned short GetLine() const { return line_; }
 
   protected:
+    explicit DiscretePort(PortDirection direction) : direction_(direction) {}
+
     DiscreteBundle* bundle_ = nullptr;
     unsigned short line_ = 0;
+
+  private:
+    friend class DiscreteBundle;
+    void Disconnect();
+
+    PortDirection direction_;
 };
 
 class DiscInPort : public DiscretePort {
   public:
+    DiscInPort() : DiscretePort(PortDirection::kRead) {}
     ~DiscInPort() override = default;
+    DiscInPort(const DiscInPort&) = default;
+    DiscInPort& operator=(const DiscInPort&) = default;
 
     float GetVoltage() const;
     //! Connected and strictly above 4.7 V.
@@ -35,7 +55,10 @@ class DiscInPort : public DiscretePort {
 
 class DiscOutPort : public DiscretePort {
   public:
+    DiscOutPort() : DiscretePort(PortDirection::kWrite) {}
     ~DiscOutPort() override = default;
+    DiscOutPort(const DiscOutPort&) = default;
+    DiscOutPort& operator=(const DiscOutPort&) = default;
 
     virtual void ResetLine();
     void SetLine();
@@ -43,5 +66,23 @@ class DiscOutPort : public DiscretePort {
     void SetLine(bool on) { on ? SetLine() : ResetLine(); }
     void SetVoltage(float value);
 };
+
+//! One declared port of a part: the catalogued bundle, the line, and the port (whose type says
+//! whether the part reads or writes the line).
+struct PortSpec {
+    BundleSpec bundle;
+    unsigned short line;
+    DiscretePort* port;
+
+    PortSpec(BundleSpec b, unsigned short l, DiscInPort& in) : bundle(b), line(l), port(&in) {}
+    PortSpec(BundleSpec b, unsigned short l, DiscOutPort& out) : bundle(b), line(l), port(&out) {}
+};
+
+//! Creates (or finds) each declared port's bundle with its catalogue count and connects the port;
+//! true when every port is connected (each failure is logged by the bundle manager or the port).
+bool ConnectPorts(DiscreteBundleManager& bundles, std::span<const PortSpec> ports);
+inline bool ConnectPorts(DiscreteBundleManager& bundles, std::initializer_list<PortSpec> ports) {
+    return ConnectPorts(bundles, std::span<const PortSpec>(ports.begin(), ports.size()));
+}
 
 }  // namespace discsignals

@@ -17,6 +17,7 @@
 #include <orvex/oapi.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,10 @@ class SubsystemDirector {
 
     virtual TVessel* GetVessel() const { return vessel_; }
 
-    //! Takes ownership and appends; a null subsystem is refused (false, logged).
-    bool AddSubsystem(Subsystem<TVessel>* subsystem);
+    //! Appends the subsystem and returns it for the caller's shortcut; a null one is refused (null,
+    //! logged).
+    template <class T>
+    T* AddSubsystem(std::unique_ptr<T> subsystem);
     bool ExistsSubsystem(const std::string& name) const { return FindSubsystem(name) != nullptr; }
     //! The first subsystem of exactly that name, or null.
     Subsystem<TVessel>* FindSubsystem(const std::string& name) const;
@@ -106,7 +109,7 @@ class SubsystemDirector {
 
   private:
     TVessel* vessel_;
-    std::vector<Subsystem<TVessel>*> subsystems_;
+    std::vector<std::unique_ptr<Subsystem<TVessel>>> subsystems_;
 };
 
 template <class TVessel>
@@ -127,42 +130,45 @@ bool Subsystem<TVessel>::OnReadState(FILEHANDLE scn) {
 
 template <class TVessel>
 SubsystemDirector<TVessel>::~SubsystemDirector() {
-    for (Subsystem<TVessel>* subsystem : subsystems_) delete subsystem;
+    // First to last, as they were added.
+    for (auto& subsystem : subsystems_) subsystem.reset();
 }
 
 template <class TVessel>
-bool SubsystemDirector<TVessel>::AddSubsystem(Subsystem<TVessel>* subsystem) {
+template <class T>
+T* SubsystemDirector<TVessel>::AddSubsystem(std::unique_ptr<T> subsystem) {
     if (subsystem == nullptr) {
         oapiWriteLog("(SubsystemDirector::AddSubsystem) Attempt to add NULL pointer.");
-        return false;
+        return nullptr;
     }
-    subsystems_.push_back(subsystem);
-    fw::WriteLog(256, "Added subsystem %s.", subsystem->GetQualifiedIdentifier().c_str());
-    return true;
+    T* added = subsystem.get();
+    subsystems_.push_back(std::move(subsystem));
+    fw::WriteLog(256, "Added subsystem %s.", added->GetQualifiedIdentifier().c_str());
+    return added;
 }
 
 template <class TVessel>
 Subsystem<TVessel>* SubsystemDirector<TVessel>::FindSubsystem(const std::string& name) const {
-    for (Subsystem<TVessel>* subsystem : subsystems_) {
-        if (subsystem->GetIdentifier() == name) return subsystem;
+    for (const auto& subsystem : subsystems_) {
+        if (subsystem->GetIdentifier() == name) return subsystem.get();
     }
     return nullptr;
 }
 
 template <class TVessel>
 bool SubsystemDirector<TVessel>::RealizeAll() {
-    for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->Realize();
+    for (const auto& subsystem : subsystems_) subsystem->Realize();
     return true;
 }
 
 template <class TVessel>
 void SubsystemDirector<TVessel>::SetClassCaps(FILEHANDLE) {
-    for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnSetClassCaps();
+    for (const auto& subsystem : subsystems_) subsystem->OnSetClassCaps();
 }
 
 template <class TVessel>
 bool SubsystemDirector<TVessel>::PreStep(double simT, double simDT, double mjd) {
-    for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnPreStep(simT, simDT, mjd);
+    for (const auto& subsystem : subsystems_) subsystem->OnPreStep(simT, simDT, mjd);
     return true;
 }
 
@@ -175,18 +181,18 @@ bool SubsystemDirector<TVessel>::PostStep(double simT, double simDT, double mjd)
         const double left = end - t;
         if (left < kMinSubStep) break;
         const double dt = left <= kMaxSubStep ? left : kMaxSubStep;
-        for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnSubPreStep(t, dt, mjd);
-        for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnSubPropagate(t, dt, mjd);
-        for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnSubPostStep(t, dt, mjd);
+        for (const auto& subsystem : subsystems_) subsystem->OnSubPreStep(t, dt, mjd);
+        for (const auto& subsystem : subsystems_) subsystem->OnSubPropagate(t, dt, mjd);
+        for (const auto& subsystem : subsystems_) subsystem->OnSubPostStep(t, dt, mjd);
     }
-    for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnPropagate(simT, simDT, mjd);
-    for (Subsystem<TVessel>* subsystem : subsystems_) subsystem->OnPostStep(simT, simDT, mjd);
+    for (const auto& subsystem : subsystems_) subsystem->OnPropagate(simT, simDT, mjd);
+    for (const auto& subsystem : subsystems_) subsystem->OnPostStep(simT, simDT, mjd);
     return true;
 }
 
 template <class TVessel>
 bool SubsystemDirector<TVessel>::SaveState(FILEHANDLE scn) const {
-    for (const Subsystem<TVessel>* subsystem : subsystems_) {
+    for (const auto& subsystem : subsystems_) {
         // A name with a blank is quoted so that the reader gets it back whole.
         const std::string& id = subsystem->GetQualifiedIdentifier();
         const char* quote = id.find(' ') != std::string::npos ? "\"" : "";
@@ -205,7 +211,7 @@ bool SubsystemDirector<TVessel>::SaveState(FILEHANDLE scn) const {
 template <class TVessel>
 bool SubsystemDirector<TVessel>::ParseScenarioLine(FILEHANDLE scn, const char* line) {
     if (!fw::StartsWithNoCase(line, "@SUBSYSTEM")) {
-        for (Subsystem<TVessel>* subsystem : subsystems_) {
+        for (const auto& subsystem : subsystems_) {
             if (subsystem->OnParseLine(line)) return true;
         }
         return false;

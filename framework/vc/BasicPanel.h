@@ -12,6 +12,7 @@
 #include <orvex/oapi.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,11 +41,14 @@ class BasicPanel {
     virtual void DefineVC() = 0;
     //! The mesh the panel's animations live on; panels without a mesh of their own have none (−1).
     virtual UINT GetVCMeshIndex() const { return static_cast<UINT>(-1); }
-    //! Takes ownership of the component and deletes the one at index; false (the caller keeps the
+    //! Puts the component in place of the one at index, which is deleted; false (the caller keeps the
     //! component) for an index beyond the list or a null component.
-    virtual bool ReplaceComponent(unsigned long index, Component* component);
-    //! Takes ownership, sets the component's panel and appends it; null is refused.
-    virtual Component* AddComponent(Component* component);
+    template <class C>
+    bool ReplaceComponent(unsigned long index, std::unique_ptr<C>& component);
+    //! Sets the component's panel, appends it and returns it for the caller's shortcut; null is
+    //! refused (null).
+    template <class C>
+    C* AddComponent(std::unique_ptr<C> component);
     virtual void AddMeshes(const VECTOR3&) {}
     virtual void SetMeshVisibility(bool) {}
     virtual Component* FindComponent(const std::string& name) const;
@@ -77,58 +81,55 @@ class BasicPanel {
     TVessel* vessel_;
     std::string name_;
     std::set<int> mouseAreas_;
-    std::vector<Component*> components_;
+    std::vector<std::unique_ptr<Component>> components_;
     bool coordinateDisplay_ = false;
 };
 
 template <class TVessel>
-BasicPanel<TVessel>::~BasicPanel() {
-    for (Component* component : components_) delete component;
-}
+BasicPanel<TVessel>::~BasicPanel() = default;
 
 template <class TVessel>
 void BasicPanel<TVessel>::DefineVCAnimations(UINT vcMeshIndex) {
     fw::WriteLog(400, "BasicPanel[%s]:\tDefine VC Animations. %d components",
                  GetQualifiedIdentifier().c_str(), static_cast<int>(components_.size()));
-    for (Component* component : components_) component->DefineVCAnimations(vcMeshIndex);
+    for (const auto& component : components_) component->DefineVCAnimations(vcMeshIndex);
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::RegisterVC() {
-    for (Component* component : components_) component->RegisterVC();
+    for (const auto& component : components_) component->RegisterVC();
 }
 
 template <class TVessel>
-bool BasicPanel<TVessel>::ReplaceComponent(unsigned long index, Component* component) {
+template <class C>
+bool BasicPanel<TVessel>::ReplaceComponent(unsigned long index, std::unique_ptr<C>& component) {
     if (component == nullptr || index >= components_.size()) return false;
-    Component*& slot = components_[index];
-    if (slot != component) {
-        delete slot;
-        component->SetPanel(this);
-        slot = component;
-    }
+    component->SetPanel(this);
+    components_[index] = std::move(component);
     return true;
 }
 
 template <class TVessel>
-typename BasicPanel<TVessel>::Component* BasicPanel<TVessel>::AddComponent(Component* component) {
+template <class C>
+C* BasicPanel<TVessel>::AddComponent(std::unique_ptr<C> component) {
     if (component == nullptr) return nullptr;
-    component->SetPanel(this);
-    components_.push_back(component);
-    return component;
+    C* added = component.get();
+    added->SetPanel(this);
+    components_.push_back(std::move(component));
+    return added;
 }
 
 template <class TVessel>
 typename BasicPanel<TVessel>::Component* BasicPanel<TVessel>::FindComponent(const std::string& name) const {
-    for (Component* component : components_) {
-        if (component->GetIdentifier() == name) return component;
+    for (const auto& component : components_) {
+        if (component->GetIdentifier() == name) return component.get();
     }
     return nullptr;
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::Realize() {
-    for (Component* component : components_) component->Realize();
+    for (const auto& component : components_) component->Realize();
 }
 
 template <class TVessel>
@@ -149,7 +150,7 @@ bool BasicPanel<TVessel>::OnVCMouseEvent(int areaId, int event, const VECTOR3& p
 template <class TVessel>
 bool BasicPanel<TVessel>::DispatchMouseEvent(int event, const VECTOR3& p) {
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-    for (Component* component : components_) {
+    for (const auto& component : components_) {
         float u = 0.0f, v = 0.0f;
         if (component->ProjectMouse(x, y, u, v) && component->OnMouseEvent(event, u, v)) return true;
     }
@@ -159,9 +160,9 @@ bool BasicPanel<TVessel>::DispatchMouseEvent(int event, const VECTOR3& p) {
 template <class TVessel>
 bool BasicPanel<TVessel>::FindComponentAt(const VECTOR3& p, Component** component) const {
     const float x = static_cast<float>(p.x), y = static_cast<float>(p.y);
-    for (Component* candidate : components_) {
+    for (const auto& candidate : components_) {
         if (candidate->IsPointInside(x, y)) {
-            *component = candidate;
+            *component = candidate.get();
             return true;
         }
     }
@@ -171,7 +172,7 @@ bool BasicPanel<TVessel>::FindComponentAt(const VECTOR3& p, Component** componen
 template <class TVessel>
 bool BasicPanel<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf) {
     bool drawn = false;
-    for (Component* component : components_) {
+    for (const auto& component : components_) {
         if (component->IsRedrawEventArea(areaId) && component->OnVCRedrawEvent(areaId, event, surf))
             drawn = true;
     }
@@ -180,24 +181,24 @@ bool BasicPanel<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
-    for (Component* component : components_) component->OnPreStep(simT, simDT, mjd);
+    for (const auto& component : components_) component->OnPreStep(simT, simDT, mjd);
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
-    for (Component* component : components_) component->OnPostStep(simT, simDT, mjd);
+    for (const auto& component : components_) component->OnPostStep(simT, simDT, mjd);
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPropagate(double simT, double simDT, double mjd) {
-    for (Component* component : components_) component->OnPropagate(simT, simDT, mjd);
+    for (const auto& component : components_) component->OnPropagate(simT, simDT, mjd);
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnSaveState(FILEHANDLE scn) const {
     if (components_.empty()) return;
     oapiWriteScenario_string(scn, kPanelKey, name_.c_str());
-    for (const Component* component : components_) {
+    for (const auto& component : components_) {
         const std::string quotedName = "\"" + component->GetIdentifier() + "\"";
         if (component->UsesObjectBlock()) {
             oapiWriteScenario_string(scn, kObjectKey, quotedName.c_str());

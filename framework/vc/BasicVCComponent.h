@@ -69,7 +69,7 @@ class BasicVCComponent : public ISubsystem {
 
     TVessel* GetVessel() const { return vessel_; }
     BasicPanel<TVessel>* GetPanel() const { return panel_; }
-    //! Called only by the panel's AddComponent.
+    //! Called only by the panel's AddComponent and ReplaceComponent.
     void SetPanel(BasicPanel<TVessel>* panel) { panel_ = panel; }
     bool SetMouseRegion(float xmin, float ymin, float xmax, float ymax);
     void SetReference(const VECTOR3& reference, const VECTOR3& direction);

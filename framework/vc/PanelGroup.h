@@ -4,6 +4,7 @@
 
 #include <orvex/oapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ class PanelGroup {
     PanelGroup(const PanelGroup&) = delete;
     PanelGroup& operator=(const PanelGroup&) = delete;
 
-    //! Takes ownership and appends; null is refused.
-    virtual bool AddPanel(BasicPanel<TVessel>* panel);
+    //! Appends the panel and returns it for the caller's shortcut; null is refused (null).
+    template <class P>
+    P* AddPanel(std::unique_ptr<P> panel);
 
     void RegisterVC();
     void DefineVC();
@@ -44,55 +46,57 @@ class PanelGroup {
     bool ParsePanelBlock(const std::string& name, FILEHANDLE scn);
 
   private:
-    std::vector<BasicPanel<TVessel>*> panels_;
+    std::vector<std::unique_ptr<BasicPanel<TVessel>>> panels_;
 };
 
 template <class TVessel>
 PanelGroup<TVessel>::~PanelGroup() {
-    for (auto it = panels_.rbegin(); it != panels_.rend(); ++it) delete *it;
+    while (!panels_.empty()) panels_.pop_back();
 }
 
 template <class TVessel>
-bool PanelGroup<TVessel>::AddPanel(BasicPanel<TVessel>* panel) {
-    if (panel == nullptr) return false;
-    panels_.push_back(panel);
-    return true;
+template <class P>
+P* PanelGroup<TVessel>::AddPanel(std::unique_ptr<P> panel) {
+    if (panel == nullptr) return nullptr;
+    P* added = panel.get();
+    panels_.push_back(std::move(panel));
+    return added;
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::RegisterVC() {
-    for (BasicPanel<TVessel>* panel : panels_) panel->RegisterVC();
+    for (const auto& panel : panels_) panel->RegisterVC();
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::DefineVC() {
-    for (BasicPanel<TVessel>* panel : panels_) panel->DefineVC();
+    for (const auto& panel : panels_) panel->DefineVC();
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::DefineVCAnimations(UINT vcMeshIndex) {
-    for (BasicPanel<TVessel>* panel : panels_) panel->DefineVCAnimations(vcMeshIndex);
+    for (const auto& panel : panels_) panel->DefineVCAnimations(vcMeshIndex);
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::Realize() {
-    for (BasicPanel<TVessel>* panel : panels_) panel->Realize();
+    for (const auto& panel : panels_) panel->Realize();
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
-    for (BasicPanel<TVessel>* panel : panels_) panel->OnPreStep(simT, simDT, mjd);
+    for (const auto& panel : panels_) panel->OnPreStep(simT, simDT, mjd);
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
-    for (BasicPanel<TVessel>* panel : panels_) panel->OnPostStep(simT, simDT, mjd);
+    for (const auto& panel : panels_) panel->OnPostStep(simT, simDT, mjd);
 }
 
 template <class TVessel>
 bool PanelGroup<TVessel>::OnVCMouseEvent(int areaId, int event, const VECTOR3& p) {
     bool taken = false;
-    for (BasicPanel<TVessel>* panel : panels_) {
+    for (const auto& panel : panels_) {
         if (panel->OnVCMouseEvent(areaId, event, p)) taken = true;
     }
     return taken;
@@ -101,7 +105,7 @@ bool PanelGroup<TVessel>::OnVCMouseEvent(int areaId, int event, const VECTOR3& p
 template <class TVessel>
 bool PanelGroup<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf) {
     bool drawn = false;
-    for (BasicPanel<TVessel>* panel : panels_) {
+    for (const auto& panel : panels_) {
         if (panel->OnVCRedrawEvent(areaId, event, surf)) drawn = true;
     }
     return drawn;
@@ -109,17 +113,17 @@ bool PanelGroup<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf
 
 template <class TVessel>
 void PanelGroup<TVessel>::HideAll() {
-    for (BasicPanel<TVessel>* panel : panels_) panel->SetMeshVisibility(false);
+    for (const auto& panel : panels_) panel->SetMeshVisibility(false);
 }
 
 template <class TVessel>
 void PanelGroup<TVessel>::ShowAll() {
-    for (BasicPanel<TVessel>* panel : panels_) panel->SetMeshVisibility(true);
+    for (const auto& panel : panels_) panel->SetMeshVisibility(true);
 }
 
 template <class TVessel>
 bool PanelGroup<TVessel>::ToggleCoordinateDisplayMode() {
-    for (BasicPanel<TVessel>* panel : panels_) panel->ToggleCoordinateDisplayMode();
+    for (const auto& panel : panels_) panel->ToggleCoordinateDisplayMode();
     return true;
 }
 
@@ -129,7 +133,7 @@ void PanelGroup<TVessel>::OnSaveState(FILEHANDLE scn) const {
         oapiWriteLog("\tNo panels to be saved here...");
         return;
     }
-    for (const BasicPanel<TVessel>* panel : panels_) {
+    for (const auto& panel : panels_) {
         fw::WriteLog(400, "\tSave panel \"%s\" ...", panel->GetQualifiedIdentifier().c_str());
         panel->OnSaveState(scn);
     }
@@ -137,7 +141,7 @@ void PanelGroup<TVessel>::OnSaveState(FILEHANDLE scn) const {
 
 template <class TVessel>
 bool PanelGroup<TVessel>::HasPanel(const std::string& name) const {
-    for (const BasicPanel<TVessel>* panel : panels_) {
+    for (const auto& panel : panels_) {
         if (panel->GetIdentifier() == name) return true;
     }
     return false;
@@ -145,7 +149,7 @@ bool PanelGroup<TVessel>::HasPanel(const std::string& name) const {
 
 template <class TVessel>
 bool PanelGroup<TVessel>::ParsePanelBlock(const std::string& name, FILEHANDLE scn) {
-    for (BasicPanel<TVessel>* panel : panels_) {
+    for (const auto& panel : panels_) {
         if (panel->GetIdentifier() == name) return panel->OnReadState(scn);
     }
     oapiWriteLog("\tNo Panel found here!");

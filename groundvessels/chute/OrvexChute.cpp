@@ -1,10 +1,15 @@
 #include "OrvexChute.h"
 
-#include <orvex/scenario_numbers.h>
-#include <strings.h>
+#include <orvex/scenario_lines.h>
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+constexpr const char* kInflationKey = "CHUTE_INFLATION";
+
+}  // namespace
 
 OrvexChute::OrvexChute(OBJHANDLE hVessel, int flightmodel) : VESSEL2(hVessel, flightmodel) {
     SetEmptyMass(10.0);
@@ -25,20 +30,20 @@ void OrvexChute::DefineAnimations() {
 
 void OrvexChute::clbkSaveState(FILEHANDLE scn) {
     VESSEL2::clbkSaveState(scn);
-    oapiWriteScenario_float(scn, "CHUTE_INFLATION", inflation_);
+    oapiWriteScenario_float(scn, kInflationKey, inflation_);
 }
 
 void OrvexChute::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (strncasecmp(line, "CHUTE_INFLATION", 15) == 0) {
+        if (const char* value = orvex::ScenarioKeyValue(line, kInflationKey)) {
             double v = 0.0;
-            if (orvex::ReadScenarioNumber(line + 15, v, orvex::kAnyFinite)) {
+            if (orvex::ReadScenarioNumber(value, v, orvex::kAnyFinite)) {
                 inflation_ = std::clamp(v, 0.0, 1.0);
                 SetAnimation(anim_, inflation_);
             } else {
-                oapiWriteLogV("(OrvexChute::clbkLoadStateEx) %s: bad CHUTE_INFLATION line \"%s\"; %g kept",
-                              GetName(), line, inflation_);
+                orvex::LogBadScenarioLine("OrvexChute::clbkLoadStateEx", GetName(), kInflationKey, line,
+                                          orvex::FormatScenarioNumber(inflation_) + " kept");
             }
         } else {
             ParseScenarioLineEx(line, status);

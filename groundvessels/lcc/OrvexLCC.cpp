@@ -1,15 +1,13 @@
 #include "OrvexLCC.h"
 
-#include <LaunchSiteLookup.h>
-#include <orvex/scenario_numbers.h>
-#include <strings.h>
+#include <interop/Lookup.h>
+#include <orvex/scenario_lines.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "OrbiterLookup.h"
 
 namespace {
 
@@ -24,29 +22,16 @@ constexpr const char* kStepWhere = "OrvexLCC::clbkPreStep";
 //! the saved "%f" text always fits its line.
 constexpr orvex::NumberRange kLaunchMJDRange{-1.0, 1.0e6};
 
-bool HasKey(const char* line, const char* key) {
-    return strncasecmp(line, key, std::strlen(key)) == 0;
-}
-
-//! The first blank-free word after the key, cut to the kept length; false when there is none.
-bool ReadWord(const char* text, std::string& word) {
-    while (*text == ' ' || *text == '\t') ++text;
-    const std::size_t n = std::strcspn(text, " \t\r\n");
-    if (n == 0) return false;
-    word.assign(text, std::min(n, OrvexLCC::kMaxNameLength));
-    return true;
-}
-
 //! The center takes only the orbiter's class itself, not a longer name that begins with it.
-Atlantis* AsCenterOrbiter(VESSEL* v) {
-    return launchsite::AsOrbiter(v, false);
+IOrvexOrbiter* AsCenterOrbiter(VESSEL* v) {
+    return interop::AsOrbiter(v, false);
 }
 
 }  // namespace
 
 OrvexLCC::OrvexLCC(OBJHANDLE hVessel, int flightmodel)
     : VESSEL2(hVessel, flightmodel),
-      tower_("tower", launchsite::AsLaunchTower),
+      tower_("tower", interop::AsLaunchTower),
       orbiter_("orbiter", AsCenterOrbiter),
       events_{{{450.0, true}, {240.0, false}, {150.0, true}, {31.0, false}, {0.0, true}}} {}
 
@@ -64,18 +49,19 @@ void OrvexLCC::clbkSaveState(FILEHANDLE scn) {
 void OrvexLCC::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (HasKey(line, kLaunchMJDKey)) {
+        const char* value = nullptr;
+        if ((value = orvex::ScenarioKeyValue(line, kLaunchMJDKey))) {
             double mjd = 0.0;
-            if (orvex::ReadScenarioNumber(line + std::strlen(kLaunchMJDKey), mjd, kLaunchMJDRange)) {
+            if (orvex::ReadScenarioNumber(value, mjd, kLaunchMJDRange)) {
                 launchMJD_ = mjd;
             } else {
-                oapiWriteLogV("(OrvexLCC::clbkLoadStateEx) %s: bad LAUNCH_MJD line \"%s\"; no launch time",
-                              GetName(), line);
+                orvex::LogBadScenarioLine("OrvexLCC::clbkLoadStateEx", GetName(), kLaunchMJDKey, line,
+                                          "no launch time");
             }
-        } else if (HasKey(line, kPadNameKey)) {
-            ReadWord(line + std::strlen(kPadNameKey), padName_);
-        } else if (HasKey(line, kShuttleNameKey)) {
-            ReadWord(line + std::strlen(kShuttleNameKey), shuttleName_);
+        } else if ((value = orvex::ScenarioKeyValue(line, kPadNameKey))) {
+            orvex::ReadScenarioWord(value, padName_, kMaxNameLength);
+        } else if ((value = orvex::ScenarioKeyValue(line, kShuttleNameKey))) {
+            orvex::ReadScenarioWord(value, shuttleName_, kMaxNameLength);
         } else {
             ParseScenarioLineEx(line, status);
         }
@@ -92,7 +78,7 @@ bool OrvexLCC::Pending() const {
     return std::any_of(events_.begin(), events_.end(), [](const Event& e) { return e.due && !e.issued; });
 }
 
-void OrvexLCC::Issue(EventId id, Atlantis* orbiter) {
+void OrvexLCC::Issue(EventId id, IOrvexOrbiter* orbiter) {
     events_[id].issued = true;
     IOrvexLaunchTower* tower = events_[id].tower ? tower_.Get(*this, kStepWhere) : nullptr;
     switch (id) {
@@ -112,12 +98,13 @@ void OrvexLCC::Issue(EventId id, Atlantis* orbiter) {
         case EV_PSN4:
             if (!orbiter) return;
             oapiWriteLog("LCC: PSN4");
-            launchsite::SendPSN4(*orbiter);
+            orbiter->SendPSN4();
             return;
         case EV_T31:
             if (!orbiter) return;
             oapiWriteLog("LCC: T-31");
-            launchsite::StartLaunchSequencer(*orbiter, launchMJD_);
+            orbiter->SetLaunchMJD(launchMJD_);
+            orbiter->StartRSLS();
             return;
         case EVENT_COUNT:
             return;
@@ -150,8 +137,8 @@ void OrvexLCC::clbkPreStep(double simt, double simdt, double mjd) {
     }
 
     // Good for the whole step: the host removes a vessel deleted during a frame after the frame.
-    Atlantis* orbiter = orbiter_.Get(*this, kStepWhere);
-    held_ = orbiter && t <= kHydraulicCheck_s && !launchsite::HasHydraulicPressure(*orbiter);
+    IOrvexOrbiter* orbiter = orbiter_.Get(*this, kStepWhere);
+    held_ = orbiter && t <= kHydraulicCheck_s && !orbiter->HasHydraulicPressure();
     if (held_) {
         std::snprintf(oapiDebugString(), kDebugLineSize, "%s", kAbortLine);
         // The sequencer needs its full 31 s: a hold that reaches the hand-over ends the launch.

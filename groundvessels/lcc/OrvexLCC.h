@@ -26,7 +26,7 @@
 #include "VesselLink.h"
 
 class IOrvexLaunchTower;
-class Atlantis;
+class IOrvexOrbiter;
 
 class OrvexLCC : public VESSEL2 {
   public:
@@ -61,7 +61,7 @@ class OrvexLCC : public VESSEL2 {
     };
 
     //! orbiter: the orbiter as this step found it (null when missing).
-    void Issue(EventId e, Atlantis* orbiter);
+    void Issue(EventId e, IOrvexOrbiter* orbiter);
     bool Pending() const;
 
     double launchMJD_ = -1.0;  //!< [MJD] launch time; -1 without one
@@ -72,6 +72,6 @@ class OrvexLCC : public VESSEL2 {
     std::string padName_;
     std::string shuttleName_;
     launchsite::VesselLink<IOrvexLaunchTower> tower_;
-    launchsite::VesselLink<Atlantis> orbiter_;
+    launchsite::VesselLink<IOrvexOrbiter> orbiter_;
     std::array<Event, EVENT_COUNT> events_;
 };

@@ -3,8 +3,8 @@
 // user), and the object behind its interface goes with it, so no interface pointer is kept from
 // one use to the next: the link keeps the vessel's handle and name and asks the host again at each
 // use. The name is compared too, because the host may give a deleted vessel's handle to a vessel
-// created later; the conversion (a class test and the host's module check, or a cross-cast) then
-// runs on that live interface only.
+// created later; the conversion (interop/Lookup.h: the class test, the host's module check where
+// one module serves the class, and the cross-cast) then runs on that live interface only.
 //
 // The vessel is looked for once, by Bind: one not found then stays absent, and one that has gone
 // since is logged once, by the first use that misses it, and stays absent, as if never found.

@@ -1,14 +1,16 @@
 #include "MLP.h"
 
-#include <strings.h>
+#include <orvex/scenario_lines.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
 constexpr double kDeckHeight_m = -0.8581532;  //!< [m] platform frame y of the deck openings
 constexpr double kFluxParallelEps = 1e-12;    //!< relative |det| below this: exhaust runs along the opening
+constexpr const char* kT0UmbilicalKey = "T0_UMB";
 
 // Mesh groups of the T-0 umbilical carriers and their swing-away arms in the platform mesh.
 // The host keeps pointers to these lists for the life of the animation.
@@ -139,18 +141,20 @@ void MLP::DefineAnimations() {
 
 void MLP::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
-    WriteScenario_state(scn, "T0_UMB", t0Umbilical_);
+    WriteScenario_state(scn, kT0UmbilicalKey, t0Umbilical_);
 }
 
 void MLP::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (strncasecmp(line, "T0_UMB", 6) == 0) {
-            if (sscan_state(line + 6, t0Umbilical_)) {
+        if (const char* value = orvex::ScenarioKeyValue(line, kT0UmbilicalKey)) {
+            if (sscan_state(value, t0Umbilical_)) {
                 SetAnimation(t0UmbilicalAnim_, t0Umbilical_.pos);
             } else {
-                oapiWriteLogV("(MLP::clbkLoadStateEx) %s: bad T0_UMB line \"%s\"; umbilical kept at %d %g",
-                              GetName(), line, static_cast<int>(t0Umbilical_.action), t0Umbilical_.pos);
+                orvex::LogBadScenarioLine("MLP::clbkLoadStateEx", GetName(), kT0UmbilicalKey, line,
+                                          "umbilical kept at " +
+                                              std::to_string(static_cast<int>(t0Umbilical_.action)) + " " +
+                                              orvex::FormatScenarioNumber(t0Umbilical_.pos));
             }
         } else {
             ParseScenarioLineEx(line, status);

@@ -15,13 +15,12 @@
 // exhaust of other vessels' thrusters that strikes three openings of the deck.
 #pragma once
 
+#include <interop/IOrvexMLP.h>
 #include <orvex/host.h>
 
 #include <array>
 #include <memory>
 #include <vector>
-
-#include "IOrvexMLP.h"
 
 class MLP : public VESSEL2, public IOrvexMLP {
   public:

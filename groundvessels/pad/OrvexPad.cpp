@@ -1,14 +1,14 @@
 #include "OrvexPad.h"
 
+#include <interop/Lookup.h>
+#include <orvex/scenario_lines.h>
 #include <orvex/sound.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "OrbiterLookup.h"
 
 HINSTANCE OrvexPad::moduleInstance_ = nullptr;
 
@@ -49,10 +49,6 @@ const VECTOR3 kLightDir[5] = {
     {0.7071, 0, 0.7071}, {0, 0, -1}, {-0.7071, 0, 0.7071}, {-0.7071, 0, -0.7071}, {0.7071, 0, -0.7071}};
 const VECTOR3 kBeaconPos[1] = {{126.8, 92.25, -102.7}};
 
-bool HasKey(const char* line, const char* key) {
-    return strncasecmp(line, key, std::strlen(key)) == 0;
-}
-
 //! Commanded towards the other end: CLOSED or CLOSING opens, anything else closes.
 AnimState::Action Toggled(const AnimState& s) {
     return (s.action == AnimState::CLOSED || s.action == AnimState::CLOSING) ? AnimState::OPENING
@@ -64,8 +60,8 @@ bool IsMoveCommand(AnimState::Action a) {
 }
 
 //! The pad takes any class whose name begins with the orbiter's as the orbiter.
-Atlantis* AsPadOrbiter(VESSEL* v) {
-    return launchsite::AsOrbiter(v, true);
+IOrvexOrbiter* AsPadOrbiter(VESSEL* v) {
+    return interop::AsOrbiter(v, true);
 }
 
 }  // namespace
@@ -307,9 +303,10 @@ void OrvexPad::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
         const StateKey* hit = nullptr;
+        const char* value = nullptr;
         for (const StateKey& k : keys) {
             if ((k.normalOnly && pad1985_) || (k.only1985 && !pad1985_)) continue;
-            if (HasKey(line, k.key)) {
+            if ((value = orvex::ScenarioKeyValue(line, k.key))) {
                 hit = &k;
                 break;
             }
@@ -317,17 +314,13 @@ void OrvexPad::clbkLoadStateEx(FILEHANDLE scn, void* status) {
         if (!hit) {
             ParseScenarioLineEx(line, status);
         } else if (!hit->state) {
-            // The name is the rest of the line after the key and one blank.
-            const char* rest = line + std::strlen(hit->key);
-            if (*rest) ++rest;
-            shuttleName_ = rest;
+            shuttleName_ = orvex::ReadScenarioText(value, std::string::npos);
             oapiWriteLogV("Shuttle name: %s", shuttleName_.c_str());
-        } else if (sscan_state(line + std::strlen(hit->key), *hit->state)) {
+        } else if (sscan_state(value, *hit->state)) {
             SetAnimation(*hit->anim, hit->state->pos);
             if (hit->state == &fssOWPState_) UpdateFSSOWPStrut();
         } else {
-            oapiWriteLogV("(OrvexPad::clbkLoadStateEx) %s: bad %s line \"%s\"; state kept", GetName(),
-                          hit->key, line);
+            orvex::LogBadScenarioLine("OrvexPad::clbkLoadStateEx", GetName(), hit->key, line, "state kept");
         }
     }
     CreateGOXVents();
@@ -373,9 +366,9 @@ void OrvexPad::clbkPreStep(double simt, double simdt, double mjd) {
 
     UpdateGOXVents();
     double level = 0.0;
-    Atlantis* orbiter = orbiter_.Get(*this, "OrvexPad::clbkPreStep");
+    IOrvexOrbiter* orbiter = orbiter_.Get(*this, "OrvexPad::clbkPreStep");
     if (ventHoodState.action == AnimState::OPEN && orbiter) {
-        const short p = launchsite::ETPropellantPercent(*orbiter);
+        const short p = orbiter->GetETPropellantPercent();
         if (p >= kGOXMinPercent) {
             SetPropellantMass(goxResource_, kGOXVentMass_kg);
             level = p / 100.0 / 5.0;

@@ -24,7 +24,7 @@
 
 #include "VesselLink.h"
 
-class Atlantis;
+class IOrvexOrbiter;
 
 class OrvexPad : public BaseOrvexPad {
   public:
@@ -104,7 +104,7 @@ class OrvexPad : public BaseOrvexPad {
 
     int soundID_ = -1;
     std::string shuttleName_;
-    launchsite::VesselLink<Atlantis> orbiter_;
+    launchsite::VesselLink<IOrvexOrbiter> orbiter_;
     HWND dialog_ = nullptr;
 
     static HINSTANCE moduleInstance_;

@@ -1,22 +1,20 @@
 #include "Atlantis_SRB.h"
 
-#include <orvex/scenario_numbers.h>
+#include <interop/SRBData.h>
+#include <interop/SRBThrust.h>
+#include <orvex/scenario_lines.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
-#include "SRBThrust.h"
 
 namespace {
 
 constexpr double kStandardEmptyMass_kg = 87603.65;
 constexpr double kFWCEmptyMass_kg = 53103.8731;
-constexpr double kStandardMaxThrust_N = 14679131.3;
-constexpr double kFWCMaxThrust_N = 14808129.8;
-constexpr double kMainIspVacuum_m_s = 2638.89;
-constexpr double kMainIspSeaLevel_m_s = 2368.79;
 constexpr double kSepMotorThrust_N = 331059.0;
 constexpr double kSepMotorIsp_m_s = 2400.0;
 constexpr double kIspReferencePressure_Pa = 101400.0;
@@ -29,6 +27,8 @@ const VECTOR3 kTrailPos{0, 0, -22};
 //! Segment mesh offsets along z (aft, aft center, forward center, forward, forward skirt).
 constexpr std::array<double, Atlantis_SRB::kSegmentCount> kStandardSegmentZ{-15.2, -5.27, 2.78, 10.8, 19.1};
 constexpr std::array<double, Atlantis_SRB::kSegmentCount> kFWCSegmentZ{-15.2, -5.38, 2.62, 11.25, 20.08};
+
+constexpr const char* kSectionCountKey = "SECTION_COUNT";
 
 const char* const kSegmentNames[4] = {"aft_segment", "aft_center_segment", "fwd_center_segment",
                                       "fwd_segment"};
@@ -76,42 +76,16 @@ void Atlantis_SRB::CreateThrusters() {
     phMain_ = CreatePropellantResource(fwc_ ? kFWCPropellant_kg : kStandardPropellant_kg);
     phSep_ = CreatePropellantResource(kSepMotorPropellant_kg);
 
-    thMain_ = CreateThruster(kMainThrusterPos, _V(0, 0, 1), fwc_ ? kFWCMaxThrust_N : kStandardMaxThrust_N,
-                             phMain_, kMainIspVacuum_m_s, kMainIspSeaLevel_m_s, kIspReferencePressure_Pa);
+    thMain_ = CreateThruster(kMainThrusterPos, _V(0, 0, 1), fwc_ ? srb::kFWCMaxThrust_N : srb::kMaxThrust_N,
+                             phMain_, srb::kIspVacuum_m_s, srb::kIspSeaLevel_m_s, kIspReferencePressure_Pa);
     CreateThrusterGroup(&thMain_, 1, THGROUP_MAIN);
-    AddExhaust(thMain_, 16.0, 2.0, oapiRegisterExhaustTexture("Exhaust2"));
+    AddExhaust(thMain_, srb::kExhaustLength_m, srb::kExhaustWidth_m,
+               oapiRegisterExhaustTexture(srb::kExhaustTexture));
 
-    using PS = PARTICLESTREAMSPEC;
-    PS exhaust{.srcsize = 4,
-               .srcrate = 5000,
-               .v0 = 100,
-               .srcspread = 0,
-               .lifetime = 1,
-               .growthrate = 15,
-               .atmslowdown = 0,
-               .ltype = PS::EMISSIVE,
-               .levelmap = PS::LVL_FLAT,
-               .lmin = 1,
-               .lmax = 1,
-               .atmsmap = PS::ATM_FLAT,
-               .amin = 1,
-               .amax = 1,
-               .tex = oapiRegisterParticleTexture("Orvex\\SRB_exhaust")};
-    PS contrail{.srcsize = 19,
-                .srcrate = 20,
-                .v0 = 150,
-                .srcspread = 0.4,
-                .lifetime = 10,
-                .growthrate = 10,
-                .atmslowdown = 1.5,
-                .ltype = PS::DIFFUSE,
-                .levelmap = PS::LVL_PSQRT,
-                .lmin = 0,
-                .lmax = 0.5,
-                .atmsmap = PS::ATM_PLOG,
-                .amin = 1e-6,
-                .amax = 0.1,
-                .tex = nullptr};
+    PARTICLESTREAMSPEC exhaust =
+        srb::ExhaustStream(oapiRegisterParticleTexture(srb::kExhaustParticleTexture));
+    // The separated booster's contrail keeps the host's default texture.
+    PARTICLESTREAMSPEC contrail = srb::ContrailStream(nullptr);
     AddExhaustStream(thMain_, kExhaustStreamPos, &exhaust);
     AddExhaustStream(thMain_, kContrailPos, &contrail);
 
@@ -122,46 +96,17 @@ void Atlantis_SRB::CreateThrusters() {
     const VECTOR3 sepDir[2] = {left_ ? _V(-0.219, -0.604, 0.765) : _V(0.219, -0.604, 0.765),
                                left_ ? _V(-0.262, -0.719, 0.642) : _V(0.262, -0.719, 0.642)};
 
-    PS sepMotor{.srcsize = 2.4,
-                .srcrate = 5000,
-                .v0 = 45,
-                .srcspread = 0.1,
-                .lifetime = 0.2,
-                .growthrate = 30,
-                .atmslowdown = 3,
-                .ltype = PS::EMISSIVE,
-                .levelmap = PS::LVL_FLAT,
-                .lmin = 1,
-                .lmax = 1,
-                .atmsmap = PS::ATM_FLAT,
-                .amin = 1,
-                .amax = 1,
-                .tex = oapiRegisterParticleTexture("Orvex\\SRB_contrail")};
+    PARTICLESTREAMSPEC sepMotor =
+        srb::SeparationMotorStream(oapiRegisterParticleTexture(srb::kContrailParticleTexture));
     for (std::size_t i = 0; i < thSep_.size(); ++i) {
         thSep_[i] = CreateThruster(sepPos[i], sepDir[i], kSepMotorThrust_N, phSep_, kSepMotorIsp_m_s);
         AddExhaustStream(thSep_[i], &sepMotor);
     }
 
     // Three thinning trails behind the burnt-out booster, fading with trailLevel_.
-    const double trailSize[3] = {0.1, 0.05, 0.01};
-    const double trailRate[3] = {5, 11, 49};
-    const double trailLife[3] = {4, 3, 3};
+    static_assert(std::tuple_size_v<decltype(trailLevel_)> == srb::kTrailCount);
     for (std::size_t i = 0; i < trailLevel_.size(); ++i) {
-        PS trail{.srcsize = trailSize[i],
-                 .srcrate = trailRate[i],
-                 .v0 = 50,
-                 .srcspread = 0.2,
-                 .lifetime = trailLife[i],
-                 .growthrate = 0,
-                 .atmslowdown = 0.1,
-                 .ltype = PS::EMISSIVE,
-                 .levelmap = PS::LVL_FLAT,
-                 .lmin = 1,
-                 .lmax = 1,
-                 .atmsmap = PS::ATM_FLAT,
-                 .amin = 1,
-                 .amax = 1,
-                 .tex = nullptr};
+        PARTICLESTREAMSPEC trail = srb::TrailStream(i);
         AddParticleStream(&trail, kTrailPos, _V(0, 0, -1), &trailLevel_[i]);
     }
 }
@@ -185,7 +130,7 @@ void Atlantis_SRB::clbkSetClassCaps(FILEHANDLE cfg) {
 
 void Atlantis_SRB::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
-    oapiWriteScenario_int(scn, "SECTION_COUNT", sectionCount_);
+    oapiWriteScenario_int(scn, kSectionCountKey, sectionCount_);
 }
 
 void Atlantis_SRB::clbkLoadStateEx(FILEHANDLE scn, void* status) {
@@ -196,17 +141,15 @@ void Atlantis_SRB::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     stateLoaded_ = true;
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (strncasecmp(line, "SECTION_COUNT", 13) == 0) {
+        if (const char* value = orvex::ScenarioKeyValue(line, kSectionCountKey)) {
             int n = 0;
             const char* end = nullptr;
-            if (orvex::ReadScenarioInt(line + 13, n, 0, kSegmentCount, &end) &&
-                end[std::strspn(end, " \t")] == '\0') {
+            if (orvex::ReadScenarioInt(value, n, 0, kSegmentCount, &end) && orvex::IsScenarioLineEnd(end)) {
                 sectionCount_ = static_cast<WORD>(n);
             } else {
-                oapiWriteLogV(
-                    "(Atlantis_SRB::clbkLoadStateEx) %s: bad SECTION_COUNT line \"%s\" (0 to %d); "
-                    "%u kept",
-                    GetName(), line, kSegmentCount, static_cast<unsigned>(sectionCount_));
+                orvex::LogBadScenarioLine("Atlantis_SRB::clbkLoadStateEx", GetName(), kSectionCountKey, line,
+                                          "0 to " + std::to_string(kSegmentCount) + " taken; " +
+                                              std::to_string(static_cast<unsigned>(sectionCount_)) + " kept");
             }
         } else {
             ParseScenarioLineEx(line, status);

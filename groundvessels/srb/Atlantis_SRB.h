@@ -18,11 +18,12 @@
 // "Type" ("FWC" ignoring case: the filament-wound-case booster; anything else: standard).
 #pragma once
 
+#include <interop/IOrvexSRB.h>
 #include <orvex/host.h>
 
 #include <array>
 
-class Atlantis_SRB : public VESSEL3 {
+class Atlantis_SRB : public VESSEL3, public IOrvexSRB {
   public:
     static constexpr int kSegmentCount = 5;      //!< aft, aft center, forward center, forward, forward skirt
     static constexpr double kBurnEnd_s = 130.0;  //!< [s] after ignition the main burn stops
@@ -47,7 +48,7 @@ class Atlantis_SRB : public VESSEL3 {
 
     //! Called by the orbiter right after it detached this booster: booster ignition time
     //! (simulation time), current thrust level and propellant fraction left.
-    virtual void SetPostSeparationParams(double ignitionTime, double thrustLevel, double propellantFraction);
+    void SetPostSeparationParams(double ignitionTime, double thrustLevel, double propellantFraction) override;
 
     bool IsLeft() const { return left_; }
     bool IsFWC() const { return fwc_; }

@@ -19,8 +19,8 @@ DLLCLBK void ovcExit(VESSEL* vessel) {
     delete static_cast<Atlantis_SRB*>(vessel);
 }
 
-// The booster's type information is in this module only, so the orbiter's check that an object
-// is a booster is made here (SRBLookup.h).
+// The host asks this before another module takes a vessel of a booster class as a booster
+// (interop/Lookup.h): only this module's own booster objects pass.
 DLLCLBK void* orvexInstance(VESSEL* vessel) {
     return dynamic_cast<Atlantis_SRB*>(vessel);
 }

@@ -1,9 +1,10 @@
 #include "Atlantis_Tank.h"
 
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,9 +34,9 @@ constexpr double kVentThrust_N = 600.0;
 constexpr double kVentIsp_m_s = 300.0;
 constexpr double kIspReferencePressure_Pa = 101400.0;
 
-bool keyIs(const char* line, const char* key) {
-    return strncasecmp(line, key, std::strlen(key)) == 0;
-}
+constexpr const char* kBurntKey = "BURNT_TEX";
+constexpr const char* kEmptyMassKey = "EMPTY_MASS";
+constexpr const char* kTextureKey = "ET_TEX_NAME";
 
 }  // namespace
 
@@ -107,30 +108,27 @@ void Atlantis_Tank::clbkSetClassCaps(FILEHANDLE cfg) {
 void Atlantis_Tank::clbkSaveState(FILEHANDLE scn) {
     SaveDefaultState(scn);
     if (burnt_) oapiWriteLine(scn, "  BURNT_TEX");
-    if (emptyMass_ > 0.0) oapiWriteScenario_float(scn, "EMPTY_MASS", emptyMass_);
-    if (!textureName_.empty()) oapiWriteScenario_string(scn, "ET_TEX_NAME", textureName_.c_str());
+    if (emptyMass_ > 0.0) oapiWriteScenario_float(scn, kEmptyMassKey, emptyMass_);
+    if (!textureName_.empty()) oapiWriteScenario_string(scn, kTextureKey, textureName_.c_str());
 }
 
 void Atlantis_Tank::clbkLoadStateEx(FILEHANDLE scn, void* status) {
     char* line = nullptr;
     while (oapiReadScenario_nextline(scn, line)) {
-        if (keyIs(line, "BURNT_TEX")) {
+        const char* value = nullptr;
+        if (orvex::ScenarioKeyValue(line, kBurntKey)) {
             burnt_ = true;
-        } else if (keyIs(line, "EMPTY_MASS")) {
+        } else if ((value = orvex::ScenarioKeyValue(line, kEmptyMassKey))) {
             double m = 0.0;
-            if (orvex::ReadScenarioNumber(line + 10, m, kEmptyMassRange_kg)) {
+            if (orvex::ReadScenarioNumber(value, m, kEmptyMassRange_kg)) {
                 emptyMass_ = m;
                 SetEmptyMass(m);
             } else {
-                oapiWriteLogV(
-                    "(Atlantis_Tank::clbkLoadStateEx) %s: bad EMPTY_MASS line \"%s\"; the type's "
-                    "empty mass kept",
-                    GetName(), line);
+                orvex::LogBadScenarioLine("Atlantis_Tank::clbkLoadStateEx", GetName(), kEmptyMassKey, line,
+                                          "the type's empty mass kept");
             }
-        } else if (keyIs(line, "ET_TEX_NAME")) {
-            // The name is the rest of the line after the key and one blank.
-            const std::size_t n = std::strlen(line);
-            textureName_ = n > 12 ? std::string(line + 12) : std::string();
+        } else if ((value = orvex::ScenarioKeyValue(line, kTextureKey))) {
+            textureName_ = orvex::ReadScenarioText(value, std::string::npos);
         } else {
             ParseScenarioLineEx(line, status);
         }

@@ -14,11 +14,12 @@
 // any other type is built as the SLWT, with a log line.
 #pragma once
 
+#include <interop/IOrvexTank.h>
 #include <orvex/host.h>
 
 #include <string>
 
-class Atlantis_Tank : public VESSEL2 {
+class Atlantis_Tank : public VESSEL2, public IOrvexTank {
   public:
     enum class TankType { SLWT, LWT, SWT };
 
@@ -39,7 +40,7 @@ class Atlantis_Tank : public VESSEL2 {
     void clbkVisualDestroyed(VISHANDLE vis, int refcount) override;
 
     //! Called by the orbiter at booster separation: the tank is scorched from now on.
-    virtual void UseBurntTexture();
+    void UseBurntTexture() override;
     //! Makes the named texture texture 1 of the tank's mesh (logs when the tank has no visual).
     virtual void UpdateTexture(const char* name);
 

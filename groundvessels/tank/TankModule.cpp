@@ -19,8 +19,8 @@ DLLCLBK void ovcExit(VESSEL* vessel) {
     delete static_cast<Atlantis_Tank*>(vessel);
 }
 
-// The tank's type information is in this module only, so the orbiter's check that an object is
-// the tank is made here (TankLookup.h).
+// The host asks this before another module takes a vessel of the tank's class as the tank
+// (interop/Lookup.h): only this module's own tank objects pass.
 DLLCLBK void* orvexInstance(VESSEL* vessel) {
     return dynamic_cast<Atlantis_Tank*>(vessel);
 }

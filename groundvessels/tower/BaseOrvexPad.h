@@ -13,12 +13,11 @@
 // arm moves only while the hood stands raised. At most one of the two moves in a step.
 #pragma once
 
+#include <interop/IOrvexLaunchTower.h>
 #include <orvex/host.h>
 
 #include <memory>
 #include <vector>
-
-#include "IOrvexLaunchTower.h"
 
 class BaseOrvexPad : public VESSEL3, public IOrvexLaunchTower {
   public:

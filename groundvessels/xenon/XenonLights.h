@@ -10,6 +10,7 @@
 // Nothing is saved beyond the host's default state.
 #pragma once
 
+#include <interop/Lookup.h>
 #include <orvex/host.h>
 
 #include <array>
@@ -25,7 +26,7 @@ class XenonLights : public VESSEL3 {
     static constexpr double kCrawlerAimHeight_m = 50.0;  //!< [m] above the trailer, for a crawler
     static constexpr double kStackAimHeight_m = 55.0;    //!< [m] above the trailer, for anything else
     static constexpr double kDaySunAngle_deg = 85.0;     //!< day while the sun is this close to local +y
-    static constexpr const char* kOrbiterClass = "OrvexVessel";
+    static constexpr const char* kOrbiterClass = interop::kOrbiterClass;
     static constexpr const char* kCrawlerClass = "Orvex_CT";
     static constexpr const char* kCrawler1980Class = "Orvex_CT_1980";
     static constexpr const char* kMeshName = "Orvex//KSC_xenon_lights_trailer";

@@ -35,8 +35,10 @@ ANIMATIONCOMPONENT_HANDLE AnimationSet::addComponent(UINT anim, double s0, doubl
     c->parent = parent;
     c->order = nextOrder_++;
     if (transform->mesh == LOCALVERTEXLIST && transform->grp != nullptr) {
+        c->points = transform->grp;
         const auto* points = reinterpret_cast<const VECTOR3*>(transform->grp);
         c->modelled.assign(points, points + transform->ngrp);
+        grouped_ = false;
     }
     if (parent) parent->children.push_back(c.get());
     it->second.components.push_back(c.get());
@@ -59,6 +61,7 @@ void AnimationSet::erase(OrvexAnimationComponent* c) {
         auto& list = a->second.components;
         list.erase(std::remove(list.begin(), list.end(), c), list.end());
     }
+    if (c->points) grouped_ = false;
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [c](const auto& p) { return p.get() == c; }),
         components_.end());
@@ -99,6 +102,8 @@ void AnimationSet::clear() {
     applyPointLists();
     components_.clear();
     animations_.clear();
+    pointLists_.clear();
+    grouped_ = true;
 }
 
 bool AnimationSet::exists(UINT anim) const {
@@ -115,34 +120,62 @@ double AnimationSet::fraction(const OrvexAnimationComponent& c, double state) co
     return std::clamp((state - c.s0) / (c.s1 - c.s0), 0.0, 1.0);
 }
 
-VECTOR3 AnimationSet::applyOne(const OrvexAnimationComponent& c, const VECTOR3& p) const {
+AnimationSet::Motion AnimationSet::motionOf(const OrvexAnimationComponent& c) const {
+    Motion m;
     auto a = animations_.find(c.animation);
-    if (a == animations_.end()) return p;
+    if (a == animations_.end()) return m;
     const double f = fraction(c, a->second.state);
     const double f0 = fraction(c, a->second.initial);
-    if (f == f0) return p;
+    if (f == f0) return m;
     switch (c.transform->Type()) {
         case MGROUP_TRANSFORM::ROTATE: {
             const auto* r = static_cast<const MGROUP_ROTATE*>(c.transform);
             const VECTOR3 k = unit(r->axis);
-            if (length(k) == 0.0) return p;
+            if (length(k) == 0.0) return m;
             const double ang = static_cast<double>(r->angle) * (f - f0);
-            const VECTOR3 v = p - r->ref;
-            const double cs = std::cos(ang), sn = std::sin(ang);
-            return r->ref + v * cs + crossp(k, v) * sn + k * (dotp(k, v) * (1.0 - cs));
+            m.kind = Motion::Kind::Rotate;
+            m.ref = r->ref;
+            m.axis = k;
+            m.cs = std::cos(ang);
+            m.sn = std::sin(ang);
+            return m;
         }
         case MGROUP_TRANSFORM::TRANSLATE: {
             const auto* t = static_cast<const MGROUP_TRANSLATE*>(c.transform);
-            return p + t->shift * (f - f0);
+            m.kind = Motion::Kind::Translate;
+            m.shift = t->shift * (f - f0);
+            return m;
         }
         case MGROUP_TRANSFORM::SCALE: {
             const auto* s = static_cast<const MGROUP_SCALE*>(c.transform);
-            VECTOR3 out = p;
+            m.kind = Motion::Kind::Scale;
+            m.ref = s->ref;
             for (int i = 0; i < 3; ++i) {
                 const double at = 1.0 + (s->scale[i] - 1.0) * f;
                 const double at0 = 1.0 + (s->scale[i] - 1.0) * f0;
-                if (at0 != 0.0) out[i] = s->ref[i] + (p[i] - s->ref[i]) * (at / at0);
+                m.scaled[i] = at0 != 0.0;
+                if (m.scaled[i]) m.ratio[i] = at / at0;
             }
+            return m;
+        }
+        default:
+            return m;
+    }
+}
+
+VECTOR3 AnimationSet::move(const Motion& m, const VECTOR3& p) {
+    switch (m.kind) {
+        case Motion::Kind::Rotate: {
+            const VECTOR3& k = m.axis;
+            const VECTOR3 v = p - m.ref;
+            return m.ref + v * m.cs + crossp(k, v) * m.sn + k * (dotp(k, v) * (1.0 - m.cs));
+        }
+        case Motion::Kind::Translate:
+            return p + m.shift;
+        case Motion::Kind::Scale: {
+            VECTOR3 out = p;
+            for (int i = 0; i < 3; ++i)
+                if (m.scaled[i]) out[i] = m.ref[i] + (p[i] - m.ref[i]) * m.ratio[i];
             return out;
         }
         default:
@@ -153,32 +186,50 @@ VECTOR3 AnimationSet::applyOne(const OrvexAnimationComponent& c, const VECTOR3& 
 VECTOR3 AnimationSet::transformPoint(const OrvexAnimationComponent* component,
                                      const VECTOR3& modelled) const {
     VECTOR3 p = modelled;
-    for (const OrvexAnimationComponent* c = component; c != nullptr; c = c->parent) p = applyOne(*c, p);
+    for (const OrvexAnimationComponent* c = component; c != nullptr; c = c->parent) p = move(motionOf(*c), p);
     return p;
 }
 
-bool AnimationSet::movedBy(const OrvexAnimationComponent& c, UINT anim) const {
-    for (const OrvexAnimationComponent* p = &c; p != nullptr; p = p->parent)
-        if (p->animation == anim) return true;
-    return false;
+void AnimationSet::regroup() {
+    pointLists_.clear();
+    for (const auto& c : components_) {
+        if (!c->points) continue;
+        auto list = std::find_if(pointLists_.begin(), pointLists_.end(),
+                                 [&](const PointList& l) { return l.points == c->points; });
+        if (list == pointLists_.end())
+            list = pointLists_.insert(pointLists_.end(), PointList{c->points, {}, {}});
+        list->components.push_back(c.get());
+        for (const OrvexAnimationComponent* a = c.get(); a != nullptr; a = a->parent)
+            if (std::find(list->movers.begin(), list->movers.end(), a->animation) == list->movers.end())
+                list->movers.push_back(a->animation);
+    }
+    std::sort(pointLists_.begin(), pointLists_.end(), [](const PointList& a, const PointList& b) {
+        return std::less<const UINT*>()(a.points, b.points);
+    });
+    grouped_ = true;
 }
 
 void AnimationSet::applyPointLists(std::optional<UINT> only) {
-    // Components that share one point list move it one after the other, in creation order.
-    std::map<const UINT*, std::vector<const OrvexAnimationComponent*>> lists;
-    for (const auto& c : components_)
-        if (c->transform->mesh == LOCALVERTEXLIST && c->transform->grp != nullptr)
-            lists[c->transform->grp].push_back(c.get());
-    for (auto& [grp, comps] : lists) {
-        if (only &&
-            std::none_of(comps.begin(), comps.end(), [&](const auto* c) { return movedBy(*c, *only); }))
-            continue;
-        std::vector<VECTOR3> pts = comps.front()->modelled;
-        for (const auto* c : comps)
-            for (auto& p : pts) p = transformPoint(c, p);
-        auto* out = reinterpret_cast<VECTOR3*>(const_cast<UINT*>(grp));
-        const std::size_t n = std::min<std::size_t>(pts.size(), comps.front()->transform->ngrp);
-        std::copy(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(n), out);
+    if (!grouped_) regroup();
+    ++epoch_;
+    for (PointList& list : pointLists_) {
+        if (only && std::find(list.movers.begin(), list.movers.end(), *only) == list.movers.end()) continue;
+        // Every point moves on its own, so the list is worked on where it lies: from the modelled
+        // points, through each component that shares it, in creation order.
+        const OrvexAnimationComponent& first = *list.components.front();
+        const std::size_t n = std::min<std::size_t>(first.modelled.size(), first.transform->ngrp);
+        auto* out = reinterpret_cast<VECTOR3*>(list.points);
+        std::copy(first.modelled.begin(), first.modelled.begin() + static_cast<std::ptrdiff_t>(n), out);
+        for (OrvexAnimationComponent* c : list.components) {
+            for (OrvexAnimationComponent* a = c; a != nullptr; a = a->parent) {
+                if (a->motionEpoch == epoch_) continue;
+                a->motion = motionOf(*a);
+                a->motionEpoch = epoch_;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                for (const OrvexAnimationComponent* a = c; a != nullptr; a = a->parent)
+                    out[i] = move(a->motion, out[i]);
+        }
     }
 }
 

@@ -4,8 +4,12 @@
 // A component moves its points by its own transform, then by its parent's, its
 // grandparent's and so on, each by the part of its range between its animation's initial
 // state (where the mesh is as modelled) and the current one. The transform records are
-// read at every application, so a module may move a rotation's centre at any time.
+// read at every application, so a module may move a rotation's centre at any time; the point
+// list a component moves is the one its transform named when the component was added.
 // Rotations follow v cos a + (k x v) sin a + k (k.v)(1 - cos a) with k the unit axis.
+//
+// Setting a state allocates nothing: the components are grouped by point list when one comes or
+// goes, not at every application.
 #pragma once
 
 #include <orvex/cockpit.h>
@@ -23,7 +27,18 @@ struct OrvexAnimationComponent {
     OrvexAnimationComponent* parent = nullptr;
     std::vector<OrvexAnimationComponent*> children;
     std::vector<VECTOR3> modelled;  //!< a point list as it was when the component was added
+    UINT* points = nullptr;         //!< that point list (LOCALVERTEXLIST), or null for mesh groups
     unsigned order = 0;             //!< creation order
+
+    //! What the component does to a point at the current states, worked out once per application.
+    struct Motion {
+        enum class Kind { None, Rotate, Translate, Scale } kind = Kind::None;
+        VECTOR3 ref, axis, shift;  //!< rotation or scale centre; unit rotation axis; translation
+        double cs = 1, sn = 0;     //!< cos and sin of the rotation angle
+        double ratio[3] = {1, 1, 1};
+        bool scaled[3] = {};  //!< per axis: the scale at the initial state is not 0
+    } motion;
+    unsigned long motionEpoch = 0;  //!< the application motion was worked out for
 };
 
 namespace orvex::host::cockpit {
@@ -60,13 +75,26 @@ class AnimationSet {
     void applyPointLists(std::optional<UINT> only = std::nullopt);
 
   private:
-    bool movedBy(const OrvexAnimationComponent& c, UINT anim) const;
+    using Motion = OrvexAnimationComponent::Motion;
+    //! The components that move one point list, one after the other in creation order, and the
+    //! animations that move any of them (their own or an ancestor's).
+    struct PointList {
+        UINT* points = nullptr;
+        std::vector<OrvexAnimationComponent*> components;
+        std::vector<UINT> movers;
+    };
+
     double fraction(const OrvexAnimationComponent& c, double state) const;
-    VECTOR3 applyOne(const OrvexAnimationComponent& c, const VECTOR3& p) const;
+    Motion motionOf(const OrvexAnimationComponent& c) const;
+    static VECTOR3 move(const Motion& m, const VECTOR3& p);
     void erase(OrvexAnimationComponent* c);
+    void regroup();
 
     std::map<UINT, Animation> animations_;
     std::vector<std::unique_ptr<OrvexAnimationComponent>> components_;  //!< creation order
+    std::vector<PointList> pointLists_;                                 //!< in the order of their addresses
+    bool grouped_ = true;      //!< pointLists_ holds every component's list
+    unsigned long epoch_ = 0;  //!< counts the applications
     UINT nextId_ = 0;
     unsigned nextOrder_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +15,11 @@ Canvas::Canvas(int width, int height, std::uint32_t fillColour)
     fill(0, 0, width_, height_, fillColour);
 }
 
+Canvas::Canvas(int width, int height, std::unique_ptr<PendingPng> pending)
+    : width_(width), height_(height), pending_(std::move(pending)) {}
+
 Canvas::~Canvas() {
-    cairo_surface_destroy(surface_);
+    if (surface_) cairo_surface_destroy(surface_);
 }
 
 namespace {
@@ -33,38 +37,130 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
     return CAIRO_STATUS_SUCCESS;
 }
 
-std::shared_ptr<Canvas> fromCairo(cairo_surface_t* img) {
-    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(img);
-        return nullptr;
-    }
-    const int w = cairo_image_surface_get_width(img);
-    const int h = cairo_image_surface_get_height(img);
-    auto canvas = std::make_shared<Canvas>(w, h);
-    // Paint onto black so that transparent parts of the image come out black.
-    cairo_t* cr = cairo_create(canvas->surface());
+//! The decoded image, or null (and nothing to free) when it failed.
+cairo_surface_t* checked(cairo_surface_t* img) {
+    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) return img;
+    cairo_surface_destroy(img);
+    return nullptr;
+}
+
+cairo_surface_t* decodePng(const unsigned char* data, std::size_t size) {
+    PngReader reader{data, size};
+    return checked(cairo_image_surface_create_from_png_stream(readPng, &reader));
+}
+
+// Paints onto the (black) target so that transparent parts of the image come out black; frees img.
+void paintOnto(cairo_surface_t* target, cairo_surface_t* img) {
+    cairo_t* cr = cairo_create(target);
     cairo_set_source_surface(cr, img, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(img);
+}
+
+std::shared_ptr<Canvas> fromCairo(cairo_surface_t* img) {
+    if (img == nullptr) return nullptr;
+    auto canvas =
+        std::make_shared<Canvas>(cairo_image_surface_get_width(img), cairo_image_surface_get_height(img));
+    paintOnto(canvas->surface(), img);
     return canvas;
+}
+
+// ---- the checks made before a PNG is taken for decoding later ----
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+//! CRC-32 of the PNG chunks (ISO 3309, reflected polynomial 0xEDB88320).
+std::uint32_t crc32(const unsigned char* p, std::size_t n) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+//! Width and height from a PNG whose signature, header and chunks (lengths and checksums, image data,
+//! end) are sound; false otherwise. What is left to fail is the compressed image data itself.
+bool soundPng(const unsigned char* data, std::size_t size, int& width, int& height) {
+    static constexpr unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (data == nullptr || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+    bool header = false, image = false;
+    for (std::size_t at = 8; size - at >= 12;) {
+        const std::uint32_t length = bigEndian32(data + at);
+        if (length > size - at - 12) return false;
+        const unsigned char* type = data + at + 4;
+        const unsigned char* body = type + 4;
+        if (bigEndian32(body + length) != crc32(type, length + 4)) return false;
+        if (!header) {
+            // The header comes first: size, a bit depth its colour type allows, no unknown method.
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+            const std::uint32_t w = bigEndian32(body), h = bigEndian32(body + 4);
+            const unsigned depth = body[8], colour = body[9];
+            const bool depthOk = colour == 0
+                                     ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                                 : colour == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                                 : colour == 2 || colour == 4 || colour == 6 ? depth == 8 || depth == 16
+                                                                             : false;
+            constexpr std::uint32_t kMaxSide = 32767;  // the largest image surface Cairo makes
+            if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || !depthOk || body[10] != 0 ||
+                body[11] != 0 || body[12] > 1)
+                return false;
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            header = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            image = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return image;
+        }
+        at += 12 + std::size_t{length};
+    }
+    return false;
 }
 }  // namespace
 
 std::shared_ptr<Canvas> Canvas::fromPng(const unsigned char* data, std::size_t size) {
     if (data == nullptr || size < 8) return nullptr;
-    PngReader reader{data, size};
-    return fromCairo(cairo_image_surface_create_from_png_stream(readPng, &reader));
+    return fromCairo(decodePng(data, size));
+}
+
+std::shared_ptr<Canvas> Canvas::fromPngWhenUsed(const unsigned char* data, std::size_t size,
+                                                std::function<void()> onFailure) {
+    int w = 0, h = 0;
+    if (!soundPng(data, size, w, h)) return nullptr;
+    auto pending = std::make_unique<PendingPng>(PendingPng{{data, data + size}, std::move(onFailure)});
+    return std::shared_ptr<Canvas>(new Canvas(w, h, std::move(pending)));
+}
+
+void Canvas::decodePending() const {
+    const std::unique_ptr<PendingPng> png = std::move(pending_);
+    // Black first, as a canvas starts, and as it stays if the image data proves bad.
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    const_cast<Canvas*>(this)->fill(0, 0, width_, height_, 0);
+    if (cairo_surface_t* img = decodePng(png->data.data(), png->data.size())) {
+        paintOnto(surface_, img);
+    } else if (png->onFailure) {
+        png->onFailure();
+    }
 }
 
 std::shared_ptr<Canvas> Canvas::fromPngFile(const std::string& file) {
-    return fromCairo(cairo_image_surface_create_from_png(file.c_str()));
+    return fromCairo(checked(cairo_image_surface_create_from_png(file.c_str())));
 }
 
 std::uint32_t* Canvas::row(int y) {
-    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_) +
+    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(pixels()) +
                                             static_cast<std::ptrdiff_t>(y) *
-                                                cairo_image_surface_get_stride(surface_));
+                                                cairo_image_surface_get_stride(pixels()));
 }
 
 const std::uint32_t* Canvas::row(int y) const {
@@ -73,15 +169,15 @@ const std::uint32_t* Canvas::row(int y) const {
 
 std::uint32_t Canvas::pixel(int x, int y) const {
     if (!contains(x, y)) return kNoColourKey;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels());
     return row(y)[x] & 0x00ffffffu;
 }
 
 void Canvas::setPixel(int x, int y, std::uint32_t rgb) {
     if (!contains(x, y)) return;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels());
     row(y)[x] = rgb & 0x00ffffffu;
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(pixels());
 }
 
 void Canvas::fill(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
@@ -90,9 +186,9 @@ void Canvas::fill(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
     if (x0 >= x1 || y0 >= y1) return;
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(pixels());
     for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + x1, rgb & 0x00ffffffu);
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(pixels());
 }
 
 void Canvas::copyFrom(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy, std::uint32_t key) {
@@ -102,14 +198,17 @@ void Canvas::copyFrom(const Canvas& src, int sx, int sy, int w, int h, int dx, i
 void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                          bool average, std::uint32_t key) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    cairo_surface_flush(src.surface_);
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(src.pixels());
+    cairo_surface_flush(pixels());
     // Read the whole source block first, so that a copy within one canvas may overlap.
     std::vector<std::uint32_t> block(static_cast<std::size_t>(sw) * sh, kNoColourKey);
-    for (int y = 0; y < sh; ++y)
+    for (int y = 0; y < sh; ++y) {
+        if (sy + y < 0 || sy + y >= src.height_) continue;
+        const std::uint32_t* in = src.row(sy + y);
         for (int x = 0; x < sw; ++x)
-            if (src.contains(sx + x, sy + y))
-                block[static_cast<std::size_t>(y) * sw + x] = src.row(sy + y)[sx + x] & 0x00ffffffu;
+            if (sx + x >= 0 && sx + x < src.width_)
+                block[static_cast<std::size_t>(y) * sw + x] = in[sx + x] & 0x00ffffffu;
+    }
     auto at = [&](int x, int y) { return block[static_cast<std::size_t>(y) * sw + x]; };
     for (int y = 0; y < dh; ++y) {
         if (dy + y < 0 || dy + y >= height_) continue;
@@ -142,16 +241,16 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
             out[dx + x] = value;
         }
     }
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(pixels());
 }
 
 void Canvas::dirty() {
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(pixels());
 }
 
 bool Canvas::writePng(const std::string& file) const {
-    cairo_surface_flush(surface_);
-    return cairo_surface_write_to_png(surface_, file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_flush(pixels());
+    return cairo_surface_write_to_png(pixels(), file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace orvex::host::cockpit

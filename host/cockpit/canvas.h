@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -24,6 +26,14 @@ class Canvas {
     //! Decodes a PNG; null when the data is no PNG.
     static std::shared_ptr<Canvas> fromPng(const unsigned char* data, std::size_t size);
     static std::shared_ptr<Canvas> fromPngFile(const std::string& file);
+    //! A PNG decoded when its pixels are first needed (its size comes from its header): a headless
+    //! run may never draw most of the bitmaps it loads. Null when the data is no sound PNG (bad
+    //! signature, header, chunk structure or checksum). Should the decode itself fail, the canvas
+    //! stays black and onFailure is called.
+    static std::shared_ptr<Canvas> fromPngWhenUsed(const unsigned char* data, std::size_t size,
+                                                   std::function<void()> onFailure);
+    //! Whether the pixels exist yet (false while a PNG waits for its first use).
+    bool decoded() const { return pending_ == nullptr; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -44,18 +54,31 @@ class Canvas {
                      bool average, std::uint32_t colourKey = kNoColourKey);
 
     //! Cairo surface for vector drawing; call dirty() after drawing through it.
-    cairo_surface_t* surface() { return surface_; }
+    cairo_surface_t* surface() { return pixels(); }
     void dirty();
 
     bool writePng(const std::string& file) const;
 
   private:
+    struct PendingPng {
+        std::vector<unsigned char> data;
+        std::function<void()> onFailure;
+    };
+    Canvas(int width, int height, std::unique_ptr<PendingPng> pending);
+
+    //! The pixels, decoded first if they wait for it.
+    cairo_surface_t* pixels() const {
+        if (pending_) decodePending();
+        return surface_;
+    }
+    void decodePending() const;
     std::uint32_t* row(int y);
     const std::uint32_t* row(int y) const;
 
     int width_;
     int height_;
-    cairo_surface_t* surface_;
+    mutable cairo_surface_t* surface_ = nullptr;
+    mutable std::unique_ptr<PendingPng> pending_;
 };
 
 //! 0x00BBGGRR (a COLORREF) to 0x00RRGGBB and back.

@@ -274,12 +274,13 @@ int CockpitHost::deliverRedraws() {
             std::find(vc.redrawQueue.begin(), vc.redrawQueue.end(), id) == vc.redrawQueue.end())
             vc.redrawQueue.push_back(id);
     int delivered = 0;
-    // A redraw may queue further redraws; each queued area is drawn once per delivery.
-    std::deque<int> queue;
+    // A redraw may queue further redraws; each queued area is drawn once per delivery. The batch
+    // takes the kept buffer (a delivery from inside a redraw gets one of its own).
+    std::vector<int> queue = std::move(redrawBatch_);
+    queue.clear();
     queue.swap(vc.redrawQueue);
-    while (!queue.empty()) {
-        const int id = queue.front();
-        queue.pop_front();
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+        const int id = queue[next];
         VcArea* a = vc.area(id);
         if (a == nullptr || a->redrawMode == PANEL_REDRAW_NEVER) continue;
         if (a->surface && a->mapMode == PANEL_MAP_BACKGROUND && a->background)
@@ -291,6 +292,8 @@ int CockpitHost::deliverRedraws() {
         if (VcArea* again = vc.area(id)) ++again->redraws;
         ++delivered;
     }
+    queue.clear();
+    redrawBatch_ = std::move(queue);
     return delivered;
 }
 

@@ -198,6 +198,7 @@ class CockpitHost {
     Host& host_;
     std::vector<std::unique_ptr<VesselCockpit>> vessels_;
     HostVessel* cockpitVessel_ = nullptr;  //!< vessel whose cockpit is loaded
+    std::vector<int> redrawBatch_;         //!< the areas being redrawn (kept: a frame allocates nothing)
     HostVessel* loading_ = nullptr;        //!< vessel inside clbkLoadVC
 
     std::map<std::string, std::unique_ptr<OrvexMesh>> meshes_;

@@ -11,20 +11,14 @@
 
 #include "cockpit/gdi_objects.h"
 #include "cockpit/resources.h"
+#include "core/files.h"
 
 using namespace orvex::host::cockpit;
+using orvex::host::iequals;
 
 namespace orvex::host::cockpit {
 
 namespace {
-
-bool iequals(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 template <typename T>
 T* stock(T* object) {

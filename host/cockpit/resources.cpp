@@ -1,6 +1,9 @@
 #include "cockpit/resources.h"
 
+#include <orvex/oapi.h>
+
 #include <map>
+#include <string>
 #include <vector>
 
 #include "cockpit/canvas.h"
@@ -51,9 +54,15 @@ const EmbeddedResource* findResource(const std::string& module, ResourceKind kin
 }
 
 std::shared_ptr<Canvas> loadBitmapResource(HINSTANCE module, int id) {
-    const EmbeddedResource* r = findResource(moduleNameOf(module), ResourceKind::Bitmap, id);
+    const std::string name = moduleNameOf(module);
+    const EmbeddedResource* r = findResource(name, ResourceKind::Bitmap, id);
     if (r == nullptr) return nullptr;
-    return Canvas::fromPng(r->data, r->size);
+    // Decoded on first use: loading a vessel's module makes all its bitmaps, a headless run draws few.
+    return Canvas::fromPngWhenUsed(r->data, r->size, [name, id] {
+        oapiWriteLog(("(Host) Bitmap resource " + std::to_string(id) + " of module " + name +
+                      " cannot be decoded; it stays black")
+                         .c_str());
+    });
 }
 
 }  // namespace orvex::host::cockpit

@@ -16,7 +16,8 @@ class Canvas;
 
 //! A module's resource of this kind and number, or null.
 const EmbeddedResource* findResource(const std::string& module, ResourceKind kind, int id);
-//! Decoded bitmap resource; null when missing or undecodable (the caller reports it).
+//! Bitmap resource, decoded when its pixels are first needed; null when missing or no sound PNG (the
+//! caller reports it). Image data that fails to decode later leaves it black, with a host log line.
 std::shared_ptr<Canvas> loadBitmapResource(HINSTANCE module, int id);
 
 }  // namespace orvex::host::cockpit

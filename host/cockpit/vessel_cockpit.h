@@ -5,7 +5,6 @@
 #include <orvex/cockpit.h>
 #include <orvex/types.h>
 
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -171,7 +170,7 @@ class VesselCockpit {
     bool vcLoaded = false;  //!< the last clbkLoadVC accepted its position
     bool genericCockpit = false;
     std::map<int, VcArea> areas;  //!< of the current position
-    std::deque<int> redrawQueue;
+    std::vector<int> redrawQueue;
     std::optional<VCHUDSPEC> hud;
     int neighbours[4] = {-1, -1, -1, -1};  //!< left, right, top, bottom
     VcArea* area(int id);

@@ -209,7 +209,9 @@ void Host::step() {
         CallbackScope scope(callbackDepth_);
         focus_->clbk->clbkConsumeDirectKey(kstate);
     }
-    const std::vector<HostVessel*> list = vessels_;
+    // A copy, as a callback may make a vessel; it takes the kept buffer (a nested frame gets its own).
+    std::vector<HostVessel*> list = std::move(frameVessels_);
+    list.assign(vessels_.begin(), vessels_.end());
     for (HostVessel* v : list) {
         if (v->deletePending || !v->clbk) continue;
         CallbackScope scope(callbackDepth_);
@@ -221,6 +223,8 @@ void Host::step() {
         CallbackScope scope(callbackDepth_);
         v->clbk->clbkPostStep(simt, simdt, mjdNow);
     }
+    list.clear();
+    frameVessels_ = std::move(list);
     cockpit_->afterPostStep(simt);
     inFrame_ = false;
     processDeletions();

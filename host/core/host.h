@@ -248,6 +248,7 @@ class Host {
     std::unique_ptr<LuaHost> lua_;
 
     std::vector<HostVessel*> vessels_;  //!< creation order; owned
+    std::vector<HostVessel*> frameVessels_;  //!< the vessels a frame steps (kept: a frame allocates nothing)
     std::vector<OrvexObject*> objects_;
     HostVessel* focus_ = nullptr;
     std::vector<std::unique_ptr<Module>> modules_;

@@ -83,6 +83,9 @@ VECTOR3 over(const VECTOR3& a, const VECTOR3& b) {
     return _V(a.x / b.x, a.y / b.y, a.z / b.z);
 }
 
+//! [m/s] airspeed up to which the air gives no aerodynamic force.
+constexpr double kStillAir_ms = 1e-3;
+
 //! Largest turn [rad] of one rotation sub-step, and the most sub-steps of one call.
 constexpr double kMaxTurnPerStep = 0.05;
 constexpr int kMaxTurnSteps = 1000;
@@ -158,10 +161,30 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     F = T = VECTOR3{};
     StepForces& s = p.last;
     s = StepForces{};
+    for (auto& r : p.propellants) r->flow = 0;
+    // The air acts on a thruster that fires (its Isp) and on a vessel that moves through it; a
+    // vessel at rest in the air without thrust (one standing on the ground) needs none of it.
+    // A thruster without vacuum thrust or Isp (one that only shows an exhaust) gives nothing at any
+    // pressure; an undefined level takes the whole way, as it does in the force pass itself.
+    bool firing = false;
+    for (auto& th : p.thrusters) {
+        th->lastForce = 0;
+        const double lev = th->effectiveLevel();
+        if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) firing = true;
+    }
+    const double airspeed = length(p.vel - crossp(earth::rotationVector(), p.pos));  // as airState has it
+    if (firing || airspeed > kStillAir_ms) airForces(p, dt, F, T);
+    for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
+    s.weight = tmul(p.R, earth::gravity(p.pos, nonsphericalGravity())) * p.mass();
+    s.total = F + s.weight;
+    s.torque = T;
+}
+
+void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
+    StepForces& s = p.last;
     const AirState air = airState(p);
 
     // Thrusters: demand per resource first, so a nearly empty tank gives a part of a step's thrust.
-    for (auto& r : p.propellants) r->flow = 0;
     for (auto& th : p.thrusters) {
         th->lastForce = 0;
         const double lev = th->effectiveLevel();
@@ -191,7 +214,7 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
 
     // Aerodynamics, in the air only.
     const VECTOR3 va = air.airVelVessel;
-    if (air.atm.rho > 0 && air.airspeed > 1e-3) {
+    if (air.atm.rho > 0 && air.airspeed > kStillAir_ms) {
         const double q = air.q;
         const VECTOR3 dragDir = va * (-1.0 / air.airspeed);
         VECTOR3 lift, drag;
@@ -290,16 +313,17 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         s.lift = lift;
         s.drag = drag;
     }
-
-    for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
-    s.weight = tmul(p.R, earth::gravity(p.pos, nonsphericalGravity())) * p.mass();
-    s.total = F + s.weight;
-    s.torque = T;
 }
 
 void World::integrateLanded(VesselPhysics& p, double dt) {
     VECTOR3 F, T;
     gatherForces(p, dt, F, T);
+    if (F.x == 0 && F.y == 0 && F.z == 0) {
+        // No force but its weight: it stays (the lift-off test below cannot pass).
+        p.placeLanded();
+        p.last.total = VECTOR3{};
+        return;
+    }
     const VECTOR3 Fg = mul(p.R, F);
     const VECTOR3 up = unit(p.pos);
     const double weight = p.mass() * length(earth::gravity(p.pos, false));
@@ -391,13 +415,14 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
     };
     const double softK = std::pow(softening(forSprings), 2), softC = softening(forDampers);
     const double wanted = std::ceil(std::max(forSprings, forDampers));
-    const int n = static_cast<int>(std::clamp(std::isfinite(wanted) ? wanted : kMaxContactSteps, 1.0,
-                                              kMaxContactSteps));
+    const int n = static_cast<int>(
+        std::clamp(std::isfinite(wanted) ? wanted : kMaxContactSteps, 1.0, kMaxContactSteps));
     auto stiffness = [&](const TOUCHDOWNVTX& t) {
         return (t.stiffness > 0 ? t.stiffness : defaultStiffness) * softK;
     };
     auto damping = [&](const TOUCHDOWNVTX& t) {
-        return (t.damping > 0 ? t.damping : criticalDamping(t.stiffness > 0 ? t.stiffness : defaultStiffness)) *
+        return (t.damping > 0 ? t.damping
+                              : criticalDamping(t.stiffness > 0 ? t.stiffness : defaultStiffness)) *
                softC;
     };
     const double groundDamping = criticalDamping(defaultStiffness) * softC;

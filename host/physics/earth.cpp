@@ -7,8 +7,12 @@
 namespace orvex::host::physics::earth {
 
 MATRIX3 obliquityMatrix() {
-    const double c = std::cos(kObliquity), s = std::sin(kObliquity);
-    return _M(1, 0, 0, 0, c, -s, 0, s, c);
+    // Constant, and asked for by every gravity evaluation: worked out once.
+    static const MATRIX3 m = [] {
+        const double c = std::cos(kObliquity), s = std::sin(kObliquity);
+        return _M(1, 0, 0, 0, c, -s, 0, s, c);
+    }();
+    return m;
 }
 
 double rotationAngle(double mjd) {
@@ -32,7 +36,8 @@ MATRIX3 planetMatrix(double angle) {
 VECTOR3 rotationVector() {
     // d/dt of (cos a, 0, sin a) is (-sin a, 0, cos a) = crossp((0, -1, 0), r): the vector points
     // along -axis in crossp terms.
-    return mul(obliquityMatrix(), _V(0, -kRotationRate, 0));
+    static const VECTOR3 w = mul(obliquityMatrix(), _V(0, -kRotationRate, 0));
+    return w;
 }
 
 VECTOR3 equToLocal(double lng, double lat, double rad) {

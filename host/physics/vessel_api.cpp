@@ -52,11 +52,14 @@ void invalidateMemo(VesselPhysics& p) {
 
 // ---- state ----
 
+// Altitude and airspeed alone, as airState has them, without the atmosphere it also works out.
 double VESSEL::GetAltitude() const {
-    return air(P(this)).altitude;
+    const VesselPhysics* p = P(this);
+    return p ? length(p->pos) - earth::kRadius : 0.0;
 }
 double VESSEL::GetAirspeed() const {
-    return air(P(this)).airspeed;
+    const VesselPhysics* p = P(this);
+    return p ? length(p->vel - crossp(earth::rotationVector(), p->pos)) : 0.0;
 }
 
 double VESSEL::GetGroundspeed() const {

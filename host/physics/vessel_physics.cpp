@@ -132,22 +132,35 @@ MATRIX3 basis(const VECTOR3& up, const VECTOR3& fwdHint, const VECTOR3& altHint)
 }  // namespace
 
 void VesselPhysics::placeLanded() {
-    VECTOR3 upV;
-    const double h = touchdownHeight(upV);
-    // Vessel-frame basis: up = the touchdown plane's normal, forward = the nose (or, for a vessel
-    // standing on its tail, the top side) projected into the plane.
-    const MATRIX3 V = basis(upV, _V(0, 0, 1), _V(0, 1, 0));
-    // The same basis on the ground: up, and forward along the heading.
-    const MATRIX3 H = earth::horizonAxesLocal(lng, lat);  // columns east, up, north (planet frame)
-    const VECTOR3 east{H.m11, H.m21, H.m31}, up{H.m12, H.m22, H.m32}, north{H.m13, H.m23, H.m33};
-    const VECTOR3 fwd = north * std::cos(hdg) + east * std::sin(hdg);
-    const VECTOR3 side = crossp(up, fwd);
-    const MATRIX3 G = _M(side.x, up.x, fwd.x, side.y, up.y, fwd.y, side.z, up.z, fwd.z);
+    LandedPose& lp = landedPose;
+    const std::size_t points = std::min<std::size_t>(touchdown.size(), 3);
+    bool same = lp.valid && lp.points == points && sameBits(lp.lng, lng) && sameBits(lp.lat, lat) &&
+                sameBits(lp.hdg, hdg);
+    for (std::size_t i = 0; same && i < points; ++i) same = sameBits(lp.point[i], touchdown[i].pos);
+    if (!same) {
+        VECTOR3 upV;
+        const double h = touchdownHeight(upV);
+        // Vessel-frame basis: up = the touchdown plane's normal, forward = the nose (or, for a vessel
+        // standing on its tail, the top side) projected into the plane.
+        const MATRIX3 V = basis(upV, _V(0, 0, 1), _V(0, 1, 0));
+        // The same basis on the ground: up, and forward along the heading.
+        const MATRIX3 H = earth::horizonAxesLocal(lng, lat);  // columns east, up, north (planet frame)
+        const VECTOR3 east{H.m11, H.m21, H.m31}, up{H.m12, H.m22, H.m32}, north{H.m13, H.m23, H.m33};
+        const VECTOR3 fwd = north * std::cos(hdg) + east * std::sin(hdg);
+        const VECTOR3 side = crossp(up, fwd);
+        const MATRIX3 G = _M(side.x, up.x, fwd.x, side.y, up.y, fwd.y, side.z, up.z, fwd.z);
+        lp.valid = true;
+        lp.lng = lng;
+        lp.lat = lat;
+        lp.hdg = hdg;
+        lp.points = points;
+        for (std::size_t i = 0; i < points; ++i) lp.point[i] = touchdown[i].pos;
+        lp.R = mul(G, transp(V));
+        lp.pos = earth::equToLocal(lng, lat, earth::kRadius + h);
+    }
     const MATRIX3 P = world.planetMatrix();
-    const MATRIX3 Rloc = mul(G, transp(V));
-    R = mul(P, Rloc);
-    const VECTOR3 local = earth::equToLocal(lng, lat, earth::kRadius + h);
-    pos = mul(P, local);
+    R = mul(P, lp.R);
+    pos = mul(P, lp.pos);
     const VECTOR3 w = earth::rotationVector();
     vel = crossp(w, pos);
     wStd = tmul(R, w);

@@ -8,6 +8,8 @@
 #include <orvex/physics.h>
 #include <orvex/records.h>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,9 +76,26 @@ struct OrvexAttachment {
     std::string id;
     bool loose = false;
     OrvexAttachment* peer = nullptr;  //!< the point at the other end, or null
+    //! On a parent's point: where the child it carries sits in the parent's frame, and the two
+    //! points' definitions that was worked out from (compared bit for bit at every use).
+    struct Carried {
+        bool valid = false;
+        VECTOR3 pos, dir, rot, peerPos, peerDir, peerRot;
+        MATRIX3 R;       //!< child -> parent frame
+        VECTOR3 offset;  //!< [m] child origin, parent frame
+    } carried;
 };
 
 namespace orvex::host::physics {
+
+//! Whether two values are the same bit for bit (so a result worked out from one holds for the
+//! other exactly: unlike ==, it tells 0 from -0).
+inline bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool sameBits(const VECTOR3& a, const VECTOR3& b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
 
 struct DragElement {
     const double* value = nullptr;
@@ -178,6 +197,17 @@ class VesselPhysics {
     void setFree(const VECTOR3& pos, const VECTOR3& vel, const MATRIX3& R, const VECTOR3& wStd);
     //! Pose of a landed vessel from its placement at the planet's current rotation.
     void placeLanded();
+    //! The planet-frame pose placeLanded works out, and what it was worked out from: it holds, bit
+    //! for bit, while the place and the first three touchdown points stay the same, so a vessel
+    //! that stands still only turns it with the planet.
+    struct LandedPose {
+        bool valid = false;
+        double lng = 0, lat = 0, hdg = 0;
+        std::size_t points = 0;  //!< touchdown points given, up to 3 (the ones the pose depends on)
+        VECTOR3 point[3];
+        MATRIX3 R;    //!< vessel -> planet frame
+        VECTOR3 pos;  //!< [m] planet frame
+    } landedPose;
     //! Height of the origin above the touchdown-point plane, and the plane's up normal (vessel frame).
     double touchdownHeight(VECTOR3& up) const;
     //! Heading, longitude and latitude the current pose implies.

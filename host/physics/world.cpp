@@ -37,12 +37,24 @@ CelestialBody* World::body(OBJHANDLE h) {
     return nullptr;
 }
 
+const World::PlanetRotation& World::planetRotation() const {
+    const double simT = host_.simT(), start = host_.startMJD();
+    if (!planet_.valid || !sameBits(planet_.simT, simT) || !sameBits(planet_.startMJD, start)) {
+        planet_.valid = true;
+        planet_.simT = simT;
+        planet_.startMJD = start;
+        planet_.angle = earth::rotationAngle(start) + earth::kRotationRate * simT;
+        planet_.matrix = earth::planetMatrix(planet_.angle);
+    }
+    return planet_;
+}
+
 double World::planetAngle() const {
-    return earth::rotationAngle(host_.startMJD()) + earth::kRotationRate * host_.simT();
+    return planetRotation().angle;
 }
 
 MATRIX3 World::planetMatrix() const {
-    return earth::planetMatrix(planetAngle());
+    return planetRotation().matrix;
 }
 
 VECTOR3 World::sunPosition() const {
@@ -124,11 +136,17 @@ void World::updateChildren(VesselPhysics& p) {
         if (a->toparent || !a->peer) continue;
         VesselPhysics& c = *a->peer->owner;
         const OrvexAttachment& cp = *a->peer;
-        // The child's point sits on the parent's, its direction opposed and its rotation aligned.
-        const MATRIX3 Fp = pointFrame(a->dir, a->rot);
-        const MATRIX3 Fc = pointFrame(-cp.dir, cp.rot);
-        const MATRIX3 Rrel = mul(Fp, transp(Fc));         // child -> parent frame
-        const VECTOR3 offP = a->pos - mul(Rrel, cp.pos);  // child origin, parent frame
+        OrvexAttachment::Carried& k = a->carried;
+        if (!k.valid || !sameBits(k.pos, a->pos) || !sameBits(k.dir, a->dir) || !sameBits(k.rot, a->rot) ||
+            !sameBits(k.peerPos, cp.pos) || !sameBits(k.peerDir, cp.dir) || !sameBits(k.peerRot, cp.rot)) {
+            // The child's point sits on the parent's, its direction opposed and its rotation aligned.
+            const MATRIX3 Fp = pointFrame(a->dir, a->rot);
+            const MATRIX3 Fc = pointFrame(-cp.dir, cp.rot);
+            k = {true, a->pos, a->dir, a->rot, cp.pos, cp.dir, cp.rot, mul(Fp, transp(Fc)), {}};
+            k.offset = a->pos - mul(k.R, cp.pos);
+        }
+        const MATRIX3& Rrel = k.R;
+        const VECTOR3& offP = k.offset;
         c.R = mul(p.R, Rrel);
         c.pos = p.pos + mul(p.R, offP);
         c.vel = p.vel + mul(p.R, crossp(p.wStd, offP));
@@ -263,7 +281,9 @@ void World::integrate(double, double dt) {
     ensureBodies();
     if (!(dt > 0)) return;
     lastIntegrated_ = 0;
-    const std::vector<HostVessel*> list = host_.vessels();
+    // A copy, as a callback of the frame may make a vessel; it takes the kept buffer.
+    std::vector<HostVessel*> list = std::move(frameVessels_);
+    list.assign(host_.vessels().begin(), host_.vessels().end());
     for (HostVessel* hv : list) {
         VesselPhysics* p = hv->physics;
         if (!p) continue;
@@ -332,6 +352,8 @@ void World::integrate(double, double dt) {
                           FormatScenarioNumber(host_.simT()) + " s; the run stops");
         }
     }
+    list.clear();
+    frameVessels_ = std::move(list);
 }
 
 }  // namespace orvex::host::physics

@@ -85,7 +85,9 @@ class World {
     //! The bodies in index order (Sun, Earth); registers them with the host on first use.
     const std::vector<CelestialBody*>& bodies();
     CelestialBody* body(OBJHANDLE h);  //!< null when h is no body of this world
-    //! Earth's rotation angle now, and its planet -> global matrix.
+    //! Earth's rotation angle now, and its planet -> global matrix. Both are worked out once per
+    //! clock reading (every vessel of a frame asks for them) and given back unchanged until the clock
+    //! or the start date moves.
     double planetAngle() const;
     MATRIX3 planetMatrix() const;
     VECTOR3 sunPosition() const;
@@ -115,11 +117,25 @@ class World {
     void integrateFree(VesselPhysics& p, double dt, const VECTOR3& F, const VECTOR3& T);
     void integrateLanded(VesselPhysics& p, double dt);
     void gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T);
+    //! The part of gatherForces that depends on the air: thrust at the ambient pressure, aerodynamics.
+    void airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T);
     void ensureBodies();
     //! Flight-state and control-input methods of the vessels' script objects (once, at the first vessel).
     void registerScriptMethods();
 
+    //! The planet's rotation at one clock reading (simT and start MJD, compared bit for bit).
+    struct PlanetRotation {
+        bool valid = false;
+        double simT = 0, startMJD = 0;
+        double angle = 0;
+        MATRIX3 matrix;
+    };
+    const PlanetRotation& planetRotation() const;
+
     Host& host_;
+    mutable PlanetRotation planet_;
+    //! The vessels of the frame being integrated (kept between frames so a frame allocates nothing).
+    std::vector<HostVessel*> frameVessels_;
     std::unique_ptr<CelestialBody> sun_, earth_;
     std::vector<CelestialBody*> bodies_;
     bool registered_ = false;

@@ -46,6 +46,7 @@ const char* usageText() {
            "  --data DIR           data root (default: the repository's data/)\n"
            "  --modules DIR        module directory (default: the build's modules/)\n"
            "  --echo-log           print host log lines as they are written\n"
+           "  --audit-wiring       print each vessel's wiring audit once the scenario is loaded\n"
            "  --quiet              no progress bar\n"
            "  -h, --help           this text\n"
            "\n"
@@ -226,6 +227,8 @@ std::optional<RunOptions> parseArguments(const std::vector<std::string>& args, s
             o.quiet = true;
         } else if (a == "--echo-log") {
             o.echoLog = true;
+        } else if (a == "--audit-wiring") {
+            o.auditWiring = true;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -271,6 +274,17 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     if (host.unknownLines() > 0)
         err << "orvex: warning: " << host.unknownLines()
             << " scenario line(s) not understood (see the host log)\n";
+    if (o.auditWiring) {
+        for (auto* v : host.vessels())
+            if (std::string audit = VesselWiringReport(*v); !audit.empty()) {
+                out << "Wiring of " << v->name << " (" << v->className << ")\n";
+                for (std::size_t at = 0; at < audit.size();) {
+                    const std::size_t end = audit.find('\n', at);
+                    out << "  " << audit.substr(at, end - at + 1);
+                    at = end + 1;
+                }
+            }
+    }
     if (!o.playbackFile.empty() && !host.startPlayback(o.playbackFile)) {
         err << "orvex: cannot read the event file " << o.playbackFile << "\n";
         return kScenarioFailed;

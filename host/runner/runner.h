@@ -41,6 +41,8 @@ struct RunOptions {
     double warp = 1.0;
     bool quiet = false;
     bool echoLog = false;
+    //! Writes each vessel's wiring audit (VMSG_WIRING_REPORT) to out once the scenario is loaded.
+    bool auditWiring = false;
 };
 
 //! Parses the arguments after the program name; nullopt (message in error) on bad usage.

@@ -39,6 +39,15 @@ std::string Cell(const std::string& raw) {
     return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
+//! Lines of text ending in '\n', control characters other than line breaks and tabs dropped.
+std::string TextLines(const std::string& raw) {
+    std::string text;
+    for (char c : raw)
+        if (c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) text += c;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    return text;
+}
+
 int l_get_value(lua_State* L) {
     host::HostVessel* hv = host::LuaHost::checkVessel(L, 1);
     const std::string column = luaL_checkstring(L, 2);
@@ -110,11 +119,11 @@ std::optional<std::string> VesselValue(host::HostVessel& vessel, const std::stri
 }
 
 std::string VesselReport(host::HostVessel& vessel) {
-    std::string report;
-    for (char c : VesselText(vessel, VMSG_REPORT))
-        if (c == '\n' || c == '\t' || static_cast<unsigned char>(c) >= 0x20) report += c;
-    if (!report.empty() && report.back() != '\n') report += '\n';
-    return report;
+    return TextLines(VesselText(vessel, VMSG_REPORT));
+}
+
+std::string VesselWiringReport(host::HostVessel& vessel) {
+    return TextLines(VesselText(vessel, VMSG_WIRING_REPORT));
 }
 
 void RegisterValueMethod(host::Host& host) {

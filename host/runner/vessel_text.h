@@ -35,6 +35,8 @@ std::optional<std::string> VesselValue(host::HostVessel& vessel, const std::stri
 //! The vessel's report (VMSG_REPORT): lines ending in '\n', control characters other than line
 //! breaks and tabs dropped.
 std::string VesselReport(host::HostVessel& vessel);
+//! The vessel's wiring audit (VMSG_WIRING_REPORT), made safe as the report is.
+std::string VesselWiringReport(host::HostVessel& vessel);
 
 //! Adds the script method vessel:get_value(name) to the host's vessel objects: the value of the
 //! vessel's column of that name, as a number when it reads as one, else as text; nil without it.

@@ -2,6 +2,8 @@
 // read by every orbiter of the process.
 #pragma once
 
+#include <vector>
+
 #include "Lookup.h"
 
 namespace Aerodynamics {
@@ -19,7 +21,8 @@ FourDLookup& HorizontalTable();
 //! increments per degree of differential elevon.
 ThreeDLookup& AileronTable();
 
-//! Loads the five tables from "Config/", in the order elevon, basic, body flap, horizontal, aileron.
-void LoadModuleTables();
+//! Loads the five tables from "Config/", in the order elevon, basic, body flap, horizontal, aileron;
+//! logs one line for each table that failed and returns those loads.
+std::vector<TableLoad> LoadModuleTables();
 
 }  // namespace Aerodynamics

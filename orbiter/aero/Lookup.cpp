@@ -70,9 +70,9 @@ bool OpenTableFile(const std::string& path, std::ifstream& in) {
     return false;
 }
 
-void LogIncomplete(const std::string& path) {
-    fw::WriteLog(400, "ERROR: Aerodynamic data file %s is incomplete; its table stays empty (coefficients 0)",
-                 path.c_str());
+TableLoad Incomplete(const std::string& path) {
+    return TableLoad::Failed(
+        path, 0, "the table is incomplete: an axis of fewer than two values or a sub-table missing");
 }
 
 }  // namespace
@@ -148,15 +148,15 @@ bool ThreeDLookup::IsComplete() const {
     return AxisComplete(axis_, tables_);
 }
 
-bool ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
+TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
     std::string line;
     std::vector<double> columns;
-    if (!std::getline(in, line)) return true;
+    if (!std::getline(in, line)) return {};
     StripCarriageReturn(line);
     if (!ReadCSVLine(line, columns)) {
         oapiWriteLog("ERROR: Invalid aerodynamic data file \nData block at line 1");
         oapiWriteLog(line.c_str());
-        return false;
+        return TableLoad::Failed({}, 1, "the column values are no list of numbers");
     }
 
     int lineCounter = 2;
@@ -166,6 +166,8 @@ bool ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
         if (!std::getline(in, line)) break;  // the text ends where a header would begin
         StripCarriageReturn(line);
         bool valid = true;
+        std::string what;
+        int faultLine = lineCounter;
         if (IsBlank(line)) {
             // Blank lines after the last block end the text; anywhere else a blank header is invalid.
             std::string rest;
@@ -174,19 +176,25 @@ bool ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
         }
 
         valid = valid && ReadCSVLine(line, header) && header.size() == 2;
+        if (!valid) what = "the block header is not two numbers";
         std::array<std::vector<double>, 3> outputs;
         for (std::size_t k = 0; valid && k < 3; ++k) {
+            faultLine = lineCounter + static_cast<int>(k) + 1;
             if (!std::getline(in, line)) {
                 valid = false;
+                what = "the block ends before its three output lines";
                 break;
             }
             StripCarriageReturn(line);
             valid = ReadCSVLine(line, outputs[k]) && outputs[k].size() == columns.size();
+            if (!valid)
+                what = fw::BoundedFormat(128, "output line %zu holds no %zu numbers, one per column", k + 1,
+                                         columns.size());
         }
         if (!valid) {
             fw::WriteLog(400, "ERROR: Invalid aerodynamic data file \nData block at line %d", lineCounter);
             oapiWriteLog(line.c_str());
-            return false;
+            return TableLoad::Failed({}, faultLine, what);
         }
 
         const double a = header[0], x = header[1];
@@ -195,7 +203,9 @@ bool ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
             msg << "ERROR: Incorrect data order \nMach: " << a << " AOA: " << x << "\nData block at line "
                 << lineCounter;
             oapiWriteLog(msg.str().c_str());
-            return false;
+            std::ostringstream order;
+            order << "the block (" << a << ", " << x << ") is out of order";
+            return TableLoad::Failed({}, lineCounter, order.str());
         }
         previousA = a;
         previousX = x;
@@ -217,18 +227,18 @@ bool ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
         tables_.back().AddRow(x, columns, outputs);
         lineCounter += 4;
     }
-    return true;
+    return {};
 }
 
-void ThreeDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
+TableLoad ThreeDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
     Clear();
     std::ifstream in;
-    if (!OpenTableFile(path, in)) return;
-    const bool read = ReadTable(in, valuesAsStored);
-    if (!read || !IsComplete()) {
-        if (read) LogIncomplete(path);
-        Clear();
-    }
+    if (!OpenTableFile(path, in)) return TableLoad::Failed(path, 0, "the file cannot be opened");
+    TableLoad load = ReadTable(in, valuesAsStored);
+    load.file = path;
+    if (load && !IsComplete()) load = Incomplete(path);
+    if (!load) Clear();
+    return load;
 }
 
 Coefficients ThreeDLookup::GetValues(double a, double x, double y) {
@@ -249,10 +259,10 @@ bool FourDLookup::IsComplete() const {
     return AxisComplete(axis_, tables_);
 }
 
-void FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
+TableLoad FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
     Clear();
     std::ifstream in;
-    if (!OpenTableFile(path, in)) return;
+    if (!OpenTableFile(path, in)) return TableLoad::Failed(path, 0, "the file cannot be opened");
 
     std::string line;
     bool valid = static_cast<bool>(std::getline(in, line));
@@ -264,15 +274,21 @@ void FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
         oapiWriteLog("ERROR: Invalid aerodynamic data file \nData block at line 1");
         oapiWriteLog(line.c_str());
         Clear();
-        return;
+        return TableLoad::Failed(path, 1, "the axis values are no list of numbers");
     }
     std::getline(in, line);  // two description lines
     std::getline(in, line);
+    int fileLine = 3;
 
+    // A sub-table's faults are reported at their line in the file.
+    TableLoad load;
+    int blockStart = fileLine + 1;
     auto readBlock = [&](const std::string& text) {
         std::istringstream block(text);
         tables_.emplace_back();
-        return tables_.back().ReadTable(block, valuesAsStored);
+        load = tables_.back().ReadTable(block, valuesAsStored);
+        if (!load) load.line += blockStart - 1;
+        return static_cast<bool>(load);
     };
 
     std::string text;
@@ -280,6 +296,7 @@ void FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
     while (valid && std::getline(in, line)) {
         StripCarriageReturn(line);
         ++linesRead;
+        ++fileLine;
         if (!line.empty()) {
             text += line;
             text += '\n';
@@ -288,14 +305,15 @@ void FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
         valid = readBlock(text);
         fw::WriteLog(400, "Read 3D table block ending at %d", linesRead);
         text.clear();
-        std::getline(in, line);  // label line of the next block
+        if (std::getline(in, line)) ++fileLine;  // label line of the next block
+        blockStart = fileLine + 1;
     }
     if (valid && !text.empty()) valid = readBlock(text);
 
-    if (!valid || !IsComplete()) {
-        if (valid) LogIncomplete(path);
-        Clear();
-    }
+    load.file = path;
+    if (load && !IsComplete()) load = Incomplete(path);
+    if (!load) Clear();
+    return load;
 }
 
 Coefficients FourDLookup::GetValues(double m, double x, double y, double s) {

@@ -10,12 +10,27 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Aerodynamics {
 
 //! The three outputs of one lookup (lift, drag, moment or side force, yaw, roll).
 using Coefficients = std::array<double, 3>;
+
+//! How a table load ended: ok, or the file, the line (1 for the first; 0 when the fault is not in one
+//! line) and what was wrong there. A table that failed is left empty and answers 0 coefficients.
+struct TableLoad {
+    bool ok = true;
+    std::string file;
+    int line = 0;
+    std::string what;
+
+    explicit operator bool() const { return ok; }
+    static TableLoad Failed(std::string file, int line, std::string what) {
+        return {false, std::move(file), line, std::move(what)};
+    }
+};
 
 //! Appends the comma-separated numbers of line to values (emptied first); blanks around a number
 //! are skipped. False at the first field that is not a number; the numbers before it stay.
@@ -52,12 +67,12 @@ class ThreeDLookup {
   public:
     virtual ~ThreeDLookup();
 
-    //! Fills the table from a file (root-relative path); a missing or malformed file is logged and
-    //! leaves the table empty. Unless valuesAsStored, rows are turned from body to wind axes.
-    void LoadFile(const std::string& path, bool valuesAsStored);
-    //! Reads the text of one table; false (after logging) at an invalid or out-of-order block,
-    //! with the blocks before it kept.
-    bool ReadTable(std::istream& in, bool valuesAsStored);
+    //! Fills the table from a file (root-relative path); a missing, malformed or incomplete file
+    //! leaves the table empty and says why. Unless valuesAsStored, rows are turned from body to wind axes.
+    TableLoad LoadFile(const std::string& path, bool valuesAsStored);
+    //! Reads the text of one table; at an invalid or out-of-order block it logs the block and fails
+    //! with the text's line (no file), keeping the blocks before it.
+    TableLoad ReadTable(std::istream& in, bool valuesAsStored);
     Coefficients GetValues(double a, double x, double y);
     bool IsComplete() const;
     bool Empty() const { return axis_.empty(); }
@@ -75,7 +90,7 @@ class FourDLookup {
 
     //! Fills the table from a file as ThreeDLookup::LoadFile does; its sub-tables are separated by
     //! an empty line followed by one label line.
-    void LoadFile(const std::string& path, bool valuesAsStored);
+    TableLoad LoadFile(const std::string& path, bool valuesAsStored);
     //! Interpolates over m between the sub-tables' lookups at (s, x, y).
     Coefficients GetValues(double m, double x, double y, double s);
     bool IsComplete() const;

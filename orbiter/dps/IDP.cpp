@@ -2,6 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_lines.h>
 
 #include <cctype>
 #include <cstring>
@@ -13,6 +14,11 @@
 namespace dps {
 
 namespace {
+
+//! The scenario key of one of the processor's pages ("IDP2 SPEC").
+std::string PageKey(unsigned short id, const char* page) {
+    return fw::BoundedFormat(32, "IDP%u %s", static_cast<unsigned>(id), page);
+}
 
 //! Scratch-pad text by key code; codes without an entry add nothing.
 // clang-format off
@@ -219,22 +225,19 @@ bool IDP::OnPaint(vc::MDU* pMDU) {
 }
 
 bool IDP::OnParseLine(const char* line) {
-    if (line == nullptr) return false;
-    const std::string prefix = fw::BoundedFormat(16, "IDP%u", static_cast<unsigned>(idpID_));
-    if (!fw::StartsWithNoCase(line, prefix.c_str()) || line[prefix.size()] == '\0') return false;
-    const char* key = line + prefix.size() + 1;
+    const std::string specKey = PageKey(idpID_, "SPEC");
+    const std::string dispKey = PageKey(idpID_, "DISP");
     std::int16_t* page = nullptr;
-    if (fw::StartsWithNoCase(key, "SPEC"))
+    const char* valueText = nullptr;
+    if ((valueText = orvex::ScenarioKeyValue(line, specKey)))
         page = &spec_;
-    else if (fw::StartsWithNoCase(key, "DISP"))
+    else if ((valueText = orvex::ScenarioKeyValue(line, dispKey)))
         page = &disp_;
     else
         return false;
 
-    const char* valueText = key + 4;
-    char* end = nullptr;
-    const long value = std::strtol(valueText, &end, 10);
-    if (end == valueText || value < NO_PAGE || value > INT16_MAX) {
+    int value = 0;
+    if (!orvex::ReadScenarioInt(valueText, value, NO_PAGE, INT16_MAX)) {
         fw::WriteLog(400, "(IDP::OnParseLine) Bad page number in scenario line \"%s\"; ignored.", line);
         return true;
     }
@@ -243,8 +246,8 @@ bool IDP::OnParseLine(const char* line) {
 }
 
 void IDP::OnSaveState(FILEHANDLE scn) const {
-    const std::string specKey = fw::BoundedFormat(32, "IDP%u SPEC", static_cast<unsigned>(idpID_));
-    const std::string dispKey = fw::BoundedFormat(32, "IDP%u DISP", static_cast<unsigned>(idpID_));
+    const std::string specKey = PageKey(idpID_, "SPEC");
+    const std::string dispKey = PageKey(idpID_, "DISP");
     oapiWriteScenario_int(scn, specKey.c_str(), spec_);
     oapiWriteScenario_int(scn, dispKey.c_str(), disp_);
 }

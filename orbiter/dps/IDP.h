@@ -90,8 +90,7 @@ class IDP : public AtlantisSubsystem {
     //! True when the last key in the pad is EXEC or PRO.
     bool IsEntryComplete() const;
 
-    // A bus cycle would reach the processor through five bus terminals: "DK" (bus id 10) and
-    // "FC1".."FC4" (bus id IDP number + 9); they are bound here once the bus units exist.
+    // The processor has no bus terminals: the orbiter has no data buses, so no bus cycle reaches it.
 
   private:
     void AppendKey(std::uint8_t keyCode);

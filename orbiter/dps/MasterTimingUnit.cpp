@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,10 @@ std::int16_t ToDigit(double v) {
     if (v > 32767.0) return 32767;
     return static_cast<std::int16_t>(v);
 }
+
+// Keys of the clocks and timers, each followed by its number ("MET0", "EVENT_TIMER1").
+constexpr const char* kMETKey = "MET";
+constexpr const char* kEventTimerKey = "EVENT_TIMER";
 
 //! Whole text of s as a non-negative integer; false for anything else.
 bool ParseIndex(const char* s, int& n) {
@@ -253,9 +258,9 @@ bool MasterTimingUnit::OnParseKeyValue(const char* keyword, const char* value) {
         metRunning_ = metRunningPending_ = running != 0;
         return true;
     }
-    if (fw::StartsWithNoCase(keyword, "MET")) {
+    if (fw::StartsWithNoCase(keyword, kMETKey)) {
         int n = 0;
-        if (!ParseIndex(keyword + 3, n) || n >= CLOCKS) return false;
+        if (!ParseIndex(keyword + std::strlen(kMETKey), n) || n >= CLOCKS) return false;
         std::istringstream in(value);
         double t = 0.0;
         if (!ParseTime(in, t)) {
@@ -266,8 +271,8 @@ bool MasterTimingUnit::OnParseKeyValue(const char* keyword, const char* value) {
         oapiWriteLog("B");
         return true;
     }
-    if (fw::StartsWithNoCase(keyword, "EVENT_TIMER")) {
-        const char* rest = keyword + 11;
+    if (fw::StartsWithNoCase(keyword, kEventTimerKey)) {
+        const char* rest = keyword + std::strlen(kEventTimerKey);
         if (*rest != '\0') {
             int n = 0;
             if (!ParseIndex(rest, n) || !ParseEventTimer(n, value)) return false;

@@ -114,18 +114,7 @@ void AscentGuidance::Realize() {
     sop_ = dynamic_cast<SSME_SOP*>(FindSoftware("SSME_SOP"));
     Atlantis* sts = STS();
     if (sts == nullptr) return;
-    discsignals::DiscreteBundleManager* bm = sts->GetBundleManager();
-    lomsFire_.Connect(bm->CreateBundle("LOMS", OMS_LINES), OMS_FIRE_LINE);
-    romsFire_.Connect(bm->CreateBundle("ROMS", OMS_LINES), OMS_FIRE_LINE);
-    translationZ_.Connect(bm->CreateBundle("THRUSTER_CMD", THRUSTER_CMD_LINES), TRANSLATION_Z_LINE);
-    discsignals::DiscreteBundle* throttle = bm->CreateBundle("SPDBKTHROT_CONTROLS", SPDBKTHROT_LINES);
-    autoThrottleIn_.Connect(throttle, AUTO_THROTTLE_LINE);
-    autoThrottleOut_.Connect(throttle, AUTO_THROTTLE_LINE);
-    manualThrottle_.Connect(throttle, MANUAL_THROTTLE_LINE);
-    thrustController_.Connect(bm->CreateBundle("HC_INPUT", HC_INPUT_LINES), THRUST_CONTROLLER_LINE);
-    discsignals::DiscreteBundle* pushButtons = bm->CreateBundle("SSME", SSME_PB_LINES);
-    for (int n = 0; n < ENGINES; ++n)
-        shutdownPB_[static_cast<std::size_t>(n)].Connect(pushButtons, static_cast<unsigned short>(n));
+    discsignals::ConnectPorts(*sts->GetBundleManager(), Ports());
     autoThrottleOut_.SetLine();
 }
 

@@ -44,6 +44,7 @@
 #include <optional>
 #include <utility>
 
+#include "OrbiterWiring.h"
 #include "gpcsw/SimpleGPCSoftware.h"
 
 namespace mission {
@@ -86,13 +87,22 @@ class AscentGuidance : public SimpleGPCSoftware {
     //! [m/s^2] below this main-engine acceleration there is no thrust to steer with.
     static constexpr double MIN_ACCELERATION_m_s2 = 0.01;
 
-    // Discrete wiring.
-    static constexpr unsigned short OMS_LINES = 5, OMS_FIRE_LINE = 2;
-    static constexpr unsigned short THRUSTER_CMD_LINES = 16, TRANSLATION_Z_LINE = 5;
-    static constexpr unsigned short SPDBKTHROT_LINES = 16, AUTO_THROTTLE_LINE = 0, MANUAL_THROTTLE_LINE = 2;
-    static constexpr unsigned short HC_INPUT_LINES = 16, THRUST_CONTROLLER_LINE = 6;
-    static constexpr unsigned short SSME_PB_LINES = 8;
     static constexpr int ENGINES = 3;
+
+    //! The lines it reads and writes, connected by Realize.
+    std::array<discsignals::PortSpec, 10> Ports() {
+        using namespace wiring;
+        return {{{kLOMS, kOMSFire, lomsFire_},
+                 {kROMS, kOMSFire, romsFire_},
+                 {kThrusterCmd, kTranslationZ, translationZ_},
+                 {kSpdbkThrotControls, kSpdbkThrotAuto, autoThrottleIn_},
+                 {kSpdbkThrotControls, kSpdbkThrotAuto, autoThrottleOut_},
+                 {kSpdbkThrotControls, kSpdbkThrotPltManual, manualThrottle_},
+                 {kHCInput, kHCThrustController, thrustController_},
+                 {kSSMEPB, 0, shutdownPB_[0]},
+                 {kSSMEPB, 1, shutdownPB_[1]},
+                 {kSSMEPB, 2, shutdownPB_[2]}}};
+    }
 
     //! Rate targets [deg/s] about the vessel's x, y and z axes.
     struct Rates {

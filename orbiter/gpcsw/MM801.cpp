@@ -43,10 +43,7 @@ MM801::~MM801() = default;
 void MM801::Realize() {
     Atlantis* sts = STS();
     if (sts == nullptr) return;
-    discsignals::DiscreteBundle* bundle = sts->GetBundleManager()->CreateBundle("AEROSURFACE_CMD", 16);
-    elevonCmd_.Connect(bundle, 0);
-    elevonCmdIn_.Connect(bundle, 0);
-    aileronCmd_.Connect(bundle, 1);
+    discsignals::ConnectPorts(*sts->GetBundleManager(), Ports());
 }
 
 bool MM801::OnMajorModeChange(unsigned int newMajorMode) {

@@ -15,12 +15,21 @@
 
 #include <array>
 
+#include "OrbiterWiring.h"
 #include "gpcsw/SimpleGPCSoftware.h"
 
 namespace dps {
 
 class MM801 : public SimpleGPCSoftware {
   public:
+    //! The lines it reads and writes, connected by Realize.
+    std::array<discsignals::PortSpec, 3> Ports() {
+        using namespace wiring;
+        return {{{kAerosurfaceCmd, kElevonCmd, elevonCmd_},
+                 {kAerosurfaceCmd, kElevonCmd, elevonCmdIn_},
+                 {kAerosurfaceCmd, kAileronCmd, aileronCmd_}}};
+    }
+
     static constexpr int ITEM_START = 10;
     static constexpr int ITEM_STOP = 11;
     static constexpr int PHASE_REST = 2;

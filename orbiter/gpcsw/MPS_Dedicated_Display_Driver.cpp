@@ -16,12 +16,7 @@ void MPS_Dedicated_Display_Driver::Realize() {
     sop_ = dynamic_cast<SSME_SOP*>(FindSoftware("SSME_SOP"));
     Atlantis* sts = STS();
     if (sts == nullptr) return;
-    discsignals::DiscreteBundle* bundle = sts->GetBundleManager()->CreateBundle(BUNDLE, BUNDLE_LINES);
-    for (int n = 0; n < ENGINES; ++n) {
-        const auto i = static_cast<std::size_t>(n);
-        red_[i].Connect(bundle, static_cast<unsigned short>(n));
-        yellow_[i].Connect(bundle, static_cast<unsigned short>(n + ENGINES));
-    }
+    discsignals::ConnectPorts(*sts->GetBundleManager(), Ports());
 }
 
 bool MPS_Dedicated_Display_Driver::OnMajorModeChange(unsigned int newMajorMode) {

@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "OrbiterWiring.h"
 #include "gpcsw/SimpleGPCSoftware.h"
 
 namespace dps {
@@ -20,8 +21,17 @@ class SSME_SOP;
 class MPS_Dedicated_Display_Driver : public SimpleGPCSoftware {
   public:
     static constexpr int ENGINES = 3;
-    static constexpr const char* BUNDLE = "MPS_STATUS_LIGHTS";
-    static constexpr unsigned short BUNDLE_LINES = 6;
+
+    //! The lines it writes, connected by Realize.
+    std::array<discsignals::PortSpec, 2 * ENGINES> Ports() {
+        const discsignals::BundleSpec lights = wiring::kMPSStatusLights;
+        return {{{lights, 0, red_[0]},
+                 {lights, 3, yellow_[0]},
+                 {lights, 1, red_[1]},
+                 {lights, 4, yellow_[1]},
+                 {lights, 2, red_[2]},
+                 {lights, 5, yellow_[2]}}};
+    }
 
     explicit MPS_Dedicated_Display_Driver(SimpleGPCSystem* system);
     ~MPS_Dedicated_Display_Driver() override;

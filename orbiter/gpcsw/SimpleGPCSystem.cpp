@@ -47,9 +47,8 @@ SimpleGPCSystem::SimpleGPCSystem(AtlantisSubsystemDirector* director)
 SimpleGPCSystem::~SimpleGPCSystem() = default;
 
 void SimpleGPCSystem::CreateSoftware() {
-    // The flight software in dispatch order; each is added here as its class is built:
-    //   "MPS_Dedicated_Display_Driver", "SSME_SOP", "RSLS_old", "AscentGuidance", "OrbitDAP",
-    //   "StateVectorSoftware", "OMSBurnSoftware", "OrbitTgtSoftware", "AerojetDAP", "MM801".
+    // The flight software in dispatch order. There is no orbit or entry digital autopilot, OMS burn or
+    // orbit targeting software.
     AddSoftware(std::make_unique<MPS_Dedicated_Display_Driver>(this));
     AddSoftware(std::make_unique<SSME_SOP>(this));
     AddSoftware(std::make_unique<RSLS_old>(this));

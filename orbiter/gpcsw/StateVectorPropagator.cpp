@@ -62,13 +62,23 @@ void OMSBurnPropagator::GetCutoffState(VECTOR3& position, VECTOR3& velocity) con
 // ---- StateVectorPropagator ----
 
 StateVectorPropagator::StateVectorPropagator(double stepSize, int stepsPerCall, double horizon)
-    : stepSize_(stepSize), stepsPerCall_(stepsPerCall), horizon_(horizon) {}
+    : stepSize_(stepSize), stepsPerCall_(stepsPerCall), horizon_(horizon) {
+    // Map nodes for every node of a full horizon (one per NODE_INTERVAL, the seed and the last) are
+    // made here, so that neither filling the horizon nor recycling allocates in flight.
+    const double span =
+        std::isfinite(horizon) && horizon > 0.0 ? std::min(horizon / NODE_INTERVAL, 1e5) : 0.0;
+    const std::size_t count = static_cast<std::size_t>(span) + 4;
+    spareNodes_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) nodes_.emplace(static_cast<double>(i), Node{});
+    RecycleNodes(nodes_.begin(), nodes_.end());
+}
 
 void StateVectorPropagator::SetPlanet(double vesselMass, double planetMass, double planetRadius, double J2) {
     muPlanet_ = GGRAV * planetMass;
     muTotal_ = GGRAV * (planetMass + vesselMass);
     planetRadius_ = planetRadius;
     J2_ = J2;
+    accelerationKnown_ = false;
 }
 
 void StateVectorPropagator::SetMass(double vesselMass) {
@@ -77,6 +87,34 @@ void StateVectorPropagator::SetMass(double vesselMass) {
 
 void StateVectorPropagator::SetPerturbation(PropagatorPerturbation* perturbation) {
     perturbation_ = perturbation;
+    accelerationKnown_ = false;
+}
+
+void StateVectorPropagator::StoreNode(double time, const VECTOR3& position, const VECTOR3& velocity) {
+    const Node node{SwapYZ(position), SwapYZ(velocity)};
+    if (spareNodes_.empty()) {
+        nodes_.emplace(time, node);
+        return;
+    }
+    std::map<double, Node>::node_type spare = std::move(spareNodes_.back());
+    spareNodes_.pop_back();
+    spare.key() = time;
+    spare.mapped() = node;
+    // A time already stored keeps its node, as emplace would.
+    auto result = nodes_.insert(std::move(spare));
+    if (!result.inserted) spareNodes_.push_back(std::move(result.node));
+}
+
+void StateVectorPropagator::RecycleNodes(std::map<double, Node>::iterator first,
+                                         std::map<double, Node>::iterator last) {
+    while (first != last) {
+        auto next = std::next(first);
+        if (spareNodes_.size() < spareNodes_.capacity())
+            spareNodes_.push_back(nodes_.extract(first));
+        else
+            nodes_.erase(first);
+        first = next;
+    }
 }
 
 bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VECTOR3& velocity, double time,
@@ -84,7 +122,7 @@ bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VEC
     bool restarted = false;
     if (endTime_ > currentTime_) {
         if (reset) {
-            nodes_.clear();
+            RecycleNodes(nodes_.begin(), nodes_.end());
         } else {
             VECTOR3 predictedPosition, predictedVelocity;
             if (GetStateVectors(time, predictedPosition, predictedVelocity) &&
@@ -92,11 +130,11 @@ bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VEC
                 VectorsEqual(predictedVelocity, velocity, kKeepVelocity)) {
                 return false;
             }
-            nodes_.clear();
+            RecycleNodes(nodes_.begin(), nodes_.end());
             restarted = true;
         }
     } else if (reset) {
-        nodes_.clear();
+        RecycleNodes(nodes_.begin(), nodes_.end());
     }
     position_ = position;
     velocity_ = velocity;
@@ -105,19 +143,21 @@ bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VEC
     stepsSinceSeed_ = 0;
     endTime_ = time + horizon_;
     lastStoredTime_ = time - 1000.0;
-    if (nodes_.empty()) nodes_.emplace(time, Node{SwapYZ(position), SwapYZ(velocity)});
+    accelerationKnown_ = false;
+    if (nodes_.empty()) StoreNode(time, position, velocity);
     return restarted;
 }
 
 void StateVectorPropagator::Step(double timeNow, double frameLength) {
-    while (nodes_.size() > 1 && nodes_.begin()->first < timeNow) nodes_.erase(nodes_.begin());
+    while (nodes_.size() > 1 && nodes_.begin()->first < timeNow)
+        RecycleNodes(nodes_.begin(), std::next(nodes_.begin()));
     // Bounded work per frame: a frame as long as one call's span would need more steps than a call
     // may make, so the prediction waits for shorter frames.
     if (!(currentTime_ < endTime_ && frameLength < stepsPerCall_ * stepSize_)) return;
     Integrate(stepsPerCall_, stepSize_);
     if (currentTime_ - lastStoredTime_ > NODE_INTERVAL) {
-        nodes_.erase(nodes_.upper_bound(lastStoredTime_), nodes_.lower_bound(currentTime_));
-        nodes_.emplace(currentTime_, Node{SwapYZ(position_), SwapYZ(velocity_)});
+        RecycleNodes(nodes_.upper_bound(lastStoredTime_), nodes_.lower_bound(currentTime_));
+        StoreNode(currentTime_, position_, velocity_);
         lastStoredTime_ = currentTime_;
     }
 }
@@ -140,9 +180,15 @@ VECTOR3 StateVectorPropagator::Acceleration(const VECTOR3& p, const VECTOR3& v, 
 
 void StateVectorPropagator::Integrate(int steps, double h) {
     for (int i = 0; i < steps; ++i) {
-        const VECTOR3 a1 = Acceleration(position_, velocity_, currentTime_);
+        // A perturbation sees every evaluation (the burn model counts its ΔV from call to call), so
+        // only plain gravity, a function of the position alone, is carried over.
+        const VECTOR3 a1 = perturbation_ == nullptr && accelerationKnown_
+                               ? accelerationAtPosition_
+                               : Acceleration(position_, velocity_, currentTime_);
         position_ += (velocity_ + a1 * (0.5 * h)) * h;
         const VECTOR3 a2 = Acceleration(position_, velocity_, currentTime_);
+        accelerationAtPosition_ = a2;
+        accelerationKnown_ = perturbation_ == nullptr;
         velocity_ += (a1 + a2) * (0.5 * h);
         // Counted from the seed, so that node times do not drift with rounding.
         currentTime_ = seedTime_ + static_cast<double>(++stepsSinceSeed_) * h;

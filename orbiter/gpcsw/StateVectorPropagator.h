@@ -13,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 //! An extra acceleration acting on a propagated trajectory, in the propagator's frame.
 class PropagatorPerturbation {
@@ -100,8 +101,15 @@ class StateVectorPropagator {
     VECTOR3 Acceleration(const VECTOR3& position, const VECTOR3& velocity, double time) const;
     void Integrate(int steps, double h);
     bool ApsisData(double time, bool apogee, double& radius, double& apsisTime) const;
+    //! Stores a node, in a map node kept from an erased one when there is one.
+    void StoreNode(double time, const VECTOR3& position, const VECTOR3& velocity);
+    //! Erases nodes [first, last), keeping their map nodes for StoreNode.
+    void RecycleNodes(std::map<double, Node>::iterator first, std::map<double, Node>::iterator last);
 
     std::map<double, Node> nodes_;
+    //! Map nodes of erased nodes: a running prediction drops old nodes as it adds new ones, so a
+    //! steady propagation allocates none.
+    std::vector<std::map<double, Node>::node_type> spareNodes_;
     double stepSize_;  //!< [s]
     int stepsPerCall_;
     double horizon_;                   //!< [s]
@@ -117,4 +125,8 @@ class StateVectorPropagator {
     double planetRadius_ = 0.0;  //!< [m]
     double J2_ = 0.0;
     PropagatorPerturbation* perturbation_ = nullptr;
+    //! Gravity at position_, from the last step's end; without a perturbation the acceleration depends
+    //! on the position alone, so the next step starts from it instead of evaluating it again.
+    VECTOR3 accelerationAtPosition_{};
+    bool accelerationKnown_ = false;
 };

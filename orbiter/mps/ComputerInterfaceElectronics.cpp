@@ -2,7 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 
 #include <cstring>
 
@@ -15,6 +15,11 @@ namespace {
 
 //! [s] slack of the other-channel test for rounding of the step times.
 constexpr double kKickSlack_s = 0.00001;
+
+//! The scenario key of the channel's two watchdog states ("CIE_chA bWDT").
+std::string WatchdogKey(char channel) {
+    return fw::BoundedFormat(32, "CIE_ch%c bWDT", channel);
+}
 
 }  // namespace
 
@@ -128,24 +133,21 @@ bool ComputerInterfaceElectronics::IsOtherChannelFailed(int watchdog) {
 }
 
 void ComputerInterfaceElectronics::SaveState(FILEHANDLE scn) const {
-    const std::string key = fw::BoundedFormat(32, "CIE_ch%c bWDT", ChannelLetter(channel_));
+    const std::string key = WatchdogKey(ChannelLetter(channel_));
     const std::string value = fw::BoundedFormat(32, "%d %d", expired_[0], expired_[1]);
     oapiWriteScenario_string(scn, key.c_str(), value.c_str());
 }
 
 bool ComputerInterfaceElectronics::ParseLine(const char* line) {
-    const std::string prefix = fw::BoundedFormat(16, "CIE_ch%c", ChannelLetter(channel_));
-    if (!fw::StartsWithNoCase(line, prefix.c_str())) return false;
-    const char* name = line + prefix.size();
-    if (*name == '\0' || !fw::StartsWithNoCase(name + 1, "bWDT")) return false;
-    int first = 0, second = 0;
+    const char* value = orvex::ScenarioKeyValue(line, WatchdogKey(ChannelLetter(channel_)));
+    if (!value) return false;
+    bool first = false, second = false;
     const char* rest = nullptr;
-    if (orvex::ReadScenarioInt(name + 1 + std::strlen("bWDT"), first, 0, 1, &rest) &&
-        orvex::ReadScenarioInt(rest, second, 0, 1)) {
-        expired_[0] = first != 0;
-        expired_[1] = second != 0;
+    if (orvex::ReadScenarioFlag(value, first, &rest) && orvex::ReadScenarioFlag(rest, second)) {
+        expired_[0] = first;
+        expired_[1] = second;
     } else {
-        fw::WriteLog(400, "(ComputerInterfaceElectronics) Bad value in scenario line \"%s\"; ignored.", line);
+        orvex::LogBadScenarioValue("ComputerInterfaceElectronics", line);
     }
     return true;
 }

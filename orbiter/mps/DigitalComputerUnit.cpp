@@ -2,7 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 
 #include <cstring>
 #include <string>
@@ -16,11 +16,16 @@ namespace mps {
 namespace {
 
 void LogBadLine(const char* line) {
-    fw::WriteLog(400, "(DigitalComputerUnit) Bad value in scenario line \"%s\"; ignored.", line);
+    orvex::LogBadScenarioValue("DigitalComputerUnit", line);
 }
 
 //! Rated power level in counts, which a mainstage process restored without its words runs at.
 constexpr std::uint16_t kRatedPowerLevelCounts = 2747;
+
+//! The unit's scenario keys ("DCU_chA SW", "DCU_chA MEM").
+std::string UnitKey(char channel, const char* name) {
+    return fw::BoundedFormat(32, "DCU_ch%c %s", channel, name);
+}
 
 }  // namespace
 
@@ -83,10 +88,10 @@ void DigitalComputerUnit::SetProcess(int process) {
 
 void DigitalComputerUnit::SaveState(FILEHANDLE scn) const {
     const char letter = ChannelLetter(channel_);
-    std::string key = fw::BoundedFormat(32, "DCU_ch%c SW", letter);
+    std::string key = UnitKey(letter, "SW");
     oapiWriteScenario_int(scn, key.c_str(), process_);
     if (process_ == 0) return;
-    key = fw::BoundedFormat(32, "DCU_ch%c MEM", letter);
+    key = UnitKey(letter, "MEM");
     std::string value;
     for (int n = SAVED_FIRST; n <= SAVED_LAST; ++n)
         value += fw::BoundedFormat(16, n == SAVED_FIRST ? "%u" : " %u", memory_[static_cast<std::size_t>(n)]);
@@ -94,14 +99,11 @@ void DigitalComputerUnit::SaveState(FILEHANDLE scn) const {
 }
 
 bool DigitalComputerUnit::ParseLine(const char* line) {
-    const std::string prefix = fw::BoundedFormat(16, "DCU_ch%c", ChannelLetter(channel_));
-    if (!fw::StartsWithNoCase(line, prefix.c_str())) return false;
-    const char* name = line + prefix.size();
-    if (*name == '\0') return false;
-    ++name;  // one separator character
-    if (fw::StartsWithNoCase(name, "SW")) {
+    const char letter = ChannelLetter(channel_);
+    const char* value = nullptr;
+    if ((value = orvex::ScenarioKeyValue(line, UnitKey(letter, "SW")))) {
         int process = 0;
-        if (orvex::ReadScenarioInt(name + std::strlen("SW"), process, 0, SSMEControllerSW::PROCESSES)) {
+        if (orvex::ReadScenarioInt(value, process, 0, SSMEControllerSW::PROCESSES)) {
             process_ = process;
             savedWordsLoaded_ = false;
         } else {
@@ -109,10 +111,10 @@ bool DigitalComputerUnit::ParseLine(const char* line) {
         }
         return true;
     }
-    if (fw::StartsWithNoCase(name, "MEM")) {
+    if ((value = orvex::ScenarioKeyValue(line, UnitKey(letter, "MEM")))) {
         constexpr int kWords = SAVED_LAST - SAVED_FIRST + 1;
         int words[kWords] = {};
-        const char* p = name + std::strlen("MEM");
+        const char* p = value;
         int read = 0;
         while (read < kWords && orvex::ReadScenarioInt(p, words[read], 0, 0xFFFF, &p)) ++read;
         if (read == kWords) {

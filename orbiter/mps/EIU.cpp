@@ -24,7 +24,7 @@ EIU::EIU(AtlantisSubsystemDirector* director, const std::string& name, unsigned 
 EIU::~EIU() = default;
 
 void EIU::Realize() {
-    discsignals::DiscreteBundle* bundle = GetBundleManager()->CreateBundle(POWER_BUNDLE, POWER_LINES);
+    discsignals::DiscreteBundle* bundle = GetBundleManager()->CreateBundle(wiring::kO17ToEIUAC);
     if (unit_ < 1 || unit_ > 3) return;
     for (std::size_t i = 0; i < power_.size(); ++i) power_[i].Connect(bundle, kPowerLines[unit_ - 1u][i]);
 }

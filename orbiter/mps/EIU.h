@@ -6,8 +6,7 @@
 // either is set. Unit 1 takes lines 1 and 0, unit 2 lines 0 and 2, unit 3 lines 2 and 1.
 // No scenario lines: after a load both records are zero until the controller sends.
 //
-// Data-bus side: four terminals "MIA1".."MIA4" at bus address unit + 14 join the buses "FC5".."FC8"
-// once the bus classes exist; no bus cycle runs, so they carry no traffic (BusCommand echoes).
+// Data-bus side: the orbiter has no data buses, so no bus cycle reaches the unit (BusCommand echoes).
 #pragma once
 
 #include <discsignals/DiscPorts.h>
@@ -16,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+
+#include "OrbiterWiring.h"
 
 namespace mps {
 
@@ -26,8 +27,8 @@ class EIU : public AtlantisSubsystem {
     static constexpr int PRIMARY_WORDS = 32;
     static constexpr int SECONDARY_WORDS = 6;
     static constexpr int BUS_TERMINALS = 4;
-    static constexpr const char* POWER_BUNDLE = "O17_to_EIU_AC";
-    static constexpr unsigned short POWER_LINES = 3;
+    static constexpr const char* POWER_BUNDLE = wiring::kO17ToEIUAC.name;
+    static constexpr unsigned short POWER_LINES = wiring::kO17ToEIUAC.lines;
 
     // Command words the vehicle sends.
     static constexpr std::uint16_t START_ENABLE = 0xC000;

@@ -2,7 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 
 #include <cmath>
 #include <cstring>
@@ -68,17 +68,12 @@ constexpr const char* kValvesKey = "SSME_Valves";
 constexpr const char* kPhaseTimeKey = "SSME_PhaseTime";
 constexpr const char* kBlockIIKey = "SSME_BLOCK_II_pos";
 
-//! The values after a key that starts the line (any letter case), or null.
-const char* ValuesAfter(const char* line, const char* key) {
-    return fw::StartsWithNoCase(line, key) ? line + std::strlen(key) : nullptr;
-}
-
 //! count on/off flags (0 or 1) separated by blanks: all of them or nothing stored.
-bool ReadFlags(const char* text, int* flags, int count) {
-    int read[8] = {};
+bool ReadFlags(const char* text, bool* flags, int count) {
+    bool read[8] = {};
     if (count > 8) return false;
     for (int i = 0; i < count; ++i)
-        if (!orvex::ReadScenarioInt(text, read[i], 0, 1, &text)) return false;
+        if (!orvex::ReadScenarioFlag(text, read[i], &text)) return false;
     for (int i = 0; i < count; ++i) flags[i] = read[i];
     return true;
 }
@@ -223,7 +218,7 @@ void SSME::OnSaveState(FILEHANDLE scn) const {
 }
 
 bool SSME::OnParseLine(const char* line) {
-    if (const char* values = ValuesAfter(line, kModelKey)) {
+    if (const char* values = orvex::ScenarioKeyValue(line, kModelKey)) {
         int state = 0;
         if (orvex::ReadScenarioInt(values, state, PRESTART, POSTSHUTDOWN))
             state_ = static_cast<short>(state);
@@ -231,30 +226,29 @@ bool SSME::OnParseLine(const char* line) {
             LogBadLine(GetIdentifier(), line);
         return true;
     }
-    if (const char* values = ValuesAfter(line, kIgnitersKey)) {
-        int flags[IGNITER_COUNT] = {};
+    if (const char* values = orvex::ScenarioKeyValue(line, kIgnitersKey)) {
+        bool flags[IGNITER_COUNT] = {};
         if (ReadFlags(values, flags, IGNITER_COUNT)) {
-            for (int i = 0; i < IGNITER_COUNT; ++i) igniters_[static_cast<std::size_t>(i)] = flags[i] != 0;
+            for (int i = 0; i < IGNITER_COUNT; ++i) igniters_[static_cast<std::size_t>(i)] = flags[i];
         } else {
             LogBadLine(GetIdentifier(), line);
         }
         return true;
     }
-    if (const char* values = ValuesAfter(line, kValvesKey)) {
+    if (const char* values = orvex::ScenarioKeyValue(line, kValvesKey)) {
         double pos[VALVE_COUNT] = {};
-        int open[SOLENOID_COUNT] = {};
+        bool open[SOLENOID_COUNT] = {};
         const char* rest = nullptr;
         if (orvex::ReadScenarioNumbers(values, pos, VALVE_COUNT, kPositionRange, &rest) &&
             ReadFlags(rest, open, SOLENOID_COUNT)) {
             for (int i = 0; i < VALVE_COUNT; ++i) valves_[static_cast<std::size_t>(i)].Set(pos[i]);
-            for (int i = 0; i < SOLENOID_COUNT; ++i)
-                solenoids_[static_cast<std::size_t>(i)].Set(open[i] != 0);
+            for (int i = 0; i < SOLENOID_COUNT; ++i) solenoids_[static_cast<std::size_t>(i)].Set(open[i]);
         } else {
             LogBadLine(GetIdentifier(), line);
         }
         return true;
     }
-    if (const char* values = ValuesAfter(line, kPhaseTimeKey)) {
+    if (const char* values = orvex::ScenarioKeyValue(line, kPhaseTimeKey)) {
         double phase = 0.0;
         if (orvex::ReadScenarioNumber(values, phase, kPhaseTimeRange_s))
             restoredPhaseTime_ = phase;
@@ -361,7 +355,7 @@ void SSME_BLOCK_II::SaveModelState(FILEHANDLE scn) const {
 }
 
 bool SSME_BLOCK_II::ParseModelLine(const char* line) {
-    const char* values = ValuesAfter(line, kBlockIIKey);
+    const char* values = orvex::ScenarioKeyValue(line, kBlockIIKey);
     if (values == nullptr) return false;
     double last[2] = {};
     if (orvex::ReadScenarioNumbers(values, last, 2, kPositionRange)) {

@@ -2,22 +2,18 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 
 #include <cmath>
 #include <cstring>
 
 #include "Atlantis.h"
+#include "OrbiterWiring.h"
 #include "mps/EIU.h"
 
 namespace mps {
 
 namespace {
-
-//! Power-switch bundle of engines 1, 2, 3 (lines 0, 1: supplies A, B).
-constexpr const char* kPowerSwitchBundles[3] = {"SSMEC_R2_SWITCHES", "SSMEL_R2_SWITCHES",
-                                                "SSMER_R2_SWITCHES"};
-constexpr unsigned short kPowerSwitchLines = 4;
 
 //! Full-open valve position in command counts.
 constexpr double kPositionCounts = 4095.0;
@@ -30,8 +26,9 @@ std::uint16_t ToWord(double value) {
     return static_cast<std::uint16_t>(value);
 }
 
-void LogBadLine(const char* element, const char* line) {
-    fw::WriteLog(400, "(%s) Bad value in scenario line \"%s\"; ignored.", element, line);
+//! An output electronics register's scenario key ("OE_chA SH").
+std::string OutputKey(char channel, const char* name) {
+    return fw::BoundedFormat(64, "OE_ch%c %s", channel, name);
 }
 
 }  // namespace
@@ -103,12 +100,10 @@ void VehicleInterfaceElectronics::SaveState(FILEHANDLE scn) const {
 bool VehicleInterfaceElectronics::ParseLine(const char* line) {
     for (auto [key, flag] : {std::pair<const char*, bool*>{"VIE_WDTstate", &watchdogFailed_},
                              std::pair<const char*, bool*>{"VIE_VehicleDataSwitch", &vehicleDataChannelA_}}) {
-        if (!fw::StartsWithNoCase(line, key)) continue;
-        int value = 0;
-        if (orvex::ReadScenarioInt(line + std::strlen(key), value, 0, 1))
-            *flag = value != 0;
-        else
-            LogBadLine("VehicleInterfaceElectronics", line);
+        const char* value = orvex::ScenarioKeyValue(line, key);
+        if (!value) continue;
+        if (!orvex::ReadScenarioFlag(value, *flag))
+            orvex::LogBadScenarioValue("VehicleInterfaceElectronics", line);
         return true;
     }
     return false;
@@ -224,49 +219,46 @@ void OutputElectronics::Step(double simT) {
 
 void OutputElectronics::SaveState(FILEHANDLE scn) const {
     const char letter = ChannelLetter(channel_);
-    std::string key = fw::BoundedFormat(64, "OE_ch%c StorageRegister", letter);
+    std::string key = OutputKey(letter, "StorageRegister");
     oapiWriteScenario_int(scn, key.c_str(), storage_);
-    key = fw::BoundedFormat(64, "OE_ch%c ONOFFCommandRegister", letter);
+    key = OutputKey(letter, "ONOFFCommandRegister");
     std::string value = fw::BoundedFormat(64, "%d %d", onOff_[0], onOff_[1]);
     oapiWriteScenario_string(scn, key.c_str(), value.c_str());
-    key = fw::BoundedFormat(64, "OE_ch%c SH", letter);
+    key = OutputKey(letter, "SH");
     value = fw::BoundedFormat(256, "%lf %lf %lf %lf %lf", commanded_[0], commanded_[1], commanded_[2],
                               commanded_[3], commanded_[4]);
     oapiWriteScenario_string(scn, key.c_str(), value.c_str());
 }
 
 bool OutputElectronics::ParseLine(const char* line) {
-    const std::string prefix = fw::BoundedFormat(16, "OE_ch%c", ChannelLetter(channel_));
-    if (!fw::StartsWithNoCase(line, prefix.c_str())) return false;
-    const char* name = line + prefix.size();
-    if (*name == '\0') return false;
-    ++name;  // one separator character
+    const char letter = ChannelLetter(channel_);
+    const char* value = nullptr;
     // Registers are 16-bit words; other values are refused.
-    if (fw::StartsWithNoCase(name, "StorageRegister")) {
-        int value = 0;
-        if (orvex::ReadScenarioInt(name + std::strlen("StorageRegister"), value, 0, 0xFFFF))
-            storage_ = static_cast<std::uint16_t>(value);
+    if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "StorageRegister")))) {
+        int word = 0;
+        if (orvex::ReadScenarioInt(value, word, 0, 0xFFFF))
+            storage_ = static_cast<std::uint16_t>(word);
         else
-            LogBadLine("OutputElectronics", line);
+            orvex::LogBadScenarioValue("OutputElectronics", line);
         return true;
     }
-    if (fw::StartsWithNoCase(name, "ONOFFCommandRegister")) {
+    if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "ONOFFCommandRegister")))) {
         int first = 0, second = 0;
         const char* rest = nullptr;
-        if (orvex::ReadScenarioInt(name + std::strlen("ONOFFCommandRegister"), first, 0, 0xFFFF, &rest) &&
+        if (orvex::ReadScenarioInt(value, first, 0, 0xFFFF, &rest) &&
             orvex::ReadScenarioInt(rest, second, 0, 0xFFFF))
             onOff_ = {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)};
         else
-            LogBadLine("OutputElectronics", line);
+            orvex::LogBadScenarioValue("OutputElectronics", line);
         return true;
     }
-    if (fw::StartsWithNoCase(name, "SH")) {
+    if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "SH")))) {
         // Commanded positions run from closed (0) to fully open (1), like the valves they drive.
         double p[VALVE_COUNT] = {};
-        if (orvex::ReadScenarioNumbers(name + std::strlen("SH"), p, VALVE_COUNT, {0.0, 1.0})) {
+        if (orvex::ReadScenarioNumbers(value, p, VALVE_COUNT, {0.0, 1.0})) {
             for (int v = 0; v < VALVE_COUNT; ++v) commanded_[static_cast<std::size_t>(v)] = p[v];
         } else {
-            LogBadLine("OutputElectronics", line);
+            orvex::LogBadScenarioValue("OutputElectronics", line);
         }
         return true;
     }
@@ -301,8 +293,7 @@ SSMEController::~SSMEController() {
 void SSMEController::Realize() {
     const unsigned short engine = engine_->GetEngineNumber();
     if (engine < 1 || engine > 3) return;
-    powerSwitches_ =
-        engine_->GetBundleManager()->CreateBundle(kPowerSwitchBundles[engine - 1], kPowerSwitchLines);
+    powerSwitches_ = engine_->GetBundleManager()->CreateBundle(wiring::kSSMER2Switches[engine - 1u]);
     supplies_[0]->ConnectPower(powerSwitches_, 0);
     supplies_[1]->ConnectPower(powerSwitches_, 1);
 }

@@ -18,8 +18,7 @@ const VECTOR3 kBottomRight = {0.562, 3.072, 12.352};
 }  // namespace
 
 AftMDU::AftMDU(Atlantis* vessel) : AtlantisPanel(vessel, "AftMDU") {
-    afd_ = new MDU(vessel, "AFD", Atlantis::MDUID_AFD);
-    AddComponent(afd_);
+    afd_ = AddComponent(std::make_unique<MDU>(vessel, "AFD", Atlantis::MDUID_AFD));
 }
 
 void AftMDU::RegisterVC() {

@@ -152,7 +152,7 @@ class MDU : public AtlantisVCComponent {
     int auxValueB_ = 0;
     std::array<Cell, COLUMNS * ROWS> page_{};  //!< column-major: the 26 rows of column 0 first
     dps::IDP* primaryIDP_ = nullptr;
-    dps::IDP* secondaryIDP_ = nullptr;  //!< nothing sets it yet
+    dps::IDP* secondaryIDP_ = nullptr;  //!< no unit is given a secondary processor: always null
     std::uint8_t statusFlag_ = 0;
     bool secondarySelected_ = false;
     EXTMFDSPEC mfdSpec_;

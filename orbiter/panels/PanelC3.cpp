@@ -7,6 +7,7 @@
 
 #include "Atlantis.h"
 #include "ModuleResources.h"
+#include "OrbiterWiring.h"
 
 namespace vc {
 
@@ -55,7 +56,7 @@ struct LeverSpec {
     const char* name;
     const char* labels[3];
     UINT meshGroup;
-    const char* bundle;
+    const discsignals::BundleSpec* bundle;
     Rect rect;
     VECTOR3 reference;
 };
@@ -63,25 +64,25 @@ const LeverSpec kLevers[4] = {
     {"LOMS Arm",
      {"OFF", "ARM/PRESS", "ARM"},
      108,
-     "LOMS",
+     &wiring::kLOMS,
      {0.063487f, 0.07091f, 0.117992f, 0.173581f},
      {-0.2114868, 1.728119, 14.29085}},
     {"ROMS Arm",
      {"OFF", "ARM/PRESS", "ARM"},
      109,
-     "ROMS",
+     &wiring::kROMS,
      {0.117992f, 0.07091f, 0.17936f, 0.173581f},
      {-0.1716415, 1.728119, 14.29085}},
     {"LADP Deploy",
      {"STOW", "DEPLOY", "DEPLOY/HEAT"},
      130,
-     "LADP",
+     &wiring::kAirDataProbes[0],
      {0.080556f, 0.75368f, 0.148883f, 0.864232f},
      {-0.2114868, 1.680126, 13.8549}},
     {"RADP Deploy",
      {"STOW", "DEPLOY", "DEPLOY/HEAT"},
      131,
-     "RADP",
+     &wiring::kAirDataProbes[1],
      {0.148883f, 0.75368f, 0.208679f, 0.864232f},
      {-0.1716415, 1.680126, 13.8549}},
 };
@@ -89,25 +90,25 @@ const LeverSpec kLevers[4] = {
 struct SwitchSpec {
     const char* name;
     UINT meshGroup;
-    const char* bundle;
+    const discsignals::BundleSpec* bundle;
     Rect rect;
     VECTOR3 reference;
 };
 const SwitchSpec kStowEnable[2] = {
     {"LADP Stow Enable",
      117,
-     "LADP",
+     &wiring::kAirDataProbes[0],
      {0.06372f, 0.255919f, 0.126235f, 0.321174f},
      {-0.2114868, 1.715764, 14.18536}},
     {"RADP Stow Enable",
      118,
-     "RADP",
+     &wiring::kAirDataProbes[1],
      {0.126235f, 0.255919f, 0.189637f, 0.321174f},
      {-0.1716415, 1.715764, 14.18536}},
 };
 const SwitchSpec kLimitShutDown = {"MAIN ENGINE LIMIT SHUT DN",
                                    120,
-                                   "C3_LIMITS_SSMEPB",
+                                   &wiring::kC3LimitsSSMEPB,
                                    {0.302924f, 0.241994f, 0.357174f, 0.322577f},
                                    {-0.4785, 1.7175, 14.181}};
 
@@ -157,63 +158,56 @@ const VECTOR3 kSwitchAxis = {1.0, 0.0, 0.0};
 const VECTOR3 kButtonDirection = {0.0, 0.0, 1.0};
 const VECTOR3 kPullDirection = {0.0, 1.0, 0.0};
 
-struct BundleSpec {
-    const char* name;
-    unsigned short lines;
-};
-// "LOMS" and "ROMS" also carry each engine's fire and gimbal lines (2 to 4), so whoever creates them
-// first must give them all five lines.
-const BundleSpec kBundles[] = {
-    {"DAP_PBIS1", 16}, {"DAP_PBIS2", 16},       {"LOMS", 5}, {"ROMS", 5}, {"LADP", 3},
-    {"RADP", 3},       {"C3_LIMITS_SSMEPB", 5},
+// Bundles in the order Realize creates or finds them.
+const discsignals::BundleSpec* const kBundles[] = {
+    &wiring::kDAPPBIs[0],       &wiring::kDAPPBIs[1],       &wiring::kLOMS,           &wiring::kROMS,
+    &wiring::kAirDataProbes[0], &wiring::kAirDataProbes[1], &wiring::kC3LimitsSSMEPB,
 };
 
 }  // namespace
 
 PanelC3::PanelC3(Atlantis* vessel) : AtlantisPanel(vessel, "C3") {
     for (int n = 1; n <= PBIS; ++n)
-        pbis_[static_cast<std::size_t>(n - 1)] = static_cast<PushButtonIndicator*>(
-            AddComponent(new PushButtonIndicator(vessel, "A6_PBI" + std::to_string(n))));
+        pbis_[static_cast<std::size_t>(n - 1)] =
+            AddComponent(std::make_unique<PushButtonIndicator>(vessel, "A6_PBI" + std::to_string(n)));
 
     auto addLever = [&](const LeverSpec& spec) {
-        auto* lever = new LockableLever3(vessel, spec.name);
+        auto lever = std::make_unique<LockableLever3>(vessel, spec.name);
         for (unsigned short p = 0; p < 3; ++p) lever->SetLabel(p, spec.labels[p]);
         lever->SetInitialPosition(1);
         lever->SetMeshGroup(spec.meshGroup);
         lever->SetOutputPosition(1, 1);
-        AddComponent(lever);
-        return lever;
+        return AddComponent(std::move(lever));
     };
     levers_[0] = addLever(kLevers[0]);
     levers_[1] = addLever(kLevers[1]);
     for (std::size_t i = 0; i < stowEnable_.size(); ++i) {
-        auto* sw = new StdSwitch2(vessel, kStowEnable[i].name);
+        auto sw = std::make_unique<StdSwitch2>(vessel, kStowEnable[i].name);
         sw->SetLabel(0, "INHIBIT");
         sw->SetLabel(1, "ENABLE");
         sw->SetMeshGroup(kStowEnable[i].meshGroup);
-        AddComponent(sw);
-        stowEnable_[i] = sw;
+        stowEnable_[i] = AddComponent(std::move(sw));
     }
     levers_[2] = addLever(kLevers[2]);
     levers_[3] = addLever(kLevers[3]);
 
-    limitShutDown_ = new StdSwitch3(vessel, kLimitShutDown.name);
-    limitShutDown_->SetLabel(0, "INHIBIT");
-    limitShutDown_->SetLabel(1, "AUTO");
-    limitShutDown_->SetLabel(2, "ENABLE");
-    limitShutDown_->SetInitialPosition(1);
-    limitShutDown_->SetMeshGroup(kLimitShutDown.meshGroup);
-    AddComponent(limitShutDown_);
+    auto limitShutDown = std::make_unique<StdSwitch3>(vessel, kLimitShutDown.name);
+    limitShutDown->SetLabel(0, "INHIBIT");
+    limitShutDown->SetLabel(1, "AUTO");
+    limitShutDown->SetLabel(2, "ENABLE");
+    limitShutDown->SetInitialPosition(1);
+    limitShutDown->SetMeshGroup(kLimitShutDown.meshGroup);
+    limitShutDown_ = AddComponent(std::move(limitShutDown));
 
     for (std::size_t i = 0; i < covers_.size(); ++i) {
-        covers_[i] = new StandardSwitchCover(vessel, kGuardedButtons[i].cover);
-        covers_[i]->SetMeshGroup(kGuardedButtons[i].coverGroup);
-        AddComponent(covers_[i]);
+        auto cover = std::make_unique<StandardSwitchCover>(vessel, kGuardedButtons[i].cover);
+        cover->SetMeshGroup(kGuardedButtons[i].coverGroup);
+        covers_[i] = AddComponent(std::move(cover));
     }
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i] = new PushButton(vessel, kGuardedButtons[i].button);
-        buttons_[i]->SetMeshGroup(kGuardedButtons[i].buttonGroup);
-        AddComponent(buttons_[i]);
+        auto button = std::make_unique<PushButton>(vessel, kGuardedButtons[i].button);
+        button->SetMeshGroup(kGuardedButtons[i].buttonGroup);
+        buttons_[i] = AddComponent(std::move(button));
     }
 }
 
@@ -283,18 +277,14 @@ void PanelC3::DefineVC() {
 
 void PanelC3::Realize() {
     discsignals::DiscreteBundleManager* bm = GetVessel()->GetBundleManager();
-    for (const BundleSpec& b : kBundles) bm->CreateBundle(b.name, b.lines);
-    auto bundle = [bm](const char* name) -> discsignals::DiscreteBundle* {
-        for (const BundleSpec& b : kBundles)
-            if (std::string(b.name) == name) return bm->CreateBundle(b.name, b.lines);
-        return nullptr;
-    };
+    for (const discsignals::BundleSpec* b : kBundles) bm->CreateBundle(*b);
+    auto bundle = [bm](const discsignals::BundleSpec* spec) { return bm->CreateBundle(*spec); };
 
     for (int n = 1; n <= PBIS; ++n) {
         if (n <= 16)
-            GetPBI(n)->ConnectAll(bundle("DAP_PBIS1"), static_cast<unsigned short>(n - 1));
+            GetPBI(n)->ConnectAll(bundle(&wiring::kDAPPBIs[0]), static_cast<unsigned short>(n - 1));
         else
-            GetPBI(n)->ConnectAll(bundle("DAP_PBIS2"), static_cast<unsigned short>(n - 17));
+            GetPBI(n)->ConnectAll(bundle(&wiring::kDAPPBIs[1]), static_cast<unsigned short>(n - 17));
     }
     for (std::size_t i = 0; i < levers_.size(); ++i) {
         discsignals::DiscreteBundle* b = bundle(kLevers[i].bundle);
@@ -310,7 +300,7 @@ void PanelC3::Realize() {
     }
     for (std::size_t i = 0; i < stowEnable_.size(); ++i)
         stowEnable_[i]->ConnectPort(1, bundle(kStowEnable[i].bundle), 0);
-    discsignals::DiscreteBundle* limits = bundle("C3_LIMITS_SSMEPB");
+    discsignals::DiscreteBundle* limits = bundle(&wiring::kC3LimitsSSMEPB);
     limitShutDown_->ConnectPort(1, limits, 0);
     limitShutDown_->ConnectPort(2, limits, 1);
     for (std::size_t i = 0; i < buttons_.size(); ++i)

@@ -3,6 +3,7 @@
 #include <orvex/cockpit.h>
 
 #include "Atlantis.h"
+#include "OrbiterWiring.h"
 #include "mps/EIU.h"
 
 namespace vc {
@@ -32,14 +33,13 @@ const VECTOR3 kBottomRight = {1.021, 2.952, 13.242};
 
 PanelO17::PanelO17(Atlantis* vessel) : AtlantisPanel(vessel, "O17") {
     for (int i = 0; i < SWITCHES; ++i) {
-        auto* sw = new StdSwitch2(vessel, kSwitches[i].name);
+        auto sw = std::make_unique<StdSwitch2>(vessel, kSwitches[i].name);
         sw->SetLabel(0, "ON");
         sw->SetLabel(1, "OFF");
         sw->SetInitialPosition(0);
         sw->SetMeshGroup(kSwitches[i].meshGroup);
         sw->SetOutputPosition(0);
-        AddComponent(sw);
-        switches_[static_cast<std::size_t>(i)] = sw;
+        switches_[static_cast<std::size_t>(i)] = AddComponent(std::move(sw));
     }
 }
 
@@ -64,7 +64,7 @@ void PanelO17::DefineVC() {
 
 void PanelO17::Realize() {
     discsignals::DiscreteBundle* bundle =
-        GetVessel()->GetBundleManager()->CreateBundle(mps::EIU::POWER_BUNDLE, mps::EIU::POWER_LINES);
+        GetVessel()->GetBundleManager()->CreateBundle(wiring::kO17ToEIUAC);
     for (int i = 0; i < SWITCHES; ++i)
         switches_[static_cast<std::size_t>(i)]->ConnectPort(1, bundle, static_cast<unsigned short>(i));
     AtlantisPanel::Realize();

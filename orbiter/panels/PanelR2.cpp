@@ -8,6 +8,8 @@
 #include <string>
 
 #include "Atlantis.h"
+#include "OrbiterWiring.h"
+#include "systems/APU.h"
 
 namespace vc {
 
@@ -26,7 +28,7 @@ struct ControlSpec {
     Kind kind;
     const char* labels[3];
     UINT meshGroup;
-    const char* bundle;  //!< null: not wired
+    const discsignals::BundleSpec* bundle;  //!< null: not wired
     short line1, line2;
     Rect rect;
     bool hasReference;
@@ -37,7 +39,7 @@ struct ControlSpec {
 struct TalkbackSpec {
     const char* name;
     unsigned short inputs;
-    const char* bundle;
+    const discsignals::BundleSpec* bundle;
     unsigned short line[2], flag[2];
     int area;
     int left, top;
@@ -51,7 +53,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"OFF", "ON"},
      597,
-     "WSB1",
+     &wiring::kWSB[0],
      3,
      -1,
      {0.671214f, 0.890886f, 0.741418f, 0.934839f},
@@ -61,7 +63,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"OFF", "ON"},
      599,
-     "WSB2",
+     &wiring::kWSB[1],
      3,
      -1,
      {0.761f, 0.890886f, 0.831f, 0.934839f},
@@ -71,7 +73,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"OFF", "ON"},
      598,
-     "WSB3",
+     &wiring::kWSB[2],
      3,
      -1,
      {0.851f, 0.890886f, 0.921f, 0.934839f},
@@ -111,7 +113,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"B", "OFF", "A"},
      592,
-     "WSB1",
+     &wiring::kWSB[0],
      1,
      2,
      {0.671214f, 0.751f, 0.741418f, 0.795f},
@@ -121,7 +123,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"B", "OFF", "A"},
      591,
-     "WSB2",
+     &wiring::kWSB[1],
      1,
      2,
      {0.761f, 0.751f, 0.831f, 0.795f},
@@ -131,7 +133,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"B", "OFF", "A"},
      593,
-     "WSB3",
+     &wiring::kWSB[2],
      1,
      2,
      {0.851f, 0.751f, 0.921f, 0.795f},
@@ -141,7 +143,7 @@ const ControlSpec kControls[] = {
      Kind::RUN_LEVER,
      {"START ORIDE/RUN", "OFF", "START/RUN"},
      629,
-     "R2_To_APU1",
+     &wiring::kR2ToAPU[0],
      0,
      0,
      {0.347421f, 0.382021f, 0.412748f, 0.424506f},
@@ -151,7 +153,7 @@ const ControlSpec kControls[] = {
      Kind::RUN_LEVER,
      {"START ORIDE/RUN", "OFF", "START/RUN"},
      615,
-     "R2_To_APU2",
+     &wiring::kR2ToAPU[1],
      0,
      0,
      {0.427f, 0.382021f, 0.492f, 0.424506f},
@@ -161,7 +163,7 @@ const ControlSpec kControls[] = {
      Kind::RUN_LEVER,
      {"START ORIDE/RUN", "OFF", "START/RUN"},
      614,
-     "R2_To_APU3",
+     &wiring::kR2ToAPU[2],
      0,
      0,
      {0.507f, 0.382021f, 0.572f, 0.424506f},
@@ -171,7 +173,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"LOW", "NORM"},
      621,
-     "R2_To_APU1",
+     &wiring::kR2ToAPU[0],
      3,
      -1,
      {0.347421f, 0.452f, 0.412748f, 0.494f},
@@ -181,7 +183,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"LOW", "NORM"},
      622,
-     "R2_To_APU2",
+     &wiring::kR2ToAPU[1],
      3,
      -1,
      {0.427f, 0.452f, 0.492f, 0.494f},
@@ -191,7 +193,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"LOW", "NORM"},
      613,
-     "R2_To_APU3",
+     &wiring::kR2ToAPU[2],
      3,
      -1,
      {0.507f, 0.452f, 0.572f, 0.494f},
@@ -201,7 +203,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"OFF", "ON"},
      612,
-     "R2_To_APU1",
+     &wiring::kR2ToAPU[0],
      1,
      -1,
      {0.347421f, 0.592f, 0.412748f, 0.634f},
@@ -211,7 +213,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"OFF", "ON"},
      611,
-     "R2_To_APU2",
+     &wiring::kR2ToAPU[1],
      1,
      -1,
      {0.427f, 0.592f, 0.492f, 0.634f},
@@ -221,7 +223,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"OFF", "ON"},
      610,
-     "R2_To_APU3",
+     &wiring::kR2ToAPU[2],
      1,
      -1,
      {0.507f, 0.592f, 0.572f, 0.634f},
@@ -231,7 +233,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"CLOSE", "OPEN"},
      590,
-     "R2_To_APU1",
+     &wiring::kR2ToAPU[0],
      2,
      -1,
      {0.347421f, 0.662f, 0.412748f, 0.704f},
@@ -241,7 +243,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"CLOSE", "OPEN"},
      589,
-     "R2_To_APU2",
+     &wiring::kR2ToAPU[1],
      2,
      -1,
      {0.427f, 0.662f, 0.492f, 0.704f},
@@ -251,7 +253,7 @@ const ControlSpec kControls[] = {
      Kind::LEVER2,
      {"CLOSE", "OPEN"},
      588,
-     "R2_To_APU3",
+     &wiring::kR2ToAPU[2],
      2,
      -1,
      {0.507f, 0.662f, 0.572f, 0.704f},
@@ -262,7 +264,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"STOW", "GND"},
      604,
-     "ETUmbDoors",
+     &wiring::kETUmbDoors,
      8,
      -1,
      {0.193928f, 0.884566f, 0.253453f, 0.916514f},
@@ -272,7 +274,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "OFF", "OPEN"},
      603,
-     "ETUmbDoors",
+     &wiring::kETUmbDoors,
      0,
      1,
      {0.268f, 0.884566f, 0.3275f, 0.916514f},
@@ -282,7 +284,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"LATCH", "OFF", "RELEASE"},
      602,
-     "ETUmbDoors",
+     &wiring::kETUmbDoors,
      2,
      3,
      {0.342f, 0.884566f, 0.4015f, 0.916514f},
@@ -292,7 +294,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "OFF", "OPEN"},
      601,
-     "ETUmbDoors",
+     &wiring::kETUmbDoors,
      4,
      5,
      {0.416f, 0.884566f, 0.4755f, 0.916514f},
@@ -302,7 +304,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"LATCH", "OFF", "RELEASE"},
      600,
-     "ETUmbDoors",
+     &wiring::kETUmbDoors,
      6,
      7,
      {0.490f, 0.884566f, 0.5495f, 0.916514f},
@@ -312,7 +314,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"", ""},
      639,
-     "SSMEL_R2_SWITCHES",
+     &wiring::kSSMER2Switches[1],
      0,
      -1,
      {0.091011f, 0.17712f, 0.159388f, 0.207124f},
@@ -322,7 +324,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"", ""},
      640,
-     "SSMEC_R2_SWITCHES",
+     &wiring::kSSMER2Switches[0],
      0,
      -1,
      {0.171f, 0.17712f, 0.239f, 0.207124f},
@@ -332,7 +334,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"", ""},
      641,
-     "SSMER_R2_SWITCHES",
+     &wiring::kSSMER2Switches[2],
      0,
      -1,
      {0.251f, 0.17712f, 0.319f, 0.207124f},
@@ -342,7 +344,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"", ""},
      638,
-     "SSMEL_R2_SWITCHES",
+     &wiring::kSSMER2Switches[1],
      1,
      -1,
      {0.091011f, 0.227f, 0.159388f, 0.257f},
@@ -352,7 +354,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"", ""},
      637,
-     "SSMEC_R2_SWITCHES",
+     &wiring::kSSMER2Switches[0],
      1,
      -1,
      {0.171f, 0.227f, 0.239f, 0.257f},
@@ -362,7 +364,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH2,
      {"", ""},
      636,
-     "SSMER_R2_SWITCHES",
+     &wiring::kSSMER2Switches[2],
      1,
      -1,
      {0.251f, 0.227f, 0.319f, 0.257f},
@@ -372,7 +374,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      633,
-     "SSMEL_R2_SWITCHES",
+     &wiring::kSSMER2Switches[1],
      2,
      3,
      {0.091011f, 0.077f, 0.159388f, 0.107f},
@@ -382,7 +384,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      634,
-     "SSMEC_R2_SWITCHES",
+     &wiring::kSSMER2Switches[0],
      2,
      3,
      {0.171f, 0.077f, 0.239f, 0.107f},
@@ -392,7 +394,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      635,
-     "SSMER_R2_SWITCHES",
+     &wiring::kSSMER2Switches[2],
      2,
      3,
      {0.251f, 0.077f, 0.319f, 0.107f},
@@ -402,7 +404,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      632,
-     "SSMEL_R2_SWITCHES",
+     &wiring::kSSMER2Switches[1],
      4,
      5,
      {0.091011f, 0.127f, 0.159388f, 0.157f},
@@ -412,7 +414,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      631,
-     "SSMEC_R2_SWITCHES",
+     &wiring::kSSMER2Switches[0],
      4,
      5,
      {0.171f, 0.127f, 0.239f, 0.157f},
@@ -422,7 +424,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      630,
-     "SSMER_R2_SWITCHES",
+     &wiring::kSSMER2Switches[2],
      4,
      5,
      {0.251f, 0.127f, 0.319f, 0.157f},
@@ -432,7 +434,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"STOP", "GPC", "START"},
      643,
-     "MPSDUMP_R2_SWITCHES",
+     &wiring::kMPSDumpR2Switches,
      0,
      1,
      {0.351f, 0.17712f, 0.419f, 0.207124f},
@@ -442,7 +444,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      642,
-     "MPSDUMP_R2_SWITCHES",
+     &wiring::kMPSDumpR2Switches,
      2,
      3,
      {0.431f, 0.17712f, 0.499f, 0.207124f},
@@ -452,7 +454,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      623,
-     "PNEU_R2_SWITCHES",
+     &wiring::kPneuR2Switches,
      0,
      1,
      {0.351f, 0.277f, 0.419f, 0.307f},
@@ -462,7 +464,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"CLOSE", "GPC", "OPEN"},
      624,
-     "PNEU_R2_SWITCHES",
+     &wiring::kPneuR2Switches,
      2,
      3,
      {0.431f, 0.277f, 0.499f, 0.307f},
@@ -472,7 +474,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"OUT OPEN", "GPC", "IN OPEN"},
      618,
-     "SSMEL_R2_SWITCHES",
+     &wiring::kSSMER2Switches[1],
      6,
      7,
      {0.091011f, 0.277f, 0.159388f, 0.307f},
@@ -482,7 +484,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"OUT OPEN", "GPC", "IN OPEN"},
      619,
-     "SSMEC_R2_SWITCHES",
+     &wiring::kSSMER2Switches[0],
      6,
      7,
      {0.171f, 0.277f, 0.239f, 0.307f},
@@ -492,7 +494,7 @@ const ControlSpec kControls[] = {
      Kind::SWITCH3,
      {"OUT OPEN", "GPC", "IN OPEN"},
      620,
-     "SSMER_R2_SWITCHES",
+     &wiring::kSSMER2Switches[2],
      6,
      7,
      {0.251f, 0.277f, 0.319f, 0.307f},
@@ -511,14 +513,14 @@ const ControlSpec kControls[] = {
 };
 
 const TalkbackSpec kTalkbacks[] = {
-    {"APU1 Ready to Start", 1, "R2_To_APU1", {5, 0}, {8, 0}, 401, 451, 706},
-    {"APU2 Ready to Start", 1, "R2_To_APU2", {5, 0}, {8, 0}, 402, 525, 706},
-    {"APU3 Ready to Start", 1, "R2_To_APU3", {5, 0}, {8, 0}, 403, 598, 706},
-    {"ET Umb Left Door Tb", 2, "ETUmbDoor microswitches", {0, 1}, {3, 4}, 405, 379, 1723},
-    {"ET Umb Right Door Tb", 2, "ETUmbDoor microswitches", {4, 5}, {3, 4}, 407, 574, 1723},
-    {"ET Umb Door CL Latch Tb", 1, "ETUmbDoor microswitches", {8, 0}, {1, 0}, 404, 253, 1723},
-    {"ET Umb Left Door Latch Tb", 2, "ETUmbDoor microswitches", {2, 3}, {2, 10}, 406, 480, 1723},
-    {"ET Umb Right Door Latch Tb", 2, "ETUmbDoor microswitches", {6, 7}, {2, 10}, 408, 672, 1726},
+    {"APU1 Ready to Start", 1, &wiring::kR2ToAPU[0], {5, 0}, {8, 0}, 401, 451, 706},
+    {"APU2 Ready to Start", 1, &wiring::kR2ToAPU[1], {5, 0}, {8, 0}, 402, 525, 706},
+    {"APU3 Ready to Start", 1, &wiring::kR2ToAPU[2], {5, 0}, {8, 0}, 403, 598, 706},
+    {"ET Umb Left Door Tb", 2, &wiring::kETUmbDoorMicroswitches, {0, 1}, {3, 4}, 405, 379, 1723},
+    {"ET Umb Right Door Tb", 2, &wiring::kETUmbDoorMicroswitches, {4, 5}, {3, 4}, 407, 574, 1723},
+    {"ET Umb Door CL Latch Tb", 1, &wiring::kETUmbDoorMicroswitches, {8, 0}, {1, 0}, 404, 253, 1723},
+    {"ET Umb Left Door Latch Tb", 2, &wiring::kETUmbDoorMicroswitches, {2, 3}, {2, 10}, 406, 480, 1723},
+    {"ET Umb Right Door Latch Tb", 2, &wiring::kETUmbDoorMicroswitches, {6, 7}, {2, 10}, 408, 672, 1726},
 };
 
 //! Component order: runs of switches and talkbacks, each (is talkback, count).
@@ -532,19 +534,15 @@ constexpr std::size_t kControlCount = sizeof kControls / sizeof kControls[0];
 constexpr std::size_t kTalkbackCount = sizeof kTalkbacks / sizeof kTalkbacks[0];
 static_assert(kControlCount == 46 && kTalkbackCount == 8);
 
-//! Bundles in the order Realize creates or finds them, with the line count it asks for.
-struct BundleSpec {
-    const char* name;
-    unsigned short lines;
-};
-constexpr BundleSpec kBundles[] = {
-    {"R2_To_APU1", 16},         {"WSB1", 16},
-    {"R2_To_APU2", 16},         {"WSB2", 16},
-    {"R2_To_APU3", 16},         {"WSB3", 16},
-    {"ETUmbDoors", 16},         {"ETUmbDoor microswitches", 16},
-    {"SSMEC_R2_SWITCHES", 8},   {"SSMEL_R2_SWITCHES", 8},
-    {"SSMER_R2_SWITCHES", 8},   {"PNEU_R2_SWITCHES", 4},
-    {"MPSDUMP_R2_SWITCHES", 4},
+//! Bundles in the order Realize creates or finds them.
+const discsignals::BundleSpec* const kBundles[] = {
+    &wiring::kR2ToAPU[0],        &wiring::kWSB[0],
+    &wiring::kR2ToAPU[1],        &wiring::kWSB[1],
+    &wiring::kR2ToAPU[2],        &wiring::kWSB[2],
+    &wiring::kETUmbDoors,        &wiring::kETUmbDoorMicroswitches,
+    &wiring::kSSMER2Switches[0], &wiring::kSSMER2Switches[1],
+    &wiring::kSSMER2Switches[2], &wiring::kPneuR2Switches,
+    &wiring::kMPSDumpR2Switches,
 };
 
 // [m] corners of the switch area relative to the orbiter offset: upper left, upper right, lower
@@ -605,44 +603,45 @@ PanelR2::PanelR2(Atlantis* vessel) : AtlantisPanel(vessel, "R2") {
         for (std::size_t k = 0; k < run.count; ++k) {
             if (run.talkbacks) {
                 const TalkbackSpec& spec = kTalkbacks[nextTalkback++];
-                auto* tb = new StandardTalkback(vessel, spec.name, spec.inputs);
+                auto tb = std::make_unique<StandardTalkback>(vessel, spec.name, spec.inputs);
                 tb->SetDimensions(kTalkbackWidth, kTalkbackHeight);
-                AddComponent(tb);
-                talkbacks_.push_back(tb);
+                talkbacks_.push_back(AddComponent(std::move(tb)));
                 continue;
             }
             const ControlSpec& spec = kControls[nextControl++];
             Control c;
+            std::unique_ptr<BasicSwitch> owned;
             switch (spec.kind) {
                 case Kind::SWITCH2: {
-                    auto* sw = new StdSwitch2(vessel, spec.name);
-                    c.toggle = sw;
-                    c.control = sw;
+                    auto sw = std::make_unique<StdSwitch2>(vessel, spec.name);
+                    c.toggle = sw.get();
+                    owned = std::move(sw);
                     break;
                 }
                 case Kind::SWITCH3: {
-                    auto* sw = new StdSwitch3(vessel, spec.name);
-                    c.toggle = sw;
-                    c.control = sw;
+                    auto sw = std::make_unique<StdSwitch3>(vessel, spec.name);
+                    c.toggle = sw.get();
+                    owned = std::move(sw);
                     break;
                 }
                 case Kind::LEVER2: {
-                    auto* lever = new LockableLever2(vessel, spec.name);
-                    c.lever = lever;
-                    c.control = lever;
+                    auto lever = std::make_unique<LockableLever2>(vessel, spec.name);
+                    c.lever = lever.get();
+                    owned = std::move(lever);
                     break;
                 }
                 case Kind::RUN_LEVER: {
-                    auto* lever = new RunLever(vessel, spec.name);
-                    c.lever = lever;
-                    c.control = lever;
+                    auto lever = std::make_unique<RunLever>(vessel, spec.name);
+                    c.lever = lever.get();
+                    owned = std::move(lever);
                     break;
                 }
             }
+            c.control = owned.get();
             for (unsigned short p = 0; p < c.control->CountPositions(); ++p)
                 c.control->SetLabel(p, spec.labels[p]);
             c.control->SetMeshGroup(spec.meshGroup);
-            AddComponent(c.control);
+            AddComponent(std::move(owned));
             controls_.push_back(c);
         }
     }
@@ -697,13 +696,8 @@ void PanelR2::DefineVC() {
 
 void PanelR2::Realize() {
     discsignals::DiscreteBundleManager* bm = GetVessel()->GetBundleManager();
-    auto bundle = [bm](const char* name) -> discsignals::DiscreteBundle* {
-        for (const BundleSpec& b : kBundles) {
-            if (std::strcmp(b.name, name) == 0) return bm->CreateBundle(b.name, b.lines);
-        }
-        return nullptr;
-    };
-    for (const BundleSpec& b : kBundles) bm->CreateBundle(b.name, b.lines);
+    auto bundle = [bm](const discsignals::BundleSpec* spec) { return bm->CreateBundle(*spec); };
+    for (const discsignals::BundleSpec* b : kBundles) bm->CreateBundle(*b);
 
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const ControlSpec& spec = kControls[i];
@@ -713,7 +707,8 @@ void PanelR2::Realize() {
         if (spec.line2 >= 0) controls_[i].ConnectPort(2, b, static_cast<unsigned short>(spec.line2));
     }
     for (int n = 0; n < APU_UNITS; ++n)
-        hydPressure_[static_cast<std::size_t>(n)].Connect(bundle(kBundles[2 * n].name), 4);
+        hydPressure_[static_cast<std::size_t>(n)].Connect(
+            bundle(&wiring::kR2ToAPU[static_cast<std::size_t>(n)]), APU::LINE_HYD_PRESS);
     for (std::size_t i = 0; i < kTalkbackCount; ++i) {
         const TalkbackSpec& spec = kTalkbacks[i];
         discsignals::DiscreteBundle* b = bundle(spec.bundle);

@@ -80,19 +80,17 @@ bool ACBus::ConnectToSource(IACElement* source) {
 
 ACBusSystem::ACBusSystem(AtlantisSubsystemDirector* director) : AtlantisSubsystem(director, "ACBusSystem") {}
 
-ACBusSystem::~ACBusSystem() {
-    for (ACBus* bus : buses_) delete bus;
-}
+ACBusSystem::~ACBusSystem() = default;
 
 ACBus* ACBusSystem::FindBus(const std::string& name) const {
-    for (ACBus* bus : buses_)
-        if (bus->GetName() == name) return bus;
+    for (const auto& bus : buses_)
+        if (bus->GetName() == name) return bus.get();
     return nullptr;
 }
 
 ACBus* ACBusSystem::CreateBus(const std::string& name) {
-    buses_.push_back(new ACBus(name));
-    return buses_.back();
+    buses_.push_back(std::make_unique<ACBus>(name));
+    return buses_.back().get();
 }
 
 ACBus* ACBusSystem::GetBus(const std::string& name) {
@@ -101,7 +99,7 @@ ACBus* ACBusSystem::GetBus(const std::string& name) {
 }
 
 void ACBusSystem::OnPropagate(double simT, double simDT, double) {
-    for (ACBus* bus : buses_) bus->Propagate(simT, simDT);
+    for (const auto& bus : buses_) bus->Propagate(simT, simDT);
 }
 
 // ---- inverter ----

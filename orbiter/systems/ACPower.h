@@ -12,6 +12,7 @@
 #include <subsystems/AtlantisSubsystem.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ class ACBusSystem : public AtlantisSubsystem {
     ACBus* FindBus(const std::string& name) const;
     ACBus* CreateBus(const std::string& name);
 
-    std::vector<ACBus*> buses_;
+    std::vector<std::unique_ptr<ACBus>> buses_;
 };
 
 //! 120 V, 400 Hz on every phase; ends every chain of draws.

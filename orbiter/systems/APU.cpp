@@ -2,7 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
-#include <orvex/scenario_numbers.h>
+#include <orvex/scenario_lines.h>
 #include <orvex/sound.h>
 
 #include <algorithm>
@@ -26,11 +26,6 @@ constexpr double kFuelPressureFloor = 25.0;
 constexpr double kHydPressureFloor = 50.0;
 constexpr double kHydTargetNorm = 3000.0;
 constexpr double kHydTargetLow = 900.0;
-
-//! The rest of a line after a key of the given length, when the line starts with it (any case).
-const char* AfterKey(const char* line, const std::string& key) {
-    return fw::StartsWithNoCase(line, key.c_str()) ? line + key.size() : nullptr;
-}
 
 }  // namespace
 
@@ -65,15 +60,11 @@ double APU::GetSpeed() const {
 }
 
 void APU::Realize() {
-    discsignals::DiscreteBundleManager* bm = GetBundleManager();
-    discsignals::DiscreteBundle* bundle = bm->CreateBundle("R2_To_" + GetIdentifier(), BUNDLE_LINES);
-    run_.Connect(bundle, LINE_RUN);
-    controllerPower_.Connect(bundle, LINE_CONTROLLER_POWER);
-    fuelTankValve_.Connect(bundle, LINE_FUEL_TANK_VALVE);
-    pumpPressNorm_.Connect(bundle, LINE_PUMP_PRESS_NORM);
-    hydPressure_.Connect(bundle, LINE_HYD_PRESS);
-    readyToStart_.Connect(bundle, LINE_READY_TO_START);
-    boilerReady_.Connect(bm->CreateBundle(fw::BoundedFormat(16, "WSB%d", unit_), BUNDLE_LINES), 0);
+    if (unit_ >= 1 && unit_ <= UNITS)
+        discsignals::ConnectPorts(*GetBundleManager(), Ports());
+    else
+        fw::WriteLog(256, "(APU) %s: no unit %d; its lines are not connected.", GetIdentifier().c_str(),
+                     unit_);
 
     if (fuelTank_ != nullptr) {
         fuelMass_kg_.Set(GetVessel()->GetPropellantMass(fuelTank_));
@@ -219,7 +210,7 @@ void APU::OnSaveState(FILEHANDLE scn) const {
 bool APU::OnParseLine(const char* line) {
     if (line == nullptr) return false;
     const char* rest = nullptr;
-    if ((rest = AfterKey(line, Key("_State")))) {
+    if ((rest = orvex::ScenarioKeyValue(line, Key("_State")))) {
         int state = 0;
         if (!orvex::ReadScenarioInt(rest, state, INT_MIN, INT_MAX)) {
             fw::WriteLog(400, "(APU) %s: no state in \"%s\"; ignored.", GetIdentifier().c_str(), line);
@@ -241,7 +232,7 @@ bool APU::OnParseLine(const char* line) {
                                    {"_HydPress", &hydPress_psi_, MAX_PRESSURE_psi},
                                    {"_Speed", &speed_pct_, MAX_SPEED_pct}};
     for (const Quantity& q : quantities) {
-        if (!(rest = AfterKey(line, Key(q.suffix)))) continue;
+        if (!(rest = orvex::ScenarioKeyValue(line, Key(q.suffix)))) continue;
         double value = 0.0;
         if (orvex::ReadScenarioNumber(rest, value, {0.0, q.max}))
             q.value->Set(value);

@@ -1,9 +1,9 @@
 // An auxiliary power unit: burns hydrazine from a propellant resource of its own and drives the
 // hydraulic main pump of its number.
 //
-// Ports, on bundle "R2_To_" + the subsystem name (16 lines): 0 in run command, 1 in controller power,
-// 2 in fuel tank valve open, 3 in main pump pressure NORM (reset: LOW), 4 out hydraulic pressure / 1000
-// [V], 5 out ready to start; on "WSB%d" (the unit number): 0 in boiler ready.
+// Ports (Ports()), on bundle "R2_To_APU" + the unit number (16 lines): 0 in run command, 1 in controller
+// power, 2 in fuel tank valve open, 3 in main pump pressure NORM (reset: LOW), 4 out hydraulic pressure /
+// 1000 [V], 5 out ready to start; on "WSB%d" (the unit number): 0 in boiler ready.
 //
 // Fuel mass, hydraulic pressure, fuel pressure and speed are double-buffered: the pre-step reads the
 // current values and writes the next ones, the propagate step commits them, the post-step drives the
@@ -20,7 +20,10 @@
 #include <orvex/vessel.h>
 #include <subsystems/AtlantisSubsystem.h>
 
+#include <array>
 #include <string>
+
+#include "OrbiterWiring.h"
 
 class APU : public AtlantisSubsystem {
   public:
@@ -33,7 +36,20 @@ class APU : public AtlantisSubsystem {
         LINE_HYD_PRESS = 4,
         LINE_READY_TO_START = 5,
     };
-    static constexpr unsigned short BUNDLE_LINES = 16;
+    static constexpr int UNITS = 3;
+
+    //! The lines it reads and writes (units 1 to UNITS), connected by Realize.
+    std::array<discsignals::PortSpec, 7> Ports() {
+        const auto unit = static_cast<std::size_t>(unit_ >= 1 && unit_ <= UNITS ? unit_ - 1 : 0);
+        const discsignals::BundleSpec r2 = wiring::kR2ToAPU[unit];
+        return {{{r2, LINE_RUN, run_},
+                 {r2, LINE_CONTROLLER_POWER, controllerPower_},
+                 {r2, LINE_FUEL_TANK_VALVE, fuelTankValve_},
+                 {r2, LINE_PUMP_PRESS_NORM, pumpPressNorm_},
+                 {r2, LINE_HYD_PRESS, hydPressure_},
+                 {r2, LINE_READY_TO_START, readyToStart_},
+                 {wiring::kWSB[unit], 0, boilerReady_}}};
+    }
     static constexpr int WAVE_START_UP = 3;
     static constexpr int WAVE_RUNNING = 4;
     static constexpr int WAVE_SHUT_DOWN = 5;

@@ -2,6 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_lines.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,12 @@
 #include <cstring>
 
 #include "Atlantis.h"
+#include "OrbiterWiring.h"
 
 namespace {
 
-constexpr const char* kBundles[AirDataProbeSystem::PROBES] = {"LADP", "RADP"};
+static_assert(wiring::kAirDataProbes[0].lines == AirDataProbeSystem::LINES &&
+              wiring::kAirDataProbes[1].lines == AirDataProbeSystem::LINES);
 constexpr const char* kKeys[AirDataProbeSystem::PROBES] = {"LEFT_AIRDATAPROBE", "RIGHT_AIRDATAPROBE"};
 
 }  // namespace
@@ -23,10 +26,11 @@ AirDataProbeSystem::AirDataProbeSystem(AtlantisSubsystemDirector* director)
 AirDataProbeSystem::~AirDataProbeSystem() = default;
 
 void AirDataProbeSystem::Realize() {
-    discsignals::DiscreteBundleManager* bm = GetBundleManager();
     for (int p = 0; p < PROBES; ++p) {
-        discsignals::DiscreteBundle* bundle = bm->CreateBundle(kBundles[p], LINES);
-        for (unsigned short l = 0; l < LINES; ++l) inputs_[p].lines[l].Connect(bundle, l);
+        for (unsigned short l = 0; l < LINES; ++l)
+            discsignals::ConnectPorts(
+                *GetBundleManager(),
+                {{wiring::kAirDataProbes[static_cast<std::size_t>(p)], l, inputs_[p].lines[l]}});
     }
 }
 
@@ -113,8 +117,9 @@ void AirDataProbeSystem::ReadProbe(Probe p, const char* text) {
 bool AirDataProbeSystem::OnParseLine(const char* line) {
     if (line == nullptr) return false;
     for (int p = 0; p < PROBES; ++p) {
-        if (!fw::StartsWithNoCase(line, kKeys[p])) continue;
-        ReadProbe(static_cast<Probe>(p), line + std::strlen(kKeys[p]));
+        const char* value = orvex::ScenarioKeyValue(line, kKeys[p]);
+        if (!value) continue;
+        ReadProbe(static_cast<Probe>(p), value);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include <discsignals/BoundedText.h>
 #include <orvex/oapi.h>
+#include <orvex/scenario_lines.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,13 +20,9 @@ ETUmbDoorSystem::ETUmbDoorSystem(AtlantisSubsystemDirector* director)
 ETUmbDoorSystem::~ETUmbDoorSystem() = default;
 
 void ETUmbDoorSystem::Realize() {
-    discsignals::DiscreteBundleManager* bm = GetBundleManager();
-    discsignals::DiscreteBundle* commands = bm->CreateBundle("ETUmbDoors", BUNDLE_LINES);
-    discsignals::DiscreteBundle* switches = bm->CreateBundle("ETUmbDoor microswitches", BUNDLE_LINES);
-    for (unsigned short i = 0; i < LINE_COUNT; ++i) {
-        commands_[i].Connect(commands, i);
-        switches_[i].Connect(switches, i);
-    }
+    for (unsigned short i = 0; i < LINE_COUNT; ++i)
+        discsignals::ConnectPorts(*GetBundleManager(), {{wiring::kETUmbDoors, i, commands_[i]},
+                                                        {wiring::kETUmbDoorMicroswitches, i, switches_[i]}});
 }
 
 void ETUmbDoorSystem::StepDoor(Position door, Line close, Line open, Position latch, double d) {
@@ -117,11 +114,11 @@ bool ETUmbDoorSystem::OnParseKeyValue(const char* key, const char* value) {
     if (key == nullptr) return false;
     static constexpr Position kDoors[] = {LEFT_DOOR, RIGHT_DOOR};
     static constexpr Position kLatches[] = {CENTERLINE_LATCH, LEFT_LATCH, RIGHT_LATCH};
-    if (std::strncmp(key, "ET_DOORS", 8) == 0) {
+    if (orvex::ScenarioKeyValue(key, "ET_DOORS")) {
         if (value != nullptr) ReadPositions(value, kDoors, 2);
         return true;
     }
-    if (std::strncmp(key, "ET_DOOR_LATCHES", 14) == 0) {
+    if (orvex::ScenarioKeyValue(key, "ET_DOOR_LATCHES")) {
         if (value != nullptr) ReadPositions(value, kLatches, 3);
         return true;
     }

@@ -1,8 +1,8 @@
 // The two ET umbilical doors in the orbiter's underside, a latch on each door and the centerline
 // latch.
 //
-// Commands in on bundle "ETUmbDoors", end switches out on "ETUmbDoor microswitches" (16 lines each),
-// both on line i for the i-th entry of Line. A fully open door closes only with the centerline latch
+// Commands in on bundle "ETUmbDoors", end switches out on "ETUmbDoor microswitches" (16 lines each,
+// wiring::kETUmbDoors and kETUmbDoorMicroswitches), both on line i for the i-th entry of Line. A fully open door closes only with the centerline latch
 // stowed; a closed door opens only with its own latch released; close wins over open.
 //
 // Positions are double-buffered (pre-step writes next, propagate commits, post-step drives the
@@ -14,6 +14,8 @@
 #include <subsystems/AtlantisSubsystem.h>
 
 #include <array>
+
+#include "OrbiterWiring.h"
 
 class ETUmbDoorSystem : public AtlantisSubsystem {
   public:
@@ -33,7 +35,6 @@ class ETUmbDoorSystem : public AtlantisSubsystem {
     //! Positions: doors 0 closed .. 1 open, door latches 0 latched .. 1 released, centerline latch
     //! 0 deployed .. 1 stowed.
     enum Position : int { LEFT_DOOR = 0, RIGHT_DOOR, LEFT_LATCH, RIGHT_LATCH, CENTERLINE_LATCH, POSITIONS };
-    static constexpr unsigned short BUNDLE_LINES = 16;
     //! [1/s] stroke rates: a door takes about 24 s, a latch about 6 s.
     static constexpr double DOOR_RATE = 0.0416667;
     static constexpr double LATCH_RATE = 0.166666667;

@@ -1,5 +1,7 @@
 #include "systems/WSB.h"
 
+#include <discsignals/BoundedText.h>
+
 #include "Atlantis.h"
 
 WSB::WSB(AtlantisSubsystemDirector* director, const std::string& name, std::int16_t unit)
@@ -8,11 +10,11 @@ WSB::WSB(AtlantisSubsystemDirector* director, const std::string& name, std::int1
 WSB::~WSB() = default;
 
 void WSB::Realize() {
-    discsignals::DiscreteBundle* bundle = GetBundleManager()->CreateBundle(GetIdentifier(), BUNDLE_LINES);
-    ready_.Connect(bundle, LINE_READY);
-    powerB_.Connect(bundle, LINE_POWER_B);
-    powerA_.Connect(bundle, LINE_POWER_A);
-    nitrogenSupply_.Connect(bundle, LINE_N2_SUPPLY);
+    if (unit_ >= 1 && unit_ <= UNITS)
+        discsignals::ConnectPorts(*GetBundleManager(), Ports());
+    else
+        fw::WriteLog(256, "(WSB) %s: no unit %d; its lines are not connected.", GetIdentifier().c_str(),
+                     unit_);
 }
 
 void WSB::OnPreStep(double, double, double) {

@@ -2,6 +2,7 @@
 // them, pad ramps, jacking and treads.
 #include <orvex/keys.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CrawlerFixture.h"
@@ -375,6 +376,41 @@ TEST_F(CrawlerDriveTest, TreadsTurnForwardAndBackWithinOneTurn) {
     const double t = CT()->GetTreadPosition();
     Step(5);
     EXPECT_EQ(CT()->GetTreadPosition(), t);
+}
+
+// The crawler hands the host a touchdown height or an animation state only when it differs from the
+// one it handed over last. Along a drive up a ramp while jacking, beside a pad that is not the one
+// climbed, the host must still hold exactly what the crawler's own state gives.
+TEST_F(CrawlerDriveTest, HostKeepsTheCrawlersTouchdownAndPosesWhileOnlyChangesArePassedOn) {
+    Start(0.01, true);
+    Crawler* ct = Load(Scenario("  TGT_VELOCITY 0.89408\n  JACK_HEIGHT 0.4\n  TARGET_JACK_INDEX 1\n", 0, 0, 0,
+                                StandIn("FAR", "Orvex_Pad", 3000, 0) + StandIn("PAD", "Orvex_Pad", 0, 480)));
+    Drive(crawler::kDriveForward);
+    const auto& anims = Cockpit()->animations;
+    const double unit = 20.0 * RAD;
+    bool climbed = false, jacked = false;
+    for (int i = 0; i < 100 * 300; ++i) {
+        Step();
+        if (i % 50 != 0) continue;
+        const double jack = ct->GetJackHeight(), a = ct->GetRampHeight(0), b = ct->GetRampHeight(1);
+        climbed = climbed || a > 1.0;
+        jacked = jacked || jack > 0.5;
+        VECTOR3 t0, t1, t2;
+        ct->GetTouchdownPoints(t0, t1, t2);
+        ASSERT_EQ(t0.y, jack + a) << "frame " << i;
+        ASSERT_EQ(t2.y, jack + a) << "frame " << i;
+        // Heading north: trucks 0 and 1 lead up the ramp.
+        for (int k = 0; k < 4; ++k) {
+            const bool lead = k < 2;
+            const double angle = 0.5 + (lead ? ct->GetTruckAngle(0) : ct->GetTruckAngle(1)) / unit;
+            const double pose = std::min(lead ? jack : jack + a - b, 1.8) / 1.8;
+            ASSERT_EQ(anims.get(ct->GetTruckAngleAnim(k)), angle) << "truck " << k << ", frame " << i;
+            ASSERT_EQ(anims.get(ct->GetJackAnim(k)), pose) << "truck " << k << ", frame " << i;
+        }
+        ASSERT_EQ(anims.get(ct->GetTreadAnim()), ct->GetTreadPosition()) << "frame " << i;
+    }
+    EXPECT_TRUE(climbed);
+    EXPECT_TRUE(jacked);
 }
 
 }  // namespace

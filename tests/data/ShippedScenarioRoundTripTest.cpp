@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedScenarios.h"
 #include "core/files.h"
 #include "testing/test_host.h"
 
@@ -114,10 +115,7 @@ TEST_P(ShippedScenarioRoundTrip, SavedAtTimeZeroAndAfterRunningLoadsAndSavesTheS
 }
 
 std::string CaseName(const ::testing::TestParamInfo<ShippedScenario>& info) {
-    std::string name = fs::path(info.param.file).stem().string();
-    std::replace_if(
-        name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
-    return name;
+    return orvex::testing::ScenarioTestName(info.param.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedScenarioRoundTrip, ::testing::ValuesIn(kShipped), CaseName);
@@ -125,10 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedScenarioRoundTrip, ::testing::ValuesIn(
 TEST(ShippedScenarios, EveryShippedScenarioIsInTheRoundTripTable) {
     std::set<std::string> listed;
     for (const ShippedScenario& c : kShipped) listed.insert(c.file);
-    std::set<std::string> shipped;
-    for (const auto& entry : fs::directory_iterator(ScenarioDir()))
-        if (entry.path().extension() == ".scn") shipped.insert(entry.path().filename().string());
-    EXPECT_EQ(shipped, listed);
+    EXPECT_EQ(orvex::testing::ShippedScenarioFiles(), listed);
 }
 
 }  // namespace

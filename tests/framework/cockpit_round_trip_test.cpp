@@ -59,40 +59,40 @@ struct Textures {
 };
 
 void BuildPanel(V& v, Controls& c, const Textures& textures) {
-    auto* panel = new TestPanel(&v, "A6");
+    auto* panel = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "A6"));
     panel->mouseAreas = {kArea};
     panel->redrawAreas = {
         {kFlagArea, textures.flag}, {kSplitFlagArea, textures.splitFlag}, {kLampArea, textures.lamp}};
 
     c.switchTwo =
-        static_cast<vc::StdSwitch2T<V>*>(panel->AddComponent(new vc::StdSwitch2T<V>(&v, "Switch Two")));
+        static_cast<vc::StdSwitch2T<V>*>(panel->AddComponent(std::make_unique<vc::StdSwitch2T<V>>(&v, "Switch Two")));
     c.switchTwo->SetLabel(0, "OFF");
     c.switchTwo->SetLabel(1, "ON");
     c.threeWay =
-        static_cast<vc::StdSwitch3T<V>*>(panel->AddComponent(new vc::StdSwitch3T<V>(&v, "Three Way")));
+        static_cast<vc::StdSwitch3T<V>*>(panel->AddComponent(std::make_unique<vc::StdSwitch3T<V>>(&v, "Three Way")));
     c.leverTwo = static_cast<vc::LockableLever2T<V>*>(
-        panel->AddComponent(new vc::LockableLever2T<V>(&v, "Lever Two")));
+        panel->AddComponent(std::make_unique<vc::LockableLever2T<V>>(&v, "Lever Two")));
     c.leverThree = static_cast<vc::LockableLever3T<V>*>(
-        panel->AddComponent(new vc::LockableLever3T<V>(&v, "Lever Three")));
+        panel->AddComponent(std::make_unique<vc::LockableLever3T<V>>(&v, "Lever Three")));
     c.cover = static_cast<vc::StandardSwitchCoverT<V>*>(
-        panel->AddComponent(new vc::StandardSwitchCoverT<V>(&v, "Guard Cover")));
+        panel->AddComponent(std::make_unique<vc::StandardSwitchCoverT<V>>(&v, "Guard Cover")));
     c.rotary = static_cast<vc::RotaryDemuxSwitchT<V>*>(
-        panel->AddComponent(new vc::RotaryDemuxSwitchT<V>(&v, "Mode Select", 4)));
+        panel->AddComponent(std::make_unique<vc::RotaryDemuxSwitchT<V>>(&v, "Mode Select", 4)));
     for (unsigned short i = 0; i < 4; ++i) c.rotary->SetLabel(i, std::string(1, static_cast<char>('A' + i)));
-    c.push = static_cast<vc::PushButtonT<V>*>(panel->AddComponent(new vc::PushButtonT<V>(&v, "Push")));
+    c.push = static_cast<vc::PushButtonT<V>*>(panel->AddComponent(std::make_unique<vc::PushButtonT<V>>(&v, "Push")));
     c.latch = static_cast<vc::PushButtonIndicatorT<V>*>(
-        panel->AddComponent(new vc::PushButtonIndicatorT<V>(&v, "Latch Light", true)));
+        panel->AddComponent(std::make_unique<vc::PushButtonIndicatorT<V>>(&v, "Latch Light", true)));
     c.latch->AllowReset(true);
     c.momentary =
-        static_cast<vc::StdSwitch3T<V>*>(panel->AddComponent(new vc::StdSwitch3T<V>(&v, "Momentary")));
+        static_cast<vc::StdSwitch3T<V>*>(panel->AddComponent(std::make_unique<vc::StdSwitch3T<V>>(&v, "Momentary")));
     c.momentary->SetSpringLoadedToCenter(true);
     c.flag = static_cast<vc::StandardTalkbackT<V>*>(
-        panel->AddComponent(new vc::StandardTalkbackT<V>(&v, "Flag", 2)));
+        panel->AddComponent(std::make_unique<vc::StandardTalkbackT<V>>(&v, "Flag", 2)));
     c.flag->SetDimensions(32, 18);
     c.splitFlag = static_cast<vc::Std2SegTalkbackT<V>*>(
-        panel->AddComponent(new vc::Std2SegTalkbackT<V>(&v, "Split Flag", 1)));
+        panel->AddComponent(std::make_unique<vc::Std2SegTalkbackT<V>>(&v, "Split Flag", 1)));
     c.splitFlag->SetDimensions(50, 31);
-    c.lamp = static_cast<vc::StandardLightT<V>*>(panel->AddComponent(new vc::StandardLightT<V>(&v, "Lamp")));
+    c.lamp = static_cast<vc::StandardLightT<V>*>(panel->AddComponent(std::make_unique<vc::StandardLightT<V>>(&v, "Lamp")));
     c.lamp->SetSourceImage(vc::GetTalkbackSurface());
     c.lamp->SetSourceCoords(true, 40, 0);
     c.lamp->SetSourceCoords(false, 0, 40);
@@ -153,7 +153,6 @@ void BuildPanel(V& v, Controls& c, const Textures& textures) {
         c.splitFlag->SetInput(0, b, 4, 2);
         c.lamp->ConnectLight(0, b, 11);  // shows the latching indicator's line
     };
-    v.panels().AddPanel(panel);
 }
 
 class CockpitPanel : public ::testing::Test {
@@ -425,19 +424,17 @@ class PanelBlocks : public ::testing::Test {
     PanelBlocks() {
         fwtest::Prepare(t_);
         FrameworkTestVessel::SetSetup([this](V& v) {
-            auto* a6 = new TestPanel(&v, "A6");
-            a_ = static_cast<ProbeComponent*>(a6->AddComponent(new ProbeComponent("Name With Blanks")));
-            b_ = static_cast<ProbeComponent*>(a6->AddComponent(new ProbeComponent("OBJ")));
+            auto* a6 = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "A6"));
+            a_ = static_cast<ProbeComponent*>(a6->AddComponent(std::make_unique<ProbeComponent>("Name With Blanks")));
+            b_ = static_cast<ProbeComponent*>(a6->AddComponent(std::make_unique<ProbeComponent>("OBJ")));
             b_->objectBlock = true;
-            v.panels().AddPanel(a6);
-            auto* twin = new TestPanel(&v, "A6");  // a second panel of the same name gets nothing
+            // A second panel of the same name gets nothing.
+            auto* twin = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "A6"));
             twinComponent_ =
-                static_cast<ProbeComponent*>(twin->AddComponent(new ProbeComponent("Name With Blanks")));
-            v.panels().AddPanel(twin);
-            auto* f2 = new TestPanel(&v, "F2");
-            f2_ = static_cast<ProbeComponent*>(f2->AddComponent(new ProbeComponent("X")));
-            v.panels().AddPanel(f2);
-            v.panels().AddPanel(new TestPanel(&v, "EMPTY"));
+                static_cast<ProbeComponent*>(twin->AddComponent(std::make_unique<ProbeComponent>("Name With Blanks")));
+            auto* f2 = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "F2"));
+            f2_ = static_cast<ProbeComponent*>(f2->AddComponent(std::make_unique<ProbeComponent>("X")));
+            v.panels().AddPanel(std::make_unique<TestPanel>(&v, "EMPTY"));
         });
     }
     ~PanelBlocks() override { FrameworkTestVessel::SetSetup({}); }

@@ -8,11 +8,15 @@
 
 #include "testing/test_host.h"
 
+using discsignals::BundleSpec;
 using discsignals::DiscDemultiplex16;
 using discsignals::DiscInPort;
 using discsignals::DiscOutPort;
 using discsignals::DiscreteBundle;
 using discsignals::DiscreteBundleManager;
+using discsignals::PortDirection;
+using discsignals::PortDirectionName;
+using discsignals::WiringAudit;
 
 namespace {
 
@@ -58,14 +62,20 @@ TEST_F(DiscreteSignals, LinesOutsideTheBundleReadZeroAndIgnoreWrites) {
     EXPECT_FLOAT_EQ(b->GetVoltage(4), 0.0f);
     EXPECT_FLOAT_EQ(b->GetVoltage(-1), 0.0f);
 
-    // A port beyond the count behaves the same.
+    // A port beyond the count is refused: it stays unconnected and says so.
     DiscOutPort out;
     DiscInPort in;
-    out.Connect(b, 7);
-    in.Connect(b, 7);
+    EXPECT_FALSE(out.Connect(b, 7));
+    EXPECT_FALSE(in.Connect(b, 7));
+    EXPECT_FALSE(out.IsConnected());
+    EXPECT_FALSE(in.IsConnected());
     out.SetLine();
     EXPECT_FLOAT_EQ(in.GetVoltage(), 0.0f);
     EXPECT_FALSE(in.IsSet());
+    EXPECT_TRUE(host_.logContains(
+        "(DiscretePort::Connect) FOUR has 4 lines, no line 7 for an output; not connected"));
+    EXPECT_TRUE(
+        host_.logContains("(DiscretePort::Connect) FOUR has 4 lines, no line 7 for an input; not connected"));
 }
 
 TEST_F(DiscreteSignals, TooManyLinesAreCutToSixteen) {
@@ -107,9 +117,10 @@ TEST_F(DiscreteSignals, UnconnectedPortsReadZeroAndDropWrites) {
     out.SetLine();
     out.SetVoltage(3.0f);
     out.ResetLine();
-    // Connecting to a null bundle (a failed CreateBundle) leaves a port unconnected.
-    EXPECT_TRUE(in.Connect(nullptr, 0));
+    // Connecting to a null bundle (a failed CreateBundle) leaves a port unconnected, and says so.
+    EXPECT_FALSE(in.Connect(nullptr, 0));
     EXPECT_FALSE(in.IsConnected());
+    EXPECT_TRUE(host_.logContains("(DiscretePort::Connect) no bundle for an input on line 0; not connected"));
 }
 
 TEST_F(DiscreteSignals, AWriteIsSeenAtOnceAndTheLaterWriterWins) {
@@ -188,4 +199,148 @@ TEST_F(DiscreteSignals, LongNamesAreCutInLogLinesNotOverrun) {
             EXPECT_EQ(line.size(), 399u);
         }
     }
+}
+
+TEST_F(DiscreteSignals, ASecondCreationWithAnotherCountIsLoggedOnceAndAudited) {
+    DiscreteBundle* first = manager_.CreateBundle("LOMS", 5);
+    for (unsigned short asked : {5, 16, 16, 3, 5}) {
+        EXPECT_EQ(manager_.CreateBundle("LOMS", asked), first) << asked;
+        EXPECT_EQ(first->CountLines(), 5) << asked;
+    }
+    EXPECT_EQ(host_.logCount(
+                  "(DiscreteBundleManager::CreateBundle) LOMS exists with 5 lines, asked for 16; keeping 5"),
+              1);
+    EXPECT_EQ(host_.logCount(
+                  "(DiscreteBundleManager::CreateBundle) LOMS exists with 5 lines, asked for 3; keeping 5"),
+              1);
+    // 20 is cut to 16 before it is compared, so on a 16-line bundle it is no conflict.
+    manager_.CreateBundle("BIG", 16);
+    manager_.CreateBundle("BIG", 20);
+    const WiringAudit audit = manager_.Audit();
+    ASSERT_EQ(audit.conflicts.size(), 2u);
+    EXPECT_EQ(audit.conflicts[0].bundle, "LOMS");
+    EXPECT_EQ(audit.conflicts[0].existing, 5);
+    EXPECT_EQ(audit.conflicts[0].asked, 16);
+    EXPECT_EQ(audit.conflicts[1].asked, 3);
+    EXPECT_FALSE(audit.IsSound());
+}
+
+TEST_F(DiscreteSignals, AuditCatchesAConflictingCountAndAPortBeyondTheCount) {
+    DiscreteBundle* b = manager_.CreateBundle("SWITCHES", 4);
+    DiscOutPort inRange, beyond;
+    DiscInPort reader;
+    inRange.Connect(b, 3);
+    reader.Connect(b, 3);
+    beyond.Connect(b, 6);
+    EXPECT_TRUE(manager_.Audit().conflicts.empty());
+    ASSERT_EQ(manager_.Audit().beyondCount.size(), 1u);
+    manager_.CreateBundle("SWITCHES", 8);
+
+    const WiringAudit audit = manager_.Audit();
+    EXPECT_FALSE(audit.IsSound());
+    ASSERT_EQ(audit.conflicts.size(), 1u);
+    ASSERT_EQ(audit.beyondCount.size(), 1u);
+    EXPECT_EQ(audit.beyondCount[0].bundle, "SWITCHES");
+    EXPECT_EQ(audit.beyondCount[0].line, 6);
+    EXPECT_EQ(audit.beyondCount[0].lines, 4);
+    EXPECT_EQ(audit.beyondCount[0].direction, PortDirection::kWrite);
+    EXPECT_EQ(audit.bundles, 1);
+    EXPECT_EQ(audit.ports, 2);
+    EXPECT_TRUE(audit.oneSided.empty());
+    const std::string expected =
+        "wiring: 1 bundles, 2 connected ports, 1 count conflicts, 1 ports beyond a count, 0 one-sided lines\n"
+        "count conflict: SWITCHES has 4 lines, asked for 8\n"
+        "beyond count: SWITCHES line 6 (4 lines), output\n";
+    EXPECT_EQ(audit.Text(), expected);
+}
+
+TEST_F(DiscreteSignals, AuditNamesLinesOnlyOneSideUses) {
+    struct Case {
+        int writers, readers;
+        bool oneSided;
+        PortDirection side;
+    };
+    const Case cases[] = {
+        {1, 0, true, PortDirection::kWrite}, {0, 1, true, PortDirection::kRead},
+        {2, 0, true, PortDirection::kWrite}, {1, 1, false, PortDirection::kRead},
+        {0, 0, false, PortDirection::kRead}, {2, 3, false, PortDirection::kRead},
+    };
+    for (const Case& c : cases) {
+        DiscreteBundleManager m;
+        DiscreteBundle* b = m.CreateBundle("L", 2);
+        std::vector<DiscOutPort> writers(static_cast<std::size_t>(c.writers));
+        std::vector<DiscInPort> readers(static_cast<std::size_t>(c.readers));
+        for (DiscOutPort& w : writers) w.Connect(b, 1);
+        for (DiscInPort& r : readers) r.Connect(b, 1);
+        const WiringAudit audit = m.Audit();
+        EXPECT_TRUE(audit.IsSound());
+        EXPECT_EQ(audit.ports, c.writers + c.readers);
+        ASSERT_EQ(audit.oneSided.size(), c.oneSided ? 1u : 0u) << c.writers << " " << c.readers;
+        if (c.oneSided) {
+            EXPECT_EQ(audit.oneSided[0].line, 1);
+            EXPECT_STREQ(PortDirectionName(audit.oneSided[0].side), PortDirectionName(c.side))
+                << c.writers << " " << c.readers;
+        }
+    }
+}
+
+TEST_F(DiscreteSignals, APortLeavesItsLineWhenReconnectedCopiedOrDestroyed) {
+    DiscreteBundle* b = manager_.CreateBundle("P", 16);
+    DiscInPort kept;
+    kept.Connect(b, 2);
+    {
+        DiscInPort gone;
+        gone.Connect(b, 2);
+        EXPECT_EQ(b->CountPorts(2, PortDirection::kRead), 2);
+    }
+    EXPECT_EQ(b->CountPorts(2, PortDirection::kRead), 1);
+    // A copy is on its original's line; in a growing vector the moved copies stay counted once.
+    std::vector<DiscInPort> copies;
+    for (int i = 0; i < 5; ++i) copies.push_back(kept);
+    EXPECT_EQ(b->CountPorts(2, PortDirection::kRead), 6);
+    b->SetVoltage(2, 5.0f);
+    EXPECT_TRUE(copies.back().IsSet());
+    copies.clear();
+    kept.Connect(b, 3);
+    EXPECT_EQ(b->CountPorts(2, PortDirection::kRead), 0);
+    EXPECT_EQ(b->CountPorts(3, PortDirection::kRead), 1);
+    EXPECT_EQ(b->CountPorts(3, PortDirection::kWrite), 0);
+}
+
+TEST_F(DiscreteSignals, APortThatOutlivesItsBundleReadsZeroInsteadOfFreedLines) {
+    DiscInPort in;
+    DiscOutPort out;
+    {
+        DiscreteBundleManager m;
+        DiscreteBundle* b = m.CreateBundle("SHORT_LIVED", 16);
+        in.Connect(b, 0);
+        out.Connect(b, 0);
+        out.SetLine();
+        EXPECT_TRUE(in.IsSet());
+    }
+    EXPECT_FALSE(in.IsConnected());
+    EXPECT_FALSE(out.IsConnected());
+    out.SetLine();
+    EXPECT_FALSE(in.IsSet());
+    EXPECT_FLOAT_EQ(in.GetVoltage(), 0.0f);
+}
+
+TEST_F(DiscreteSignals, ConnectPortsMakesEachCataloguedBundleWithItsCountAndConnectsEveryPort) {
+    constexpr BundleSpec kA{"CAT_A", 3}, kB{"CAT_B", 2};
+    DiscOutPort command;
+    DiscInPort commandIn, indication;
+    EXPECT_TRUE(
+        discsignals::ConnectPorts(manager_, {{kA, 2, command}, {kA, 2, commandIn}, {kB, 1, indication}}));
+    ASSERT_NE(manager_.FindBundle("CAT_A"), nullptr);
+    EXPECT_EQ(manager_.FindBundle("CAT_A")->CountLines(), 3);
+    EXPECT_EQ(manager_.FindBundle("CAT_B")->CountLines(), 2);
+    command.SetLine();
+    EXPECT_TRUE(commandIn.IsSet());
+    EXPECT_TRUE(indication.IsConnected());
+    // One port beyond its count: the others are connected, the call says not all were.
+    DiscInPort late, beyond;
+    EXPECT_FALSE(discsignals::ConnectPorts(manager_, {{kB, 2, beyond}, {kB, 0, late}}));
+    EXPECT_FALSE(beyond.IsConnected());
+    EXPECT_TRUE(late.IsConnected());
+    EXPECT_FALSE(manager_.Audit().IsSound());
 }

@@ -53,11 +53,11 @@ TEST(VCComponent, RectangleOfNoSizeOrNeverSetHoldsNothing) {
 TEST(VCComponent, QualifiedIdentifierNamesThePanelAndBelongsToTheComponent) {
     TestHost host;
     PlainPanel panel("A6");
-    auto* s = new ProbeComponent("S");
+    auto owned = std::make_unique<ProbeComponent>("S");
     ProbeComponent loose("Loose");
-    EXPECT_EQ(s->GetQualifiedIdentifier(), "S");
-    panel.AddComponent(s);
-    auto* t = panel.AddComponent(new ProbeComponent("T"));
+    EXPECT_EQ(owned->GetQualifiedIdentifier(), "S");
+    auto* s = panel.AddComponent(std::move(owned));
+    auto* t = panel.AddComponent(std::make_unique<ProbeComponent>("T"));
     EXPECT_EQ(s->GetPanel(), &panel);
     const std::string& first = s->GetQualifiedIdentifier();
     const std::string& second = t->GetQualifiedIdentifier();
@@ -84,8 +84,8 @@ TEST(BasicPanel, MouseEventsGoToTheFirstComponentThatTakesThem) {
     TestHost host;
     std::vector<std::string> calls;
     PlainPanel panel("F2");
-    auto* first = panel.AddComponent(new ProbeComponent("First", &calls));
-    auto* second = panel.AddComponent(new ProbeComponent("Second", &calls));
+    auto* first = panel.AddComponent(std::make_unique<ProbeComponent>("First", &calls));
+    auto* second = panel.AddComponent(std::make_unique<ProbeComponent>("Second", &calls));
     first->SetMouseRegion(0.0f, 0.0f, 0.5f, 0.5f);
     second->SetMouseRegion(0.25f, 0.25f, 0.75f, 0.75f);
     panel.AddMouseEventArea(7);
@@ -110,7 +110,7 @@ TEST(BasicPanel, MouseEventsGoToTheFirstComponentThatTakesThem) {
 TEST(BasicPanel, CoordinateDisplayEchoesEveryEventOnTheDebugLine) {
     TestHost host;
     PlainPanel panel("O6");
-    panel.AddComponent(new ProbeComponent("Knob"))->SetMouseRegion(0.1f, 0.1f, 0.2f, 0.2f);
+    panel.AddComponent(std::make_unique<ProbeComponent>("Knob"))->SetMouseRegion(0.1f, 0.1f, 0.2f, 0.2f);
     panel.AddMouseEventArea(350);
     panel.ToggleCoordinateDisplayMode();
     EXPECT_TRUE(panel.OnVCMouseEvent(350, 1, _V(0.15, 0.15, 0.5)));
@@ -119,11 +119,9 @@ TEST(BasicPanel, CoordinateDisplayEchoesEveryEventOnTheDebugLine) {
     EXPECT_STREQ(oapiDebugString(), "PANEL O6 MOUSEEVENT (4, 0.500000, 0.600000, 0.000000)");
 
     vc::PanelGroup<FrameworkTestVessel> group;
-    auto* a = new PlainPanel("A");
-    auto* b = new PlainPanel("B");
+    auto* a = group.AddPanel(std::make_unique<PlainPanel>("A"));
+    auto* b = group.AddPanel(std::make_unique<PlainPanel>("B"));
     b->ToggleCoordinateDisplayMode();
-    group.AddPanel(a);
-    group.AddPanel(b);
     EXPECT_TRUE(group.ToggleCoordinateDisplayMode());
     EXPECT_TRUE(a->CoordinateDisplayMode());
     EXPECT_FALSE(b->CoordinateDisplayMode());
@@ -135,9 +133,9 @@ TEST(BasicPanel, CoordinateDisplayEchoesEveryEventOnTheDebugLine) {
 TEST(BasicPanel, RedrawGoesToEveryHolderOfTheArea) {
     std::vector<std::string> calls;
     PlainPanel panel("R2");
-    auto* a = static_cast<ProbeComponent*>(panel.AddComponent(new ProbeComponent("A", &calls)));
-    auto* b = static_cast<ProbeComponent*>(panel.AddComponent(new ProbeComponent("B", &calls)));
-    panel.AddComponent(new ProbeComponent("C", &calls));
+    auto* a = static_cast<ProbeComponent*>(panel.AddComponent(std::make_unique<ProbeComponent>("A", &calls)));
+    auto* b = static_cast<ProbeComponent*>(panel.AddComponent(std::make_unique<ProbeComponent>("B", &calls)));
+    panel.AddComponent(std::make_unique<ProbeComponent>("C", &calls));
     a->AddRedrawEventArea(5);
     a->AddRedrawEventArea(5);
     b->AddRedrawEventArea(5);
@@ -157,25 +155,28 @@ TEST(BasicPanel, RedrawGoesToEveryHolderOfTheArea) {
 TEST(BasicPanel, ReplaceComponentTakesTheNewOneAndDeletesTheOld) {
     PlainPanel panel("A8");
     bool oldDestroyed = false, newDestroyed = false, refusedDestroyed = false;
-    auto* old = new ProbeComponent("Old");
-    old->destroyed = &oldDestroyed;
-    panel.AddComponent(old);
-    auto* replacement = new ProbeComponent("New");
+    panel.AddComponent(std::make_unique<ProbeComponent>("Old"))->destroyed = &oldDestroyed;
+    auto replacement = std::make_unique<ProbeComponent>("New");
     replacement->destroyed = &newDestroyed;
+    ProbeComponent* added = replacement.get();
     EXPECT_TRUE(panel.ReplaceComponent(0, replacement));
+    EXPECT_EQ(replacement, nullptr);
     EXPECT_TRUE(oldDestroyed);
-    EXPECT_EQ(panel.FindComponent("New"), replacement);
-    EXPECT_EQ(replacement->GetPanel(), &panel);
+    EXPECT_EQ(panel.FindComponent("New"), added);
+    EXPECT_EQ(added->GetPanel(), &panel);
     EXPECT_FALSE(panel.HasComponent("Old"));
 
-    auto* refused = new ProbeComponent("Refused");
+    auto refused = std::make_unique<ProbeComponent>("Refused");
     refused->destroyed = &refusedDestroyed;
     EXPECT_FALSE(panel.ReplaceComponent(1, refused));  // beyond the list: stays with the caller
+    ASSERT_NE(refused, nullptr);
     EXPECT_FALSE(refusedDestroyed);
     EXPECT_EQ(refused->GetPanel(), nullptr);
-    delete refused;
-    EXPECT_FALSE(panel.ReplaceComponent(0, nullptr));
-    EXPECT_EQ(panel.AddComponent(nullptr), nullptr);
+    refused.reset();
+    EXPECT_TRUE(refusedDestroyed);
+    std::unique_ptr<ProbeComponent> none;
+    EXPECT_FALSE(panel.ReplaceComponent(0, none));
+    EXPECT_EQ(panel.AddComponent(std::unique_ptr<ProbeComponent>()), nullptr);
     EXPECT_EQ(panel.CountComponents(), 1u);
     EXPECT_FALSE(newDestroyed);
 }
@@ -184,7 +185,7 @@ TEST(BasicPanel, BroadcastsFollowTheComponentOrder) {
     TestHost host;
     std::vector<std::string> calls;
     PlainPanel panel("C3");
-    for (const char* name : {"A", "B", "C"}) panel.AddComponent(new ProbeComponent(name, &calls));
+    for (const char* name : {"A", "B", "C"}) panel.AddComponent(std::make_unique<ProbeComponent>(name, &calls));
     panel.Realize();
     panel.OnPreStep(0, 0.02, 0);
     panel.OnPostStep(0, 0.02, 0);
@@ -204,13 +205,13 @@ TEST(PanelGroup, DispatchesToEveryPanelAndDeletesThemLastToFirst) {
     std::vector<std::string> calls;
     {
         vc::PanelGroup<FrameworkTestVessel> group;
-        auto* a = new PlainPanel("A", &calls);
-        auto* b = new PlainPanel("B", &calls);
-        EXPECT_TRUE(group.AddPanel(a));
-        EXPECT_TRUE(group.AddPanel(b));
-        EXPECT_FALSE(group.AddPanel(nullptr));
-        auto* ca = static_cast<ProbeComponent*>(a->AddComponent(new ProbeComponent("X", &calls)));
-        auto* cb = static_cast<ProbeComponent*>(b->AddComponent(new ProbeComponent("Y", &calls)));
+        auto* a = group.AddPanel(std::make_unique<PlainPanel>("A", &calls));
+        auto* b = group.AddPanel(std::make_unique<PlainPanel>("B", &calls));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(group.AddPanel(std::unique_ptr<PlainPanel>()), nullptr);
+        auto* ca = static_cast<ProbeComponent*>(a->AddComponent(std::make_unique<ProbeComponent>("X", &calls)));
+        auto* cb = static_cast<ProbeComponent*>(b->AddComponent(std::make_unique<ProbeComponent>("Y", &calls)));
         ca->SetMouseRegion(0, 0, 1, 1);
         cb->SetMouseRegion(0, 0, 1, 1);
         a->AddMouseEventArea(1);
@@ -250,9 +251,8 @@ TEST(VCComponent, TriggerRedrawAsksForEachAreaOnceInAscendingOrder) {
     fwtest::Prepare(t);
     SurfaceGuard surface(oapiCreateSurface(8, 8));
     FrameworkTestVessel::SetSetup([&](FrameworkTestVessel& v) {
-        auto* panel = new TestPanel(&v, "P");
+        auto* panel = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "P"));
         panel->redrawAreas = {{5, surface.get()}, {3, surface.get()}};
-        v.panels().AddPanel(panel);
     });
     ASSERT_TRUE(t.load(fwtest::Scenario({})));
     FrameworkTestVessel::SetSetup({});

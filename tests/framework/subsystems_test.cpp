@@ -128,8 +128,7 @@ TEST(SubsystemDirector, PostStepSplitsTheFrameIntoSubStepsOfAtMost40ms) {
             std::vector<double> mjds;
         };
         FrameworkTestVessel::Director director(nullptr);
-        auto* s = new SubStepRecorder(&director, "S");
-        director.AddSubsystem(s);
+        auto* s = director.AddSubsystem(std::make_unique<SubStepRecorder>(&director, "S"));
         EXPECT_TRUE(director.PostStep(c.simT, c.simDT, 51544.5));
 
         ASSERT_EQ(s->pre.size(), c.subSteps.size());
@@ -154,8 +153,8 @@ TEST(SubsystemDirector, EveryBroadcastFinishesForAllSubsystemsBeforeTheNextBegin
     TestHost host;
     std::vector<std::string> calls;
     FrameworkTestVessel::Director director(nullptr);
-    director.AddSubsystem(new Recorder(&director, "A", &calls));
-    director.AddSubsystem(new Recorder(&director, "B", &calls));
+    director.AddSubsystem(std::make_unique<Recorder>(&director, "A", &calls));
+    director.AddSubsystem(std::make_unique<Recorder>(&director, "B", &calls));
     director.PostStep(1.0, 0.06, 51544.5);
     const std::vector<std::string> expected = {
         "A OnSubPreStep 1.000000 0.040000",   "B OnSubPreStep 1.000000 0.040000",
@@ -173,11 +172,11 @@ TEST(SubsystemDirector, EveryBroadcastFinishesForAllSubsystemsBeforeTheNextBegin
 TEST(SubsystemDirector, OwnsFindsAndNamesItsSubsystems) {
     TestHost host;
     FrameworkTestVessel::Director director(nullptr);
-    auto* a = new Recorder(&director, "MPS_C", nullptr);
-    auto* b = new Recorder(&director, "MPS_C", nullptr);
-    EXPECT_TRUE(director.AddSubsystem(a));
-    EXPECT_TRUE(director.AddSubsystem(b));
-    EXPECT_FALSE(director.AddSubsystem(nullptr));
+    auto* a = director.AddSubsystem(std::make_unique<Recorder>(&director, "MPS_C", nullptr));
+    auto* b = director.AddSubsystem(std::make_unique<Recorder>(&director, "MPS_C", nullptr));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(director.AddSubsystem(std::unique_ptr<Recorder>()), nullptr);
     EXPECT_EQ(director.FindSubsystem("MPS_C"), a);  // the first of two with one name
     EXPECT_EQ(director.FindSubsystem("mps_c"), nullptr);
     EXPECT_EQ(director.FindSubsystem("MPS_C "), nullptr);
@@ -225,10 +224,10 @@ class SubsystemScenario : public ::testing::Test {
         fwtest::Prepare(t_);
         FrameworkTestVessel::SetSetup([this](FrameworkTestVessel& v) {
             auto& d = v.director();
-            d.AddSubsystem(new Recorder(&d, "MTU", &calls_));
-            d.AddSubsystem(new Recorder(&d, "Named Unit", &calls_, "SECOND"));
-            d.AddSubsystem(new Recorder(&d, "Third", &calls_, "SECOND"));
-            d.AddSubsystem(new WholeLines(&d, "Whole"));
+            d.AddSubsystem(std::make_unique<Recorder>(&d, "MTU", &calls_));
+            d.AddSubsystem(std::make_unique<Recorder>(&d, "Named Unit", &calls_, "SECOND"));
+            d.AddSubsystem(std::make_unique<Recorder>(&d, "Third", &calls_, "SECOND"));
+            d.AddSubsystem(std::make_unique<WholeLines>(&d, "Whole"));
         });
     }
     ~SubsystemScenario() override { FrameworkTestVessel::SetSetup({}); }
@@ -336,8 +335,8 @@ TEST_F(SubsystemScenario, ABlockWithoutItsEndLineTakesTheRestOfTheVesselsLines) 
 TEST_F(SubsystemScenario, TwoSubsystemsOfOneNameBothSaveAndTheFirstReadsBothBlocks) {
     FrameworkTestVessel::SetSetup([this](FrameworkTestVessel& v) {
         auto& d = v.director();
-        d.AddSubsystem(new Recorder(&d, "Twin", &calls_));
-        d.AddSubsystem(new Recorder(&d, "Twin", &calls_));
+        d.AddSubsystem(std::make_unique<Recorder>(&d, "Twin", &calls_));
+        d.AddSubsystem(std::make_unique<Recorder>(&d, "Twin", &calls_));
     });
     ASSERT_TRUE(t_.load(fwtest::Scenario(
         {"@SUBSYSTEM Twin", "A 1", "@ENDSUBSYSTEM", "@SUBSYSTEM Twin", "B 2", "@ENDSUBSYSTEM"})));
@@ -351,8 +350,8 @@ TEST_F(SubsystemScenario, TwoSubsystemsOfOneNameBothSaveAndTheFirstReadsBothBloc
 TEST_F(SubsystemScenario, HostLifecycleDrivesTheDirectorInOrder) {
     FrameworkTestVessel::SetSetup([this](FrameworkTestVessel& v) {
         auto& d = v.director();
-        d.AddSubsystem(new Recorder(&d, "A", &calls_));
-        d.AddSubsystem(new Recorder(&d, "B", &calls_));
+        d.AddSubsystem(std::make_unique<Recorder>(&d, "A", &calls_));
+        d.AddSubsystem(std::make_unique<Recorder>(&d, "B", &calls_));
     });
     ASSERT_TRUE(t_.load(fwtest::Scenario({})));
     t_.step();

@@ -3,8 +3,8 @@
 // its answers (hydraulic pressure, tank load) set by the test.
 #pragma once
 
-#include <LaunchSiteLookup.h>
 #include <gtest/gtest.h>
+#include <interop/Lookup.h>
 #include <orvex/host.h>
 
 #include <cstdio>
@@ -52,7 +52,7 @@ class TestOrbiter : public Atlantis {
         }
         if (!sequencing_) return;
         OBJHANDLE h = oapiGetVesselByName("MLP");
-        IOrvexMLP* platform = h ? launchsite::AsLaunchPlatform(oapiGetVesselInterface(h)) : nullptr;
+        IOrvexMLP* platform = h ? interop::AsLaunchPlatform(oapiGetVesselInterface(h)) : nullptr;
         if (!platform) return;
         const double t = (launchMJD_ - mjd) * 86400.0;
         if (sequencerStep_ == 0 && t <= 31.0) {

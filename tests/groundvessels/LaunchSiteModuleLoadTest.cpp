@@ -1,8 +1,8 @@
 // The pad and launch control modules as the host loads them from the module directory, with the
 // platform and the real orbiter module (no code of theirs linked in): created from a scenario,
 // driven through the countdown, the keys and the dialog, saved, and unloaded cleanly.
-#include <LaunchSiteLookup.h>
 #include <gtest/gtest.h>
+#include <interop/Lookup.h>
 
 #include <cstdio>
 #include <string>
@@ -50,9 +50,9 @@ TEST(LaunchSiteModuleTest, HostLoadsThePadAndTheCenterRunsTheCountdownAndUnloads
         for (const char* m : {"Orvex_Pad", "Orvex_LCC", "Orvex_MLP", "OrvexVessel"})
             EXPECT_NE(t.host().findModule(m), nullptr) << m;
         EXPECT_EQ(t.host().unknownLines(), 0);
-        EXPECT_NE(launchsite::AsLaunchTower(t.vessel("LC39A")), nullptr);
-        EXPECT_NE(launchsite::AsLaunchTower(t.vessel("LC39B")), nullptr);
-        EXPECT_EQ(launchsite::AsLaunchTower(t.vessel("LCC")), nullptr);
+        EXPECT_NE(interop::AsLaunchTower(t.vessel("LC39A")), nullptr);
+        EXPECT_NE(interop::AsLaunchTower(t.vessel("LC39B")), nullptr);
+        EXPECT_EQ(interop::AsLaunchTower(t.vessel("LCC")), nullptr);
         EXPECT_TRUE(t.logContains("Shuttle name: Atlantis"));
 
         // T-450 s: the center retracts the pad's access arm.
@@ -150,9 +150,9 @@ TEST(LaunchSiteModuleTest, ATowerOrPlatformClassServedByAnotherModuleOrByNoneHas
                "END\n"
                "END_VESSELS\n"))
         << t.log().back();
-    EXPECT_EQ(launchsite::AsLaunchTower(t.vessel("LC39A")), nullptr);
-    EXPECT_EQ(launchsite::AsLaunchPlatform(t.vessel("MLP")), nullptr);
-    EXPECT_EQ(launchsite::AsLaunchPlatform(t.vessel("LC39A")), nullptr);
+    EXPECT_EQ(interop::AsLaunchTower(t.vessel("LC39A")), nullptr);
+    EXPECT_EQ(interop::AsLaunchPlatform(t.vessel("MLP")), nullptr);
+    EXPECT_EQ(interop::AsLaunchPlatform(t.vessel("LC39A")), nullptr);
     t.runFor(470);  // past T-0
     EXPECT_EQ(t.logCount("LCC: OAA"), 0);
     EXPECT_EQ(t.logCount("LCC: GVA"), 0);

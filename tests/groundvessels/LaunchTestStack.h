@@ -3,7 +3,7 @@
 // launch sequence (it finds the platform on its parent point by class name).
 #pragma once
 
-#include <LaunchSiteLookup.h>
+#include <interop/Lookup.h>
 #include <orvex/host.h>
 
 #include "core/module_loader.h"
@@ -34,7 +34,7 @@ class TestStack : public VESSEL2 {
     //! The platform the stack stands on, as the orbiter's launch sequencer finds it.
     IOrvexMLP* Platform() const {
         OBJHANDLE h = GetAttachmentStatus(parentPoint);
-        return h ? launchsite::AsLaunchPlatform(oapiGetVesselInterface(h)) : nullptr;
+        return h ? interop::AsLaunchPlatform(oapiGetVesselInterface(h)) : nullptr;
     }
 
     PROPELLANT_HANDLE tank = nullptr;

@@ -2,11 +2,12 @@
 // five mechanisms with the vent arm / vent hood interlock, the tower keys, floodlights and beacons
 // by night, and the mechanisms' saved state.
 #include <BaseOrvexPad.h>
-#include <LaunchSiteLookup.h>
 #include <gtest/gtest.h>
+#include <interop/Lookup.h>
 #include <strings.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -184,7 +185,7 @@ class LaunchTowerTest : public ::testing::Test {
 
 TEST_F(LaunchTowerTest, TowerOperationsSetEachMechanismsAction) {
     Load();
-    IOrvexLaunchTower* tower = launchsite::AsLaunchTower(&pad());
+    IOrvexLaunchTower* tower = interop::AsLaunchTower(&pad());
     ASSERT_NE(tower, nullptr);
     struct Op {
         void (IOrvexLaunchTower::*op)();

@@ -1,7 +1,7 @@
 // The platform module as the host loads it from the module directory (no platform code linked in):
 // created from a scenario, reached through its interface from this program, saved and unloaded.
-#include <LaunchSiteLookup.h>
 #include <gtest/gtest.h>
+#include <interop/Lookup.h>
 
 #include <string>
 
@@ -30,10 +30,10 @@ TEST(OrvexMLPModuleTest, HostLoadsThePlatformRunsItAndUnloadsIt) {
         EXPECT_EQ(t.host().unknownLines(), 0);
 
         // Another module's view: the class name, then the interface.
-        IOrvexMLP* platform = launchsite::AsLaunchPlatform(v);
+        IOrvexMLP* platform = interop::AsLaunchPlatform(v);
         ASSERT_NE(platform, nullptr);
-        EXPECT_EQ(launchsite::AsLaunchPlatform(t.vessel("Crate")), nullptr);
-        EXPECT_EQ(launchsite::AsLaunchTower(v), nullptr);
+        EXPECT_EQ(interop::AsLaunchPlatform(t.vessel("Crate")), nullptr);
+        EXPECT_EQ(interop::AsLaunchTower(v), nullptr);
         platform->OnGPCStart();
         platform->ActivateSparks();
         platform->OnT0();

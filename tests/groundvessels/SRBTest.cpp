@@ -397,5 +397,16 @@ TEST(SRBStateTest, VesselKeysTakeNaNInfAndOutOfRangeValuesSilentlyAndSaveThemAga
     }
 }
 
+TEST(SRBStateTest, SectionCountXIsNoSectionCountLine) {
+    SRBHost h;
+    ASSERT_TRUE(h.t.load("BEGIN_ENVIRONMENT\n  MJD 51544.5\nEND_ENVIRONMENT\nBEGIN_VESSELS\nB:Orvex_LSRB\n" +
+                         FlightState(400e3) +
+                         "  SECTION_COUNT 3\n  SECTION_COUNTX 2\n  SECTION_COUNT2\nEND\nEND_VESSELS\n"));
+    EXPECT_EQ(h.srb("B")->SectionCount(), 3u);
+    EXPECT_FALSE(h.t.logContains("bad SECTION_COUNT line"));
+    // Both lines are the host's to judge, as any key the booster does not have.
+    EXPECT_EQ(h.t.host().unknownLines(), 2);
+}
+
 }  // namespace
 }  // namespace groundtest

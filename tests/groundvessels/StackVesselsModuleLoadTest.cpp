@@ -1,9 +1,8 @@
 // The booster, tank and chute modules as the host loads them from the module directory (none of
 // their code linked in): created from one scenario, separated through their own operations as
 // the orbiter does, saved, deleted and unloaded.
-#include <SRBLookup.h>
-#include <TankLookup.h>
 #include <gtest/gtest.h>
+#include <interop/Lookup.h>
 
 #include <string>
 
@@ -57,21 +56,21 @@ TEST(StackVesselsModuleTest, HostLoadsSeparatesSavesAndUnloadsTheStackVessels) {
         EXPECT_EQ(oapiGetFocusObject(), c.GetHandle());
 
         // Only boosters and the tank pass the class tests.
-        EXPECT_EQ(stackvessels::AsBooster(c.On(c.tank)), nullptr);
-        EXPECT_EQ(stackvessels::AsTank(c.On(c.leftSRB)), nullptr);
-        EXPECT_FALSE(stackvessels::HandOverBooster(&c, 0, 0, 0));
-        EXPECT_FALSE(stackvessels::ScorchTank(t.vessel("Stack-Chute")));
-        EXPECT_FALSE(stackvessels::ScorchTank(nullptr));
+        EXPECT_EQ(interop::AsBooster(c.On(c.tank)), nullptr);
+        EXPECT_EQ(interop::AsTank(c.On(c.leftSRB)), nullptr);
+        EXPECT_FALSE(interop::HandOverBooster(&c, 0, 0, 0));
+        EXPECT_FALSE(interop::ScorchTank(t.vessel("Stack-Chute")));
+        EXPECT_FALSE(interop::ScorchTank(nullptr));
 
         // Booster separation as the orbiter does it: detach, then hand over the burn.
         const double ignition = oapiGetSimTime() - 124.0;
         for (ATTACHMENTHANDLE point : {c.leftSRB, c.rightSRB}) {
             VESSEL* srb = c.On(point);
-            ASSERT_NE(stackvessels::AsBooster(srb), nullptr);
+            ASSERT_NE(interop::AsBooster(srb), nullptr);
             ASSERT_TRUE(c.DetachChild(point, 0.0));
-            EXPECT_TRUE(stackvessels::HandOverBooster(srb, ignition, 0.04, 0.003));
+            EXPECT_TRUE(interop::HandOverBooster(srb, ignition, 0.04, 0.003));
         }
-        EXPECT_TRUE(stackvessels::ScorchTank(c.On(c.tank)));
+        EXPECT_TRUE(interop::ScorchTank(c.On(c.tank)));
         t.runFor(10.0);
         VESSEL* lsrb = t.vessel("Stack-LSRB");
         ASSERT_NE(lsrb, nullptr);
@@ -141,10 +140,10 @@ TEST(StackVesselsModuleTest, BoosterOrTankClassServedByAnotherModuleOrByNoneIsNo
     ASSERT_TRUE(foreign && plain && real);
 
     for (int again = 0; again < 3; ++again) {
-        EXPECT_EQ(stackvessels::AsBooster(foreign), nullptr);
-        EXPECT_FALSE(stackvessels::HandOverBooster(foreign, 0.0, 0.5, 0.5));
-        EXPECT_EQ(stackvessels::AsTank(plain), nullptr);
-        EXPECT_FALSE(stackvessels::ScorchTank(plain));
+        EXPECT_EQ(interop::AsBooster(foreign), nullptr);
+        EXPECT_FALSE(interop::HandOverBooster(foreign, 0.0, 0.5, 0.5));
+        EXPECT_EQ(interop::AsTank(plain), nullptr);
+        EXPECT_FALSE(interop::ScorchTank(plain));
         t.step();
     }
     EXPECT_EQ(
@@ -158,8 +157,8 @@ TEST(StackVesselsModuleTest, BoosterOrTankClassServedByAnotherModuleOrByNoneIsNo
                    "absent"),
         1);
     // The booster module's own vessel still is one; a class-name mismatch is no refusal to log.
-    EXPECT_NE(stackvessels::AsBooster(real), nullptr);
-    EXPECT_EQ(stackvessels::AsTank(real), nullptr);
+    EXPECT_NE(interop::AsBooster(real), nullptr);
+    EXPECT_EQ(interop::AsTank(real), nullptr);
     EXPECT_EQ(t.logCount("is no object of module"), 2);
     t.runFor(2.0);
 }

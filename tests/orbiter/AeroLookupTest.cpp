@@ -1,5 +1,8 @@
 #include <cmath>
+#include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "OrbiterTestHost.h"
 #include "aero/AeroTables.h"
@@ -109,7 +112,7 @@ TEST_F(AeroLookupTest, InvalidOrOutOfOrderBlocksEndReadingWithTheirLogLines) {
         const std::size_t before = Log().size();
         ThreeDLookup table;
         std::istringstream in(c.text);
-        EXPECT_EQ(table.ReadTable(in, true), c.log.empty());
+        EXPECT_EQ(static_cast<bool>(table.ReadTable(in, true)), c.log.empty());
         const std::vector<std::string> logged(Log().begin() + before, Log().end());
         EXPECT_EQ(logged, c.log);
     }
@@ -128,11 +131,10 @@ TEST_F(AeroLookupTest, MissingOrMalformedFileLeavesATableOfZeros) {
     WriteRunFile("Config/OneMach.csv", "0,10\n1,0\n1,1\n2,2\n3,3\n1,10\n1,1\n2,2\n3,3\n");
     for (const char* file : {"Config/Broken.csv", "Config/OneMach.csv"}) {
         ThreeDLookup table;
-        table.LoadFile(file, true);
+        EXPECT_FALSE(table.LoadFile(file, true)) << file;
         EXPECT_TRUE(table.Empty()) << file;
         ExpectValues(table.GetValues(1, 5, 5), 0, 0, 0);
     }
-    EXPECT_TRUE(LoggedContaining("Config/OneMach.csv is incomplete"));
 
     FourDLookup four;
     four.LoadFile("Config/NoSuchTable.csv", true);
@@ -164,6 +166,69 @@ TEST_F(AeroLookupTest, FourDLookupReadsOneSubTablePerAxisValue) {
     FourDLookup shortTable;
     shortTable.LoadFile("Config/Short.csv", true);
     EXPECT_TRUE(shortTable.Empty());
+}
+TEST_F(AeroLookupTest, AFailedLoadSaysWhichFileAndLineAndWhat) {
+    // Line 1: columns; blocks of four lines from line 2 on.
+    const std::string good = kLinearTable;
+    WriteRunFile("Config/BadHeader.csv", good + "3\n1,1\n2,2\n3,3\n");
+    WriteRunFile("Config/BadOutput.csv", good + "3,0\n1,1\n2,2,2\n3,3\n");
+    WriteRunFile("Config/Short.csv", good + "3,0\n1,1\n");
+    WriteRunFile("Config/Unordered.csv", good + "1.5,0\n1,1\n2,2\n3,3\n");
+    WriteRunFile("Config/NoColumns.csv", "zero,ten\n");
+    WriteRunFile("Config/OneMach.csv", "0,10\n1,0\n1,1\n2,2\n3,3\n1,10\n1,1\n2,2\n3,3\n");
+    // Four axes: the second sub-table (file lines 23 on, after its label line) breaks in its second block.
+    WriteRunFile("Config/FourBad.csv", "10,20\ndescription\nMach 10\n" + good +
+                                           "\nMach 20\n0,10\n1,0\n1,1\n2,2\n3,3\n"
+                                           "1,10\n1,1\n2\n3,3\n");
+    WriteRunFile("Config/FourBadAxis.csv", "ten,twenty\n");
+    WriteRunFile("Config/FourShort.csv", "10,20\ndescription\nMach 10\n" + good);
+    struct Case {
+        const char* file;
+        bool fourAxes;
+        int line;          //!< 0: not about one line
+        const char* what;  //!< part of the reason
+    };
+    const Case cases[] = {
+        {"Config/BadHeader.csv", false, 18, "header"},
+        {"Config/BadOutput.csv", false, 20, "output line 2"},
+        {"Config/Short.csv", false, 20, "ends before"},
+        {"Config/Unordered.csv", false, 18, "out of order"},
+        {"Config/NoColumns.csv", false, 1, "column values"},
+        {"Config/OneMach.csv", false, 0, "incomplete"},
+        {"Config/NoSuchTable.csv", false, 0, "cannot be opened"},
+        {"Config/FourBad.csv", true, 30, "output line 2"},
+        {"Config/FourBadAxis.csv", true, 1, "axis values"},
+        {"Config/FourShort.csv", true, 0, "incomplete"},  // no sub-table for Mach 20
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ThreeDLookup three;
+        FourDLookup four;
+        const Aerodynamics::TableLoad load =
+            c.fourAxes ? four.LoadFile(c.file, true) : three.LoadFile(c.file, true);
+        EXPECT_FALSE(load.ok);
+        EXPECT_EQ(load.file, c.file);
+        EXPECT_EQ(load.line, c.line);
+        EXPECT_NE(load.what.find(c.what), std::string::npos) << load.what;
+        EXPECT_TRUE(three.Empty());
+        EXPECT_TRUE(four.Empty());
+    }
+}
+
+TEST_F(AeroLookupTest, EachModuleTableThatFailsIsOneLogLine) {
+    WriteRunFile("Config/Orvex_Aero.csv", std::string(kLinearTable) + "3,0\n1,1\n2,2,2\n3,3\n");
+    const std::vector<Aerodynamics::TableLoad> failed = Aerodynamics::LoadModuleTables();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].file, "Config/Orvex_Aero.csv");
+    EXPECT_EQ(test->logCount("ERROR: Aerodynamic table "), 1);
+    EXPECT_TRUE(LoggedContaining("ERROR: Aerodynamic table Config/Orvex_Aero.csv line 20: output line 2"));
+    EXPECT_TRUE(Aerodynamics::BasicTable().Empty());
+    EXPECT_TRUE(Aerodynamics::ElevonTable().IsComplete());
+
+    // The shipped table again, for the tests after this one.
+    std::filesystem::remove(test->runDir() / "Config/Orvex_Aero.csv");
+    EXPECT_TRUE(Aerodynamics::LoadModuleTables().empty());
+    EXPECT_TRUE(Aerodynamics::BasicTable().IsComplete());
 }
 
 TEST_F(AeroLookupTest, ShippedTablesLoadAndGivePlausibleCoefficients) {

@@ -17,8 +17,7 @@ class MasterTimingUnitTest : public OrbiterTestHost {
     //! A director without a vessel holding one timing unit made at the host's current date.
     MasterTimingUnit& MakeMTU() {
         director = std::make_unique<AtlantisSubsystemDirector>(nullptr);
-        mtu = new MasterTimingUnit(director.get());
-        director->AddSubsystem(mtu);
+        mtu = director->AddSubsystem(std::make_unique<MasterTimingUnit>(director.get()));
         director->RealizeAll();
         return *mtu;
     }

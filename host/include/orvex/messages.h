@@ -8,6 +8,10 @@
 // answer, 0, means the vessel has nothing to say.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 //! The names of the vessel's own trace columns, separated by commas ("met_s,major_mode"). A name is
 //! lower-case letters, digits and '_'; the host replaces other characters with '_'. The runner's trace
 //! adds them after its own columns, and a script reads them with vessel:get_value(name). The names of a
@@ -19,3 +23,21 @@ inline constexpr int VMSG_TRACE_VALUES = 0x0F03;
 //! What the vessel has to say about the run so far, in lines of text ending in '\n', for the runner's
 //! summary at the end of a run.
 inline constexpr int VMSG_REPORT = 0x0F04;
+//! The vessel's audit of its discrete wiring, in lines of text ending in '\n': a summary line, then
+//! one line per finding (bundles asked for with conflicting line counts, ports on a line beyond their
+//! bundle's count, lines only written or only read). Asked for after post-creation.
+inline constexpr int VMSG_WIRING_REPORT = 0x0F05;
+
+namespace orvex {
+
+//! A vessel's answer to a text message: text copied into the host's buffer of size bytes, cut to fit
+//! and NUL-terminated; returns the whole length (0 without a buffer).
+inline int AnswerText(const std::string& text, int size, void* buffer) {
+    if (buffer == nullptr || size <= 0) return 0;
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), n);
+    static_cast<char*>(buffer)[n] = '\0';
+    return static_cast<int>(text.size());
+}
+
+}  // namespace orvex

@@ -19,9 +19,9 @@ DLLCLBK void ExitModule(HINSTANCE hModule);
 DLLCLBK VESSEL* ovcInit(OBJHANDLE hVessel, int flightmodel);
 //! Destroys what ovcInit returned.
 DLLCLBK void ovcExit(VESSEL* vessel);
-//! Optional, for a module whose own vessel class other modules call: the vessel object as that
-//! class (the class pointer, as void*), or null when the object is not of it. The check belongs
-//! here because the class's type information lives in this module only. The host calls it just
-//! for vessels this module made; other modules reach it through orvexGetModuleInstance
-//! (orvex/module_instance.h), never by name.
+//! Optional, for a module whose own vessel class other modules call (through a published
+//! interface): the vessel object as that class (the class pointer, as void*), or null when the
+//! object is not of it. The check belongs here because the class's type information lives in this
+//! module only. The host calls it just for vessels this module made; other modules ask it through
+//! orvexGetModuleInstance (orvex/module_instance.h), never by name.
 DLLCLBK void* orvexInstance(VESSEL* vessel);

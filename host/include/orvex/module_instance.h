@@ -1,11 +1,12 @@
-// The one door into another module's own vessel class.
+// The host's check that a vessel is an object of a given module.
 //
 // A vessel's class name comes from a class configuration, and any configuration (one in a run
 // directory too) may give a known class name to a vessel that another module, or no module,
-// serves. A module that calls another module's class (the orbiter, a booster, the tank) therefore
-// never converts a host vessel interface itself: after its class-name test it asks the host,
+// serves. A module that calls a vessel of a class one module serves (the orbiter, a booster, the
+// tank) therefore asks the host after its class-name test, before it converts the vessel to the
+// published interface it calls (framework/interop/Lookup.h):
 //
-//   Atlantis* orbiter = orvex::ModuleInstance<Atlantis>(v, "OrvexVessel");
+//   if (orvexGetModuleInstance(v, "OrvexVessel")) orbiter = dynamic_cast<IOrvexOrbiter*>(v);
 //
 // The host answers only for the interface of a live vessel made by the module of that name (the
 // one its class configuration's Module item loaded, or a module a test linked in under it), and
@@ -13,10 +14,6 @@
 // against the class's own type information. Every other vessel is null, and the host logs why,
 // once per vessel and module (a pointer no live vessel is behind: once per pointer, for the first
 // 32 such pointers); the caller takes the vessel as absent.
-//
-// Published interfaces that several modules implement (the launch platform's and the launch
-// tower's) are header-only classes whose type information every module carries; those are
-// reached with dynamic_cast from VESSEL, which gives null for any other object.
 #pragma once
 
 class VESSEL;

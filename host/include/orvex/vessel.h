@@ -12,8 +12,8 @@
 //   -> ovcExit (destructor); module ExitModule after its last vessel.
 //
 // The host hands out exactly the object ovcInit returned; a module that finds
-// another vessel checks its class name, then reaches another module's class only
-// through orvexGetModuleInstance (orvex/module_instance.h), never by a cast of its own.
+// another vessel checks its class name, then reaches it only through a published
+// interface (framework/interop/Lookup.h), never through another module's own class.
 #pragma once
 
 #include <orvex/physics.h>

@@ -126,4 +126,70 @@ TEST(Animations, UnknownIdsAndParentsAreRefused) {
     EXPECT_FALSE(set.remove(a));
 }
 
+TEST(Animations, AComponentAddedAfterStatesWereSetJoinsItsPointList) {
+    AnimationSet set;
+    VECTOR3 p[2] = {_V(1, 0, 0), _V(0, 1, 0)};
+    MGROUP_TRANSLATE up(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 2, _V(0, 0, 1));
+    MGROUP_ROTATE turn(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 2, _V(0, 0, 0), _V(0, 0, 1), float(PI05));
+    const UINT lift = set.create(0.0), swing = set.create(0.0);
+    const char* error = "";
+    ASSERT_NE(set.addComponent(lift, 0, 1, &up, nullptr, error), nullptr);
+    set.set(lift, 1.0);
+    expectNear(p[0], _V(1, 0, 1));
+    // The list is moved by both now, in creation order: up, then the quarter turn about z.
+    ASSERT_NE(set.addComponent(swing, 0, 1, &turn, nullptr, error), nullptr);
+    set.set(swing, 1.0);
+    expectNear(p[0], _V(0, 1, 1));
+    expectNear(p[1], _V(-1, 0, 1));
+    set.set(lift, 0.5);
+    expectNear(p[0], _V(0, 1, 0.5));
+}
+
+TEST(Animations, ARemovedComponentNoLongerMovesItsPointList) {
+    AnimationSet set;
+    VECTOR3 p[1] = {_V(0, 0, 0)};
+    MGROUP_TRANSLATE east(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 1, _V(1, 0, 0));
+    MGROUP_TRANSLATE north(LOCALVERTEXLIST, MAKEGROUPARRAY(p), 1, _V(0, 0, 1));
+    const UINT a = set.create(0.0), b = set.create(0.0);
+    const char* error = "";
+    ASSERT_NE(set.addComponent(a, 0, 1, &east, nullptr, error), nullptr);
+    ANIMATIONCOMPONENT_HANDLE nc = set.addComponent(b, 0, 1, &north, nullptr, error);
+    ASSERT_NE(nc, nullptr);
+    set.set(a, 1.0);
+    set.set(b, 1.0);
+    expectNear(p[0], _V(1, 0, 1));
+    ASSERT_TRUE(set.removeComponent(b, nc));
+    set.set(a, 1.0);
+    expectNear(p[0], _V(1, 0, 0));
+    // With its last component gone the list is the module's alone again.
+    p[0] = _V(7, 7, 7);
+    EXPECT_TRUE(set.remove(a));
+    set.set(b, 0.0);
+    expectNear(p[0], _V(0, 0, 0));  // put back as modelled when its animation went
+    p[0] = _V(7, 7, 7);
+    set.set(b, 1.0);
+    expectNear(p[0], _V(7, 7, 7));
+}
+
+TEST(Animations, SettingAStateMovesTheListsItsAnimationOrAnAncestorsMoves) {
+    AnimationSet set;
+    VECTOR3 arm[1] = {_V(1, 0, 0)}, hand[1] = {_V(2, 0, 0)}, other[1] = {_V(5, 5, 5)};
+    MGROUP_ROTATE shoulder(LOCALVERTEXLIST, MAKEGROUPARRAY(arm), 1, _V(0, 0, 0), _V(0, 0, 1), float(PI05));
+    MGROUP_TRANSLATE wrist(LOCALVERTEXLIST, MAKEGROUPARRAY(hand), 1, _V(0, 0, 1));
+    MGROUP_TRANSLATE elsewhere(LOCALVERTEXLIST, MAKEGROUPARRAY(other), 1, _V(1, 0, 0));
+    const UINT a = set.create(0.0), b = set.create(0.0), c = set.create(0.0);
+    const char* error = "";
+    ANIMATIONCOMPONENT_HANDLE sc = set.addComponent(a, 0, 1, &shoulder, nullptr, error);
+    ASSERT_NE(sc, nullptr);
+    ASSERT_NE(set.addComponent(b, 0, 1, &wrist, sc, error), nullptr);
+    ASSERT_NE(set.addComponent(c, 0, 1, &elsewhere, nullptr, error), nullptr);
+    other[0] = _V(9, 9, 9);  // a list the module wrote over: only its own animation rewrites it
+    set.set(a, 1.0);
+    expectNear(arm[0], _V(0, 1, 0));
+    expectNear(hand[0], _V(0, 2, 0));  // the child's list turns with its parent
+    expectNear(other[0], _V(9, 9, 9));
+    set.set(c, 1.0);
+    expectNear(other[0], _V(6, 5, 5));
+}
+
 }  // namespace

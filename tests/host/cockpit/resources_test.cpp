@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 #include <orvex/host.h>
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "cockpit/canvas.h"
 #include "cockpit/gdi_objects.h"
 #include "core/module_loader.h"
@@ -92,6 +99,128 @@ TEST(BitmapResources, MissingNumbersAndForeignModulesGiveNull) {
     EXPECT_EQ(oapiCreateSurface(LoadBitmap(probe.instance(), MAKEINTRESOURCE(118)), true), nullptr);
     // A dialog template is no bitmap.
     EXPECT_EQ(LoadBitmap(probe.instance(), MAKEINTRESOURCE(101)), nullptr);
+}
+
+TEST(BitmapResources, ABitmapIsDecodedOnlyWhenItsPixelsAreNeeded) {
+    Module probe("CockpitProbe", ModuleExports{});
+    HBITMAP talkback = LoadBitmap(probe.instance(), MAKEINTRESOURCE(113));
+    ASSERT_NE(talkback, nullptr);
+    auto canvas = orvex::host::cockpit::bitmapCanvas(talkback);
+    SIZE size;
+    ASSERT_TRUE(GetBitmapSize(talkback, &size));
+    EXPECT_EQ(size.cx, 256);
+    // A surface that takes the bitmap shares its pixels, still undecoded.
+    SURFHANDLE surface = oapiCreateSurface(talkback, true);
+    int w = 0, h = 0;
+    ASSERT_TRUE(oapiGetSurfaceSize(surface, &w, &h));
+    EXPECT_EQ(h, 256);
+    EXPECT_FALSE(canvas->decoded());
+    EXPECT_EQ(canvas->pixel(32 + 1, 1), 0x808080u);
+    EXPECT_TRUE(canvas->decoded());
+    oapiDestroySurface(surface);
+}
+
+namespace {
+
+std::uint32_t crc(const unsigned char* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+
+void put32(std::vector<unsigned char>& d, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) d[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+//! A small PNG as Cairo writes one, and where its chunks start.
+struct Png {
+    std::vector<unsigned char> bytes;
+    std::size_t chunk(const char* type) const {
+        for (std::size_t at = 8; at + 8 <= bytes.size();) {
+            if (std::equal(type, type + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at + 4))) return at;
+            at += 12 + (std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                        std::size_t{bytes[at + 2]} << 8 | bytes[at + 3]);
+        }
+        return bytes.size();
+    }
+    //! Gives the chunk at `at` (of that length) its right checksum again.
+    void reseal(std::size_t at, std::size_t length) {
+        put32(bytes, at + 8 + length, crc(&bytes[at + 4], length + 4));
+    }
+};
+
+Png smallPng() {
+    const auto file = std::filesystem::temp_directory_path() / "orvex-resources-test.png";
+    orvex::host::cockpit::Canvas(5, 3, 0x336699).writePng(file.string());
+    std::ifstream in(file, std::ios::binary);
+    Png png{{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+    std::filesystem::remove(file);
+    return png;
+}
+
+}  // namespace
+
+TEST(BitmapResources, UnsoundPngDataIsRefusedWhenTheBitmapIsMade) {
+    using orvex::host::cockpit::Canvas;
+    struct Fault {
+        const char* what;
+        void (*spoil)(Png&);
+    };
+    const Fault faults[] = {
+        {"no PNG signature", [](Png& p) { p.bytes[1] = 'Q'; }},
+        {"cut off in the image data", [](Png& p) { p.bytes.resize(p.chunk("IDAT") + 10); }},
+        {"no end chunk", [](Png& p) { p.bytes.resize(p.chunk("IEND")); }},
+        {"a wrong header checksum", [](Png& p) { p.bytes[p.chunk("IHDR") + 8 + 13] ^= 1; }},
+        {"a wrong image data checksum",
+         [](Png& p) {
+             const std::size_t at = p.chunk("IDAT");
+             p.bytes[at + 9] ^= 0x40;
+         }},
+        {"a width of zero",
+         [](Png& p) {
+             put32(p.bytes, p.chunk("IHDR") + 8, 0);
+             p.reseal(p.chunk("IHDR"), 13);
+         }},
+        {"a bit depth its colour type does not have",
+         [](Png& p) {
+             p.bytes[p.chunk("IHDR") + 8 + 8] = 3;
+             p.reseal(p.chunk("IHDR"), 13);
+         }},
+        {"a chunk longer than the data", [](Png& p) { put32(p.bytes, p.chunk("IDAT"), 1u << 30); }},
+    };
+    const Png sound = smallPng();
+    ASSERT_NE(Canvas::fromPngWhenUsed(sound.bytes.data(), sound.bytes.size(), nullptr), nullptr);
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        Png png = sound;
+        f.spoil(png);
+        EXPECT_EQ(Canvas::fromPngWhenUsed(png.bytes.data(), png.bytes.size(), nullptr), nullptr);
+    }
+}
+
+TEST(BitmapResources, ImageDataThatDoesNotDecodeLeavesTheBitmapBlackAndSaysSo) {
+    using orvex::host::cockpit::Canvas;
+    Png png = smallPng();
+    // Sound chunks around image data that is no zlib stream.
+    const std::size_t at = png.chunk("IDAT");
+    const std::size_t length = std::size_t{png.bytes[at + 2]} << 8 | png.bytes[at + 3];
+    for (std::size_t i = 0; i < length; ++i) png.bytes[at + 8 + i] = 0xA5;
+    png.reseal(at, length);
+    int failures = 0;
+    auto canvas = Canvas::fromPngWhenUsed(png.bytes.data(), png.bytes.size(), [&] { ++failures; });
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->width(), 5);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(canvas->pixel(2, 1), 0x000000u);
+    EXPECT_EQ(canvas->pixel(4, 2), 0x000000u);
+    EXPECT_EQ(failures, 1);
+    // The sound image decodes to its colour.
+    const Png sound = smallPng();
+    EXPECT_EQ(Canvas::fromPngWhenUsed(sound.bytes.data(), sound.bytes.size(), nullptr)->pixel(4, 2),
+              0x336699u);
 }
 
 }  // namespace

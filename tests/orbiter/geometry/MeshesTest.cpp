@@ -99,7 +99,7 @@ TEST_F(MeshesTest, ALaterConfigurationMovesOnlyTheOffsetAndHUDAndAddsNothing) {
     ASSERT_NE(LoadMission(""), nullptr);
     int defined = 0;
     UINT vcMesh = 12345;
-    sts->GetPanelGroup(Atlantis::PG_O6).AddPanel(new CountingPanel(sts, defined, vcMesh));
+    sts->GetPanelGroup(Atlantis::PG_O6).AddPanel(std::make_unique<CountingPanel>(sts, defined, vcMesh));
     sts->AddOrbiterVisual(_V(0, 0, 0));
     const std::size_t meshes = Cockpit().meshes.size();
     const VECTOR3 camera = Cockpit().camera.offset;

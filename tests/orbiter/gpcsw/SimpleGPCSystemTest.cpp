@@ -65,8 +65,7 @@ class SimpleGPCSystemTest : public OrbiterTestHost {
     void SetUp() override {
         OrbiterTestHost::SetUp();
         director = std::make_unique<AtlantisSubsystemDirector>(nullptr);
-        gpc = new SimpleGPCSystem(director.get());
-        director->AddSubsystem(gpc);
+        gpc = director->AddSubsystem(std::make_unique<SimpleGPCSystem>(director.get()));
     }
     void TearDown() override {
         director.reset();

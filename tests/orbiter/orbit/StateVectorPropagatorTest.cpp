@@ -135,6 +135,75 @@ TEST_F(StateVectorPropagatorNodes, NodesAreKeptEveryTwentyOddSecondsOfPropagated
     }
 }
 
+//! No extra acceleration, but a perturbation all the same: the propagator then evaluates the gravity
+//! at every half of every step, as it must for a burn.
+class NoPerturbation : public PropagatorPerturbation {
+  public:
+    VECTOR3 GetAcceleration(double, const VECTOR3&, const VECTOR3&) override { return _V(0, 0, 0); }
+};
+
+// Plain gravity is carried from one step's end to the next step's start; that must leave the trajectory
+// bit for bit as evaluating it afresh does, also across the changes that make the carried value stale.
+TEST_F(StateVectorPropagatorNodes, CarriedGravityLeavesTheTrajectoryBitForBitTheSame) {
+    enum class Change { None, ReseedElsewhere, ResetSeed, PlanetGetsJ2, PerturbationComesAndGoes };
+    struct Case {
+        const char* name;
+        Change change;
+    } const cases[] = {{"uninterrupted", Change::None},
+                       {"restarted from another state", Change::ReseedElsewhere},
+                       {"reset to a new seed", Change::ResetSeed},
+                       {"J2 switched on", Change::PlanetGetsJ2},
+                       {"a perturbation set and removed", Change::PerturbationComesAndGoes}};
+    for (const Case& c : cases) {
+        NoPerturbation zero;
+        StateVectorPropagator carried(0.2, 50, 3000), evaluated(0.2, 50, 3000);
+        evaluated.SetPerturbation(&zero);
+        VECTOR3 r, v;
+        CircularAtNode(kRe + 400e3, 51.6 * RAD, r, v);
+        v *= 1.02;  // an ellipse, so the gravity changes along it
+        for (StateVectorPropagator* p : {&carried, &evaluated}) {
+            p->SetPlanet(0, kEarthMass, kRe, 0);
+            p->UpdateStateVector(r, v, 0, false);
+            for (int i = 0; i < 30; ++i) p->Step(0, 0.02);
+        }
+        VECTOR3 r2, v2;
+        CircularAtNode(kRe + 600e3, 28.5 * RAD, r2, v2);
+        for (StateVectorPropagator* p : {&carried, &evaluated}) {
+            switch (c.change) {
+                case Change::None:
+                    break;
+                case Change::ReseedElsewhere:
+                    EXPECT_TRUE(p->UpdateStateVector(r2, v2, 150, false)) << c.name;
+                    break;
+                case Change::ResetSeed:
+                    p->UpdateStateVector(r2, v2, 150, true);
+                    break;
+                case Change::PlanetGetsJ2:
+                    p->SetPlanet(0, kEarthMass, kRe, kJ2);
+                    break;
+                case Change::PerturbationComesAndGoes:
+                    break;
+            }
+        }
+        if (c.change == Change::PerturbationComesAndGoes) {
+            carried.SetPerturbation(&zero);
+            for (int i = 0; i < 3; ++i) carried.Step(0, 0.02), evaluated.Step(0, 0.02);
+            carried.SetPerturbation(nullptr);
+        }
+        RunToEnd(carried);
+        RunToEnd(evaluated);
+        ASSERT_EQ(carried.GetCurrentTime(), evaluated.GetCurrentTime()) << c.name;
+        const auto &a = carried.GetNodes(), &b = evaluated.GetNodes();
+        ASSERT_EQ(a.size(), b.size()) << c.name;
+        ASSERT_GT(a.size(), 10u) << c.name;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            ASSERT_EQ(i->first, j->first) << c.name;
+            ASSERT_EQ(i->second.position, j->second.position) << c.name << " at " << i->first;
+            ASSERT_EQ(i->second.velocity, j->second.velocity) << c.name << " at " << i->first;
+        }
+    }
+}
+
 TEST_F(StateVectorPropagatorTest, CircularOrbitStaysCircularWithoutJ2) {
     const double a = kRe + 400e3;
     VECTOR3 r, v;

@@ -2,11 +2,11 @@
 // point, the GPC start, sparks and T-0 signals reaching the platform module, and the touchdown points the
 // stack takes from the platform.
 #include <gtest/gtest.h>
+#include <interop/IOrvexMLP.h>
 #include <orvex/oapi.h>
 
 #include <string>
 
-#include "IOrvexMLP.h"
 #include "MLP.h"
 #include "StackParts.h"
 #include "StackStateFixture.h"

@@ -135,20 +135,22 @@ TEST_F(ETUmbDoorTest, BadScenarioValuesAreHarmless) {
         bool taken;
     };
     const Case cases[] = {
+        {"et_doors", " 1 1", true},  // keys are read in any letter case
         {"ET_DOORS", nullptr, true},
         {"ET_DOOR_LATCHES", nullptr, true},
         {"ET_DOORS", " 0.5", true},
         {"ET_DOORS", " x 0.3", true},
         {"ET_DOOR_LATCHES", " 0.7 nan 3", true},
-        {"et_doors", " 1 1", false},
-        {"ET_DOOR_LATCHE", " 0.6", true},
+        // Only the whole key: a shorter or longer one is another key.
+        {"ET_DOOR_LATCHE", " 0.6", false},
+        {"ET_DOORSX", " 0.2 0.2", false},
         {"ET_DOOR", " 1 1", false},
         {"APU1_State", " 2", false},
     };
     for (const Case& c : cases) EXPECT_EQ(d.OnParseKeyValue(c.key, c.value), c.taken) << c.key;
     EXPECT_EQ(d.GetPosition(Doors::LEFT_DOOR), 0.5);   // " x 0.3" read nothing
-    EXPECT_EQ(d.GetPosition(Doors::RIGHT_DOOR), 0.0);  // " 0.5" set only the left door
-    EXPECT_EQ(d.GetPosition(Doors::CENTERLINE_LATCH), 0.6);
+    EXPECT_EQ(d.GetPosition(Doors::RIGHT_DOOR), 1.0);  // " 0.5" set only the left door
+    EXPECT_EQ(d.GetPosition(Doors::CENTERLINE_LATCH), 0.7);
     EXPECT_EQ(d.GetPosition(Doors::LEFT_LATCH), 0.0);   // not a number: kept
     EXPECT_EQ(d.GetPosition(Doors::RIGHT_LATCH), 1.0);  // beyond the stroke: held at its end
 }

@@ -105,14 +105,14 @@ TEST_F(PanelR2Test, AFreshPanelStartsWithEverythingOffAndTheCenterlineLatchAtGND
     EXPECT_EQ(Control("ET Umb Left Door")->GetPosition(), 1);
     EXPECT_EQ(Control("APU2 Run")->GetPosition(), 1);
     EXPECT_EQ(Control("MPS Pwr Left AC2")->GetPosition(), 0);
-    // The engine controllers made their power bundles first, with four lines: helium isolation B and
-    // interconnect (lines 4 to 7) reach nobody.
+    // The engine controllers make their power bundles first; they have all eight lines the panel
+    // drives, so helium isolation B and interconnect (lines 4 to 7) reach their lines too.
     for (const char* b : {"SSMEC_R2_SWITCHES", "SSMEL_R2_SWITCHES", "SSMER_R2_SWITCHES"})
-        EXPECT_EQ(Bundle(b)->CountLines(), 4) << b;
+        EXPECT_EQ(Bundle(b)->CountLines(), 8) << b;
     EXPECT_EQ(Bundle("PNEU_R2_SWITCHES")->CountLines(), 4);
     EXPECT_EQ(Bundle("MPSDUMP_R2_SWITCHES")->CountLines(), 4);
     MoveTo("He Interconnect Ctr", 0);
-    EXPECT_EQ(Voltage("SSMEC_R2_SWITCHES", 6), 0.0f);
+    EXPECT_EQ(Voltage("SSMEC_R2_SWITCHES", 6), 5.0f);
 }
 
 TEST_F(PanelR2Test, HydraulicPressureNeedsMoreThan2Point8VoltsOnAnyUnit) {

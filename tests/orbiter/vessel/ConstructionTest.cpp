@@ -228,8 +228,10 @@ TEST_F(ConstructionTest, PlainLinesGoToTheSubsystemsInRosterOrderThenToTheHost) 
     Atlantis* sts = Load();
     ASSERT_NE(sts, nullptr);
     std::vector<std::string> seen;
-    sts->GetSubsystemDirector()->AddSubsystem(new LineProbe(sts->GetSubsystemDirector(), "A", seen));
-    sts->GetSubsystemDirector()->AddSubsystem(new LineProbe(sts->GetSubsystemDirector(), "B", seen));
+    sts->GetSubsystemDirector()->AddSubsystem(
+        std::make_unique<LineProbe>(sts->GetSubsystemDirector(), "A", seen));
+    sts->GetSubsystemDirector()->AddSubsystem(
+        std::make_unique<LineProbe>(sts->GetSubsystemDirector(), "B", seen));
 
     OrvexFile scn;
     scn.use = OrvexFile::Use::ScenarioRead;
@@ -280,10 +282,11 @@ TEST_F(ConstructionTest, PanelBlocksGoToTheGroupHoldingThePanelAndSaveInGroupOrd
     ASSERT_NE(sts, nullptr);
     std::vector<std::string> seen, offered;
     // One panel in each of three groups, added out of their save order.
-    sts->GetPanelGroup(Atlantis::PG_AFT).AddPanel(new RecordingPanel(sts, "AFT_X", seen));
-    sts->GetPanelGroup(Atlantis::PG_R2).AddPanel(new RecordingPanel(sts, "R2_X", seen));
-    sts->GetPanelGroup(Atlantis::PG_EMPTY1).AddPanel(new RecordingPanel(sts, "SPARE_X", seen));
-    sts->GetSubsystemDirector()->AddSubsystem(new LineProbe(sts->GetSubsystemDirector(), "P", offered));
+    sts->GetPanelGroup(Atlantis::PG_AFT).AddPanel(std::make_unique<RecordingPanel>(sts, "AFT_X", seen));
+    sts->GetPanelGroup(Atlantis::PG_R2).AddPanel(std::make_unique<RecordingPanel>(sts, "R2_X", seen));
+    sts->GetPanelGroup(Atlantis::PG_EMPTY1).AddPanel(std::make_unique<RecordingPanel>(sts, "SPARE_X", seen));
+    sts->GetSubsystemDirector()->AddSubsystem(
+        std::make_unique<LineProbe>(sts->GetSubsystemDirector(), "P", offered));
 
     OrvexFile scn;
     scn.use = OrvexFile::Use::ScenarioRead;

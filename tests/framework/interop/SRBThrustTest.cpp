@@ -1,10 +1,18 @@
-#include "OrbiterTestHost.h"
-#include "SRBThrust.h"
+// The booster thrust curve the orbiter's booster thrusters and the separated booster both follow.
+#include <gtest/gtest.h>
+#include <interop/SRBThrust.h>
 
-namespace orbiter_test {
+#include <memory>
+
+#include "testing/test_host.h"
+
 namespace {
 
-using SRBThrustTest = OrbiterTestHost;
+// The curve's jitter comes from the host's seeded generator, so each test has a host of its own.
+class SRBThrustTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<orvex::testing::TestHost> test = std::make_unique<orvex::testing::TestHost>();
+};
 
 TEST_F(SRBThrustTest, FollowsTheBoosterProfileWithinItsJitter) {
     struct Case {
@@ -47,4 +55,3 @@ TEST_F(SRBThrustTest, JitterVariesBetweenCallsAndRepeatsWithTheSeed) {
 }
 
 }  // namespace
-}  // namespace orbiter_test

@@ -1,0 +1,88 @@
+// The orbiter's wiring: every bundle its subsystems, panels and flight software create or connect,
+// with the line count each is made with and the lines the parts share. Every part takes its bundle
+// names and counts from here, so no two creators can ask for one bundle with different counts.
+//
+// The names appear in the host log and the wiring audit, and other parts find bundles by them: keep them
+// exactly (one has a blank).
+#pragma once
+
+#include <discsignals/DiscreteBundle.h>
+
+#include <array>
+
+namespace wiring {
+
+using discsignals::BundleSpec;
+
+// ---- flight controls and the orbiter's own ports ----
+constexpr BundleSpec kBodyFlapControls{"BODYFLAP_CONTROLS", 16};
+//! 0 automatic mode (in and out), 1 commander's and 2 pilot's manual-mode lights / manual throttle.
+constexpr BundleSpec kSpdbkThrotControls{"SPDBKTHROT_CONTROLS", 16};
+enum SpdbkThrotLine : unsigned short {
+    kSpdbkThrotAuto = 0,
+    kSpdbkThrotCdrManual = 1,
+    kSpdbkThrotPltManual = 2
+};
+constexpr BundleSpec kControllers{"Controllers", 16};
+//! 0-2 rotation, 3-5 translation (x, y, z), 6 speed brake/thrust controller (0 to 1).
+constexpr BundleSpec kHCInput{"HC_INPUT", 16};
+enum HCInputLine : unsigned short { kHCRotation = 0, kHCTranslation = 3, kHCThrustController = 6 };
+//! 0 elevon, 1 aileron command.
+constexpr BundleSpec kAerosurfaceCmd{"AEROSURFACE_CMD", 16};
+enum AerosurfaceLine : unsigned short { kElevonCmd = 0, kAileronCmd = 1 };
+//! 0-2 rotation, 3-5 translation (x, y, z).
+constexpr BundleSpec kThrusterCmd{"THRUSTER_CMD", 16};
+enum ThrusterCmdLine : unsigned short { kThrusterRotation = 0, kThrusterTranslation = 3, kTranslationZ = 5 };
+constexpr BundleSpec kRMSEE{"RMS_EE", 16};
+constexpr BundleSpec kRMSHCInput{"RMS_HC_INPUT", 16};
+constexpr BundleSpec kRMSMode{"RMS_MODE", 16};
+constexpr unsigned short kRMSModeLine = 12;
+constexpr BundleSpec kRMSSingleJoint{"RMS_SINGLE_JOINT", 16};
+constexpr unsigned short kRMSSingleJointFirstLine = 8;
+constexpr BundleSpec kPLBDLights{"PLBD_LIGHTS", 16};
+//! 0-5 floodlights, 6 bulkhead floodlight, 7-8 docking lights.
+constexpr unsigned short kPLBDFloodlights = 6, kPLBDLightsWithBulkhead = 9;
+constexpr std::array<BundleSpec, 5> kPLBDCameras{
+    {{"PLBD_CAM_A", 16}, {"PLBD_CAM_B", 16}, {"PLBD_CAM_C", 16}, {"PLBD_CAM_D", 16}, {"RMS_ELBOW_CAM", 16}}};
+
+// ---- main engines ----
+//! 0-2 shutdown push buttons of engines 1-3.
+constexpr BundleSpec kSSMEPB{"SSME", 8};
+//! Power switches of engines 1, 2, 3 from panel R2: 0, 1 AC power of controller channels A, B;
+//! 2, 3 helium isolation A; 4, 5 helium isolation B; 6, 7 helium interconnect.
+constexpr std::array<BundleSpec, 3> kSSMER2Switches{
+    {{"SSMEC_R2_SWITCHES", 8}, {"SSMEL_R2_SWITCHES", 8}, {"SSMER_R2_SWITCHES", 8}}};
+constexpr BundleSpec kPneuR2Switches{"PNEU_R2_SWITCHES", 4};
+constexpr BundleSpec kMPSDumpR2Switches{"MPSDUMP_R2_SWITCHES", 4};
+//! Panel O17's AC power switches of the engine interface units.
+constexpr BundleSpec kO17ToEIUAC{"O17_to_EIU_AC", 3};
+//! 0-2 red lights of engines 1-3, 3-5 yellow lights.
+constexpr BundleSpec kMPSStatusLights{"MPS_STATUS_LIGHTS", 6};
+//! Panel C3's limit switch (0 INHIBIT, 1 ENABLE) and the engines' shutdown buttons (2-4).
+constexpr BundleSpec kC3LimitsSSMEPB{"C3_LIMITS_SSMEPB", 5};
+
+// ---- OMS engines: left, right ----
+//! 0 ARM, 1 ARM/PRESS, 2 fire, 3 pitch, 4 yaw.
+constexpr BundleSpec kLOMS{"LOMS", 5};
+constexpr BundleSpec kROMS{"ROMS", 5};
+enum OMSLine : unsigned short { kOMSArmA = 0, kOMSArmB = 1, kOMSFire = 2, kOMSPitch = 3, kOMSYaw = 4 };
+
+// ---- auxiliary power units and water spray boilers, units 1-3 ----
+constexpr std::array<BundleSpec, 3> kR2ToAPU{{{"R2_To_APU1", 16}, {"R2_To_APU2", 16}, {"R2_To_APU3", 16}}};
+constexpr std::array<BundleSpec, 3> kWSB{{{"WSB1", 16}, {"WSB2", 16}, {"WSB3", 16}}};
+
+// ---- mechanical systems ----
+constexpr BundleSpec kETUmbDoors{"ETUmbDoors", 16};
+constexpr BundleSpec kETUmbDoorMicroswitches{"ETUmbDoor microswitches", 16};
+//! Left, right air data probe: 0 stow enabled, 1 deploy with heat, 2 deploy.
+constexpr std::array<BundleSpec, 2> kAirDataProbes{{{"LADP", 3}, {"RADP", 3}}};
+//! 2, 3 -Y door closed, open; 6, 7 -Z door closed, open.
+constexpr BundleSpec kFMC1StarTracker{"FMC1_STARTRACKER", 16};
+enum StarTrackerLine : unsigned short { kYDoorClosed = 2, kYDoorOpen = 3, kZDoorClosed = 6, kZDoorOpen = 7 };
+
+// ---- displays and keyboards ----
+//! DAP push-button indicators 1-16 (lines 0-15) and 17-24 (lines 0-7).
+constexpr std::array<BundleSpec, 2> kDAPPBIs{{{"DAP_PBIS1", 16}, {"DAP_PBIS2", 16}}};
+constexpr std::array<BundleSpec, 3> kC2ToIDP{{{"C2_TO_IDP1", 16}, {"C2_TO_IDP2", 16}, {"C2_TO_IDP3", 16}}};
+
+}  // namespace wiring
