@@ -720,6 +720,17 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     } attach_;
     //! The vessel at the other end of an own point, of any class; null for none.
     VESSEL* VesselOn(ATTACHMENTHANDLE attachment) const;
+    //! The last answer of a stack-part lookup (boosters 0, 1, then the tank): the class and module test
+    //! is asked again only when the point, the vessel on it or its interface differ from the last time.
+    struct StackPartLookup {
+        ATTACHMENTHANDLE point = nullptr;
+        OBJHANDLE on = nullptr;
+        VESSEL* vessel = nullptr;
+        VESSEL* part = nullptr;  //!< vessel when it passed the test, else null
+    };
+    mutable std::array<StackPartLookup, 3> stackLookup_{};
+    template <class Test>
+    VESSEL* LookUpStackPart(std::size_t slot, ATTACHMENTHANDLE point, Test passes) const;
     //! A child point with no system behind it, so that the points after it keep their numbers.
     ATTACHMENTHANDLE CreatePlaceholderAttachment();
     //! Creates the point, or moves it when it exists.
@@ -748,10 +759,10 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     void UpdateLights();
     void SetLight(int light, bool on);
     void AddFloodlight(int light, const VECTOR3& pos, const VECTOR3& dir, double coneAngle_deg);
-    bool setupPending_ = true;             //!< the one-shot set-up of the first pre-step
-    bool preStepLogged_ = false;           //!< "In clbkPreStep" is written once
-    bool cogEstablished_ = false;          //!< the first centre of gravity of the vessel's life is applied
-    VECTOR3 stackCoG_;                     //!< last applied centre of gravity, vessel frame ("STACK_COG")
+    bool setupPending_ = true;     //!< the one-shot set-up of the first pre-step
+    bool preStepLogged_ = false;   //!< "In clbkPreStep" is written once
+    bool cogEstablished_ = false;  //!< the first centre of gravity of the vessel's life is applied
+    VECTOR3 stackCoG_;             //!< last applied centre of gravity, vessel frame ("STACK_COG")
     //! The centre of gravity the scenario gave, applied at the end of the load; the pre-step then moves
     //! it only when the parts move farther than COG_TOLERANCE_m from it, as in the run that saved it.
     std::optional<VECTOR3> loadedStackCoG_;

@@ -119,14 +119,23 @@ VESSEL* Atlantis::VesselOn(ATTACHMENTHANDLE attachment) const {
     return other ? oapiGetVesselInterface(other) : nullptr;
 }
 
+template <class Test>
+VESSEL* Atlantis::LookUpStackPart(std::size_t slot, ATTACHMENTHANDLE point, Test passes) const {
+    StackPartLookup& last = stackLookup_[slot];
+    OBJHANDLE on = point ? GetAttachmentStatus(point) : nullptr;
+    VESSEL* v = on ? oapiGetVesselInterface(on) : nullptr;
+    if (point != last.point || on != last.on || v != last.vessel)
+        last = {point, on, v, passes(v) ? v : nullptr};
+    return last.part;
+}
+
 VESSEL* Atlantis::GetSRBVessel(int booster) const {
-    VESSEL* v = VesselOn(GetSRBAttachment(booster));
-    return interop::AsBooster(v) ? v : nullptr;
+    const std::size_t slot = booster == 0 ? 0 : 1;
+    return LookUpStackPart(slot, GetSRBAttachment(booster), [](VESSEL* v) { return interop::AsBooster(v); });
 }
 
 VESSEL* Atlantis::GetTankVessel() const {
-    VESSEL* v = VesselOn(attach_.tank);
-    return interop::AsTank(v) ? v : nullptr;
+    return LookUpStackPart(2, attach_.tank, [](VESSEL* v) { return interop::AsTank(v); });
 }
 
 bool Atlantis::AttachChildAndUpdateMass(OBJHANDLE child, ATTACHMENTHANDLE attachment,

@@ -46,11 +46,13 @@ class DiscInPort : public DiscretePort {
     DiscInPort(const DiscInPort&) = default;
     DiscInPort& operator=(const DiscInPort&) = default;
 
-    float GetVoltage() const;
+    float GetVoltage() const { return bundle_ != nullptr ? bundle_->GetVoltage(line_) : 0.0f; }
     //! Connected and strictly above 4.7 V.
-    bool IsSet() const;
+    bool IsSet() const { return IsAbove(kSetThreshold); }
     //! Connected and strictly above the threshold.
-    bool IsAbove(float threshold) const;
+    bool IsAbove(float threshold) const {
+        return bundle_ != nullptr && bundle_->GetVoltage(line_) > threshold;
+    }
 };
 
 class DiscOutPort : public DiscretePort {
@@ -61,10 +63,12 @@ class DiscOutPort : public DiscretePort {
     DiscOutPort& operator=(const DiscOutPort&) = default;
 
     virtual void ResetLine();
-    void SetLine();
+    void SetLine() { SetVoltage(kLineSet); }
     //! SetLine when on, ResetLine otherwise.
     void SetLine(bool on) { on ? SetLine() : ResetLine(); }
-    void SetVoltage(float value);
+    void SetVoltage(float value) {
+        if (bundle_ != nullptr) bundle_->SetVoltage(line_, value);
+    }
 };
 
 //! One declared port of a part: the catalogued bundle, the line, and the port (whose type says

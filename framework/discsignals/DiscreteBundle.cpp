@@ -30,15 +30,6 @@ DiscreteBundle::~DiscreteBundle() {
                  static_cast<int>(lineCount_));
 }
 
-void DiscreteBundle::SetVoltage(int line, float value) {
-    if (line >= 0 && line < lineCount_) lines_[static_cast<std::size_t>(line)] = value;
-}
-
-float DiscreteBundle::GetVoltage(int line) const {
-    if (line >= 0 && line < lineCount_) return lines_[static_cast<std::size_t>(line)];
-    return 0.0f;
-}
-
 int DiscreteBundle::CountPorts(int line, PortDirection direction) const {
     int count = 0;
     for (const DiscretePort* port : ports_)

@@ -45,8 +45,13 @@ class DiscreteBundle {
     DiscreteBundle& operator=(const DiscreteBundle&) = delete;
 
     //! Lines outside 0 … count − 1 ignore writes and read 0.
-    void SetVoltage(int line, float value);
-    float GetVoltage(int line) const;
+    // Inline: every part reads and writes its lines every frame.
+    void SetVoltage(int line, float value) {
+        if (line >= 0 && line < lineCount_) lines_[static_cast<std::size_t>(line)] = value;
+    }
+    float GetVoltage(int line) const {
+        return line >= 0 && line < lineCount_ ? lines_[static_cast<std::size_t>(line)] : 0.0f;
+    }
     int CountLines() const { return lineCount_; }
     const std::string& GetName() const { return name_; }
 
@@ -114,7 +119,7 @@ class DiscreteBundleManager {
     //! The bundle of that exact name, whatever line count it was made with (another count is logged
     //! and kept for the audit); else a new one. Null only when a new bundle cannot be made (logged).
     DiscreteBundle* CreateBundle(const std::string& name, unsigned short lines);
-    DiscreteBundle* CreateBundle(const BundleSpec& spec) { return CreateBundle(spec.name, spec.lines); }
+    DiscreteBundle* CreateBundle(const BundleSpec& entry) { return CreateBundle(entry.name, entry.lines); }
     bool ExistsBundle(const std::string& name) const;
     DiscreteBundle* FindBundle(const std::string& name) const;
     //! The bundle at a 0-based position in creation order; null (logged) beyond the count.

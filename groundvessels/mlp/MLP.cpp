@@ -185,12 +185,10 @@ void MLP::clbkPreStep(double simt, double simdt, double) {
 }
 
 void MLP::UpdateDelugeLevels() {
-    double flux[3];
-    for (std::size_t i = 0; i < DeckOpenings().size(); ++i) {
-        VECTOR3 g[4];
-        for (int c = 0; c < 4; ++c) Local2Global(DeckOpenings()[i][c], g[c]);
-        flux[i] = CalcExhaustFlux(g[0], g[1], g[2], g[3]);
-    }
+    std::array<Opening, 3> global;
+    for (std::size_t i = 0; i < DeckOpenings().size(); ++i)
+        for (std::size_t c = 0; c < 4; ++c) Local2Global(DeckOpenings()[i][c], global[i][c]);
+    const std::array<double, 3> flux = CalcExhaustFlux(global);
     auto level = [this](double f) {
         return waterOn_ && f > kDelugeThreshold ? std::min((f - kDelugeThreshold) / kDelugeFullScale, 1.0)
                                                 : 0.0;
@@ -199,8 +197,10 @@ void MLP::UpdateDelugeLevels() {
     delugeLevel2_ = level(flux[1] + flux[2]);
 }
 
-double MLP::CalcExhaustFlux(const VECTOR3& A, const VECTOR3& B, const VECTOR3& C, const VECTOR3& D) const {
-    double total = 0.0;
+std::array<double, 3> MLP::CalcExhaustFlux(const std::array<Opening, 3>& openings) const {
+    // Each thruster's exhaust is worked out once and tested against every opening; each opening's sum
+    // still runs over the vessels and thrusters in their order.
+    std::array<double, 3> total{};
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
@@ -221,10 +221,13 @@ double MLP::CalcExhaustFlux(const VECTOR3& A, const VECTOR3& B, const VECTOR3& C
             v->Local2Global(ref, O);
             v->GlobalRot(dir, Dr);
             Dr = -Dr;  // the exhaust leaves against the thrust
-            // A ray through the middle usually passes both halves and counts twice; the deluge
-            // threshold and scale are set for that.
-            if (RayHitsParallelogram(O, Dr, A, B - A, C - A)) total += flux;
-            if (RayHitsParallelogram(O, Dr, A, C - A, D - A)) total += flux;
+            for (std::size_t o = 0; o < openings.size(); ++o) {
+                const auto& [A, B, C, D] = openings[o];
+                // A ray through the middle usually passes both halves and counts twice; the deluge
+                // threshold and scale are set for that.
+                if (RayHitsParallelogram(O, Dr, A, B - A, C - A)) total[o] += flux;
+                if (RayHitsParallelogram(O, Dr, A, C - A, D - A)) total[o] += flux;
+            }
         }
     }
     return total;

@@ -79,9 +79,9 @@ class MLP : public VESSEL2, public IOrvexMLP {
   private:
     void DefineAnimations();
     void UpdateDelugeLevels();
-    //! Summed flux (level x thrust x Isp) of the exhaust of every other vessel's thrusters that
-    //! passes through the quadrilateral A, B, C, D (global frame).
-    double CalcExhaustFlux(const VECTOR3& A, const VECTOR3& B, const VECTOR3& C, const VECTOR3& D) const;
+    //! For each opening (corners A, B, C, D, global frame), the summed flux (level x thrust x Isp) of
+    //! the exhaust of every other vessel's thrusters that passes through it.
+    std::array<double, 3> CalcExhaustFlux(const std::array<Opening, 3>& openings) const;
 
     // ---- state ----
     MESHHANDLE mesh_ = nullptr;

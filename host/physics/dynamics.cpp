@@ -16,7 +16,13 @@ AirState airState(const VesselPhysics& p) {
     AirState a;
     const double r = length(p.pos);
     a.altitude = r - earth::kRadius;
-    a.atm = earth::atmosphere(a.altitude);
+    VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
+    if (!memo.valid || !sameBits(memo.altitude_m, a.altitude)) {
+        memo.valid = true;
+        memo.altitude_m = a.altitude;
+        memo.atm = earth::atmosphere(a.altitude);
+    }
+    a.atm = memo.atm;
     a.soundSpeed = earth::speedOfSound(a.atm.T);
     a.airVelGlobal = p.vel - crossp(earth::rotationVector(), p.pos);
     a.airVelVessel = tmul(p.R, a.airVelGlobal);

@@ -152,6 +152,15 @@ class VesselPhysics {
     double brakeLevel[2] = {};
     std::vector<std::unique_ptr<OrvexAttachment>> attachments;
 
+    //! The atmosphere at the altitude it was last worked out for: thrusters, air forces and the
+    //! vessel's queries ask for it many times a frame at one altitude.
+    struct AtmosphereMemo {
+        bool valid = false;
+        double altitude_m = 0;
+        ATMPARAM atm{};
+    };
+    mutable AtmosphereMemo atmosphereMemo;
+
     OrvexPropellant* propellant(PROPELLANT_HANDLE h) const;
     OrvexThruster* thruster(THRUSTER_HANDLE h) const;
     OrvexThrusterGroup* group(THGROUP_HANDLE h) const;

@@ -4,6 +4,7 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_lines.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "mps/DigitalComputerUnit.h"
@@ -73,30 +74,53 @@ std::uint16_t ComputerInterfaceElectronics::DIO(std::uint16_t address, std::uint
 
 void ComputerInterfaceElectronics::DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count) {
     if (unit_ == nullptr) return;
+    const int inRow = source & 0xFF;
+    const InputElectronics* input = source < 0x2000 ? inputA_ : source < 0x4000 ? inputB_ : nullptr;
+    if (input != nullptr && count > 0 && inRow + count <= 0x100 &&
+        memoryAddress + count <= unit_->GetMemorySize()) {
+        // The usual transfer, inside one row and inside memory, without the general loop's set-up.
+        std::copy_n(input->GetDataRow(source) + inRow, count, unit_->GetMemory() + memoryAddress);
+        return;
+    }
+    DMAReadRows(source, memoryAddress, count);
+}
+
+void ComputerInterfaceElectronics::DMAReadRows(std::uint16_t source, std::uint16_t memoryAddress, int count) {
     std::uint16_t* memory = unit_->GetMemory();
     const int size = unit_->GetMemorySize();
-    for (int k = 0; k < count; ++k) {
+    // One row of an input's words at a time: a row never spans the two pages.
+    for (int k = 0; k < count;) {
         const int address = memoryAddress + k;
         const int from = source + k;
         if (address >= size) return;
         const InputElectronics* input = from < 0x2000 ? inputA_ : from < 0x4000 ? inputB_ : nullptr;
         if (input == nullptr) return;  // only the two input electronics pages exist
-        memory[address] = input->GetData(static_cast<std::uint16_t>(from));
+        const int inRow = from & 0xFF;
+        const int run = std::min(std::min(count - k, size - address), 0x100 - inRow);
+        std::copy_n(input->GetDataRow(static_cast<std::uint16_t>(from)) + inRow, run, memory + address);
+        k += run;
     }
 }
 
 void ComputerInterfaceElectronics::DMAWrite(int port, std::uint16_t memoryAddress, int count) {
     if (unit_ == nullptr) return;
-    // The transfer buffer holds one record; words beyond it or beyond the memory are not sent.
-    std::array<std::uint16_t, DATA_RECORD_WORDS> record{};
     const std::uint16_t* memory = unit_->GetMemory();
     const int size = unit_->GetMemorySize();
-    for (int k = 0; k < count && k < DATA_RECORD_WORDS && memoryAddress + k < size; ++k)
-        record[static_cast<std::size_t>(k)] = memory[memoryAddress + k];
+    // A whole record inside memory goes out as it lies; the transfer buffer is needed only for a short
+    // one, whose words beyond the count or beyond the memory are not sent (they read 0).
+    std::array<std::uint16_t, DATA_RECORD_WORDS> buffer;
+    const std::uint16_t* record = buffer.data();
+    if (count >= DATA_RECORD_WORDS && memoryAddress + DATA_RECORD_WORDS <= size) {
+        record = memory + memoryAddress;
+    } else {
+        buffer.fill(0);
+        for (int k = 0; k < count && k < DATA_RECORD_WORDS && memoryAddress + k < size; ++k)
+            buffer[static_cast<std::size_t>(k)] = memory[memoryAddress + k];
+    }
     if (port == 1)
-        controller_->VIE_SendPrimaryData(record.data(), channel_);
+        controller_->VIE_SendPrimaryData(record, channel_);
     else
-        controller_->VIE_SendSecondaryData(record.data(), channel_);
+        controller_->VIE_SendSecondaryData(record, channel_);
 }
 
 void ComputerInterfaceElectronics::KickWatchdog(int watchdog) {
@@ -108,15 +132,6 @@ void ComputerInterfaceElectronics::ResetWatchdog(int watchdog) {
     if (watchdog < 0 || watchdog >= WATCHDOGS) return;
     expired_[static_cast<std::size_t>(watchdog)] = false;
     lastKick_[static_cast<std::size_t>(watchdog)] = now_;
-}
-
-bool ComputerInterfaceElectronics::IsWatchdogExpired(int watchdog) {
-    if (watchdog < 0 || watchdog >= WATCHDOGS) return true;
-    const auto n = static_cast<std::size_t>(watchdog);
-    if (expired_[n]) return true;
-    if (lastKick_[n] == now_) return false;
-    expired_[n] = true;
-    return true;
 }
 
 bool ComputerInterfaceElectronics::IsOtherChannelFailed(int watchdog) {

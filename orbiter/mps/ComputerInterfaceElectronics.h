@@ -44,13 +44,23 @@ class ComputerInterfaceElectronics {
     void KickWatchdog(int watchdog);
     void ResetWatchdog(int watchdog);
     //! Latches the expiry when the watchdog was not kicked in this step.
-    bool IsWatchdogExpired(int watchdog);
+    bool IsWatchdogExpired(int watchdog) {
+        if (watchdog < 0 || watchdog >= WATCHDOGS) return true;
+        const auto n = static_cast<std::size_t>(watchdog);
+        if (expired_[n]) return true;
+        if (lastKick_[n] == now_) return false;
+        expired_[n] = true;
+        return true;
+    }
     //! Judges the other channel's watchdog, latching the expiry into it.
     bool IsOtherChannelFailed(int watchdog);
 
     int GetChannel() const { return channel_; }
 
   protected:
+    //! DMARead a row at a time, for a transfer that crosses a row or leaves the memory or the pages.
+    void DMAReadRows(std::uint16_t source, std::uint16_t memoryAddress, int count);
+
     int channel_;
     DigitalComputerUnit* unit_ = nullptr;
     InputElectronics* inputA_ = nullptr;

@@ -65,22 +65,6 @@ void DigitalComputerUnit::OnPowerLoss() {
     if (software_) software_->OnPowerLoss();
 }
 
-std::uint16_t DigitalComputerUnit::DIORead(std::uint16_t address) {
-    return cie_ ? cie_->DIO(address, 0) : 0;
-}
-
-void DigitalComputerUnit::DIOWrite(std::uint16_t address, std::uint16_t word) {
-    if (cie_) cie_->DIO(static_cast<std::uint16_t>(address | 0x8000u), word);
-}
-
-void DigitalComputerUnit::DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count) {
-    if (cie_) cie_->DMARead(source, memoryAddress, count);
-}
-
-void DigitalComputerUnit::DMAWrite(int port, std::uint16_t memoryAddress, int count) {
-    if (cie_) cie_->DMAWrite(port, memoryAddress, count);
-}
-
 void DigitalComputerUnit::SetProcess(int process) {
     if (process < 0 || process > SSMEControllerSW::PROCESSES) return;
     process_ = process;

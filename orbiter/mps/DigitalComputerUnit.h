@@ -13,9 +13,10 @@
 #include <memory>
 #include <vector>
 
+#include "mps/ComputerInterfaceElectronics.h"
+
 namespace mps {
 
-class ComputerInterfaceElectronics;
 class SSMEController;
 class SSMEControllerSW;
 
@@ -42,10 +43,17 @@ class DigitalComputerUnit {
     //! The channel's supply has just lost power.
     virtual void OnPowerLoss();
 
-    std::uint16_t DIORead(std::uint16_t address);
-    void DIOWrite(std::uint16_t address, std::uint16_t word);
-    void DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count);
-    void DMAWrite(int port, std::uint16_t memoryAddress, int count);
+    // The computer interface's services, through which the software reaches the controller.
+    std::uint16_t DIORead(std::uint16_t address) { return cie_ ? cie_->DIO(address, 0) : 0; }
+    void DIOWrite(std::uint16_t address, std::uint16_t word) {
+        if (cie_) cie_->DIO(static_cast<std::uint16_t>(address | 0x8000u), word);
+    }
+    void DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count) {
+        if (cie_) cie_->DMARead(source, memoryAddress, count);
+    }
+    void DMAWrite(int port, std::uint16_t memoryAddress, int count) {
+        if (cie_) cie_->DMAWrite(port, memoryAddress, count);
+    }
 
     //! 0 (none) or 1..26; other numbers are refused.
     void SetProcess(int process);
@@ -69,7 +77,7 @@ class DigitalComputerUnit {
     int channel_;
     SSMEController* controller_;
     ComputerInterfaceElectronics* cie_ = nullptr;
-    std::vector<std::uint16_t> memory_;
+    std::vector<std::uint16_t> memory_;           //!< sized once: the software keeps a pointer to it
     std::unique_ptr<SSMEControllerSW> software_;  //!< none in units that run only a boot routine
     double time_ = 0.0;                           //!< [s]
     double stepLength_ = 0.0;                     //!< [s]

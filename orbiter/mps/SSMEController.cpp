@@ -4,6 +4,8 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_lines.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -118,9 +120,19 @@ InputElectronics::~InputElectronics() = default;
 
 void InputElectronics::Step(double) {
     if (!controller_->IsChannelPowered(channel_)) return;
+    // Words are converted again only when a value changed; compared bit for bit, so the words always
+    // match what a conversion of this step's values would give.
+    bool changed = false;
     const auto channel = static_cast<std::size_t>(channel_);
     for (int a = 0; a < SSME::SENSOR_ARRAYS; ++a) {
         const std::vector<double>& sensors = engine_->GetSensorArray(a);
+        std::vector<double>& seen = seenSensors_[static_cast<std::size_t>(a)];
+        if (seen.size() == sensors.size() &&
+            (sensors.empty() ||
+             std::memcmp(seen.data(), sensors.data(), sensors.size() * sizeof(double)) == 0))
+            continue;
+        seen = sensors;
+        changed = true;
         std::vector<double>& samples = samples_[static_cast<std::size_t>(a)];
         // Array 1's leading elements go to both channels; the rest alternate between the channels.
         const std::size_t shared = a == 0 ? static_cast<std::size_t>(sharedLeadingPc_) : 0u;
@@ -130,26 +142,35 @@ void InputElectronics::Step(double) {
         for (std::size_t in = shared + channel; in < sensors.size() && out < samples.size(); in += 2, ++out)
             samples[out] = sensors[in];
     }
-    controller_->GetCommandedPositions(channel_, held_.data());
-    controller_->GetMeasuredPositions(channel_, measured_.data());
+    auto take = [&changed](double& stored, double value) {
+        if (std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(value)) return;
+        stored = value;
+        changed = true;
+    };
+    std::array<double, VALVE_COUNT> positions{};
+    controller_->GetCommandedPositions(channel_, positions.data());
+    for (std::size_t v = 0; v < positions.size(); ++v) take(held_[v], positions[v]);
+    controller_->GetMeasuredPositions(channel_, positions.data());
+    for (std::size_t v = 0; v < positions.size(); ++v) take(measured_[v], positions[v]);
+    if (changed) UpdateDataWords();
 }
 
-std::uint16_t InputElectronics::GetData(std::uint16_t code) const {
-    const unsigned index = code & 0xFFu;
-    auto sample = [this](int array, unsigned k) {
-        const std::vector<double>& samples = samples_[static_cast<std::size_t>(array)];
-        return k < samples.size() ? samples[k] : 0.0;
-    };
-    if (((code >> 8) & 0xFu) == 0xFu) {
-        if (index <= 14) return ToWord(std::floor(sample(0, index)));
-        if (index <= 22) return ToWord(std::floor(sample(1, index - 15)));
-        if (index <= 27) return ToWord(std::floor(measured_[index - 23] * kPositionCounts));
-        if (index <= 32) return ToWord(std::floor(held_[index - 28] * kPositionCounts));
-        return 0;
-    }
-    if (index <= 3) return ToWord(std::trunc(sample(3, index)));
-    if (index <= 6) return ToWord(std::trunc(sample(2, index - 4)));
-    return 0;
+double InputElectronics::Sample(int array, std::size_t k) const {
+    const std::vector<double>& samples = samples_[static_cast<std::size_t>(array)];
+    return k < samples.size() ? samples[k] : 0.0;
+}
+
+void InputElectronics::UpdateDataWords() {
+    // Codes 0x_F00..0x_F0E array 1, 0x_F0F..0x_F16 array 2, 0x_F17..0x_F1B measured and 0x_F1C..0x_F20
+    // held positions; other codes 0..3 array 4, 4..6 array 3. Everything else reads 0.
+    for (std::size_t k = 0; k <= 14; ++k) sensorWords_[k] = ToWord(std::floor(Sample(0, k)));
+    for (std::size_t k = 15; k <= 22; ++k) sensorWords_[k] = ToWord(std::floor(Sample(1, k - 15)));
+    for (std::size_t k = 23; k <= 27; ++k)
+        sensorWords_[k] = ToWord(std::floor(measured_[k - 23] * kPositionCounts));
+    for (std::size_t k = 28; k <= 32; ++k)
+        sensorWords_[k] = ToWord(std::floor(held_[k - 28] * kPositionCounts));
+    for (std::size_t k = 0; k <= 3; ++k) otherWords_[k] = ToWord(std::trunc(Sample(3, k)));
+    for (std::size_t k = 4; k <= 6; ++k) otherWords_[k] = ToWord(std::trunc(Sample(2, k - 4)));
 }
 
 InputElectronics_BLOCK_II::InputElectronics_BLOCK_II(int channel, SSME* engine, SSMEController* controller)
@@ -159,6 +180,7 @@ InputElectronics_BLOCK_II::InputElectronics_BLOCK_II(int channel, SSME* engine, 
     samples_[2].assign(3, 0.0);
     samples_[3].assign(4, 0.0);
     sharedLeadingPc_ = 2;
+    UpdateDataWords();
 }
 
 // ---- output electronics ----
@@ -296,28 +318,6 @@ void SSMEController::Realize() {
     powerSwitches_ = engine_->GetBundleManager()->CreateBundle(wiring::kSSMER2Switches[engine - 1u]);
     supplies_[0]->ConnectPower(powerSwitches_, 0);
     supplies_[1]->ConnectPower(powerSwitches_, 1);
-}
-
-bool SSMEController::IsChannelPowered(int index) const {
-    switch (index) {
-        case 0:
-            return supplies_[0]->IsPowered();
-        case 1:
-            return supplies_[1]->IsPowered();
-        case 2:
-        case 3:  // command channel 3 is fed by either supply, like channel 2
-            return supplies_[0]->IsPowered() || supplies_[1]->IsPowered();
-        default:
-            return false;
-    }
-}
-
-bool SSMEController::IsWatchdogExpired(int channel, int watchdog) {
-    return interfaces_[Index(channel)]->IsWatchdogExpired(watchdog);
-}
-
-bool SSMEController::IsChannelFailed(int channel) {
-    return IsWatchdogExpired(channel, 0) || IsWatchdogExpired(channel, 1);
 }
 
 void SSMEController::OnPowerLoss(int channel) {

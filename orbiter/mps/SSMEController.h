@@ -118,16 +118,31 @@ class InputElectronics {
     virtual void Step(double simT);
 
     //! The 16-bit word of a direct-memory-access code; 0 for a code that names no value.
-    std::uint16_t GetData(std::uint16_t code) const;
+    std::uint16_t GetData(std::uint16_t code) const { return GetDataRow(code)[code & 0xFFu]; }
+    //! The row of 256 words a code lies in (bits 8..11 select it, bits 0..7 index it); a transfer
+    //! copies from it without decoding each code.
+    const std::uint16_t* GetDataRow(std::uint16_t code) const {
+        return ((code >> 8) & 0xFu) == 0xFu ? sensorWords_.data() : otherWords_.data();
+    }
 
   protected:
+    //! The data words from the samples and positions; run whenever one of them changed.
+    void UpdateDataWords();
+    //! A sample of an array, 0 beyond its end.
+    double Sample(int array, std::size_t k) const;
+
     int channel_;
     SSME* engine_;
     SSMEController* controller_;
     std::array<std::vector<double>, SSME::SENSOR_ARRAYS> samples_;
+    //! The engine's arrays as last sampled: an unchanged array is not sampled again.
+    std::array<std::vector<double>, SSME::SENSOR_ARRAYS> seenSensors_;
     std::array<double, VALVE_COUNT> measured_{};
     std::array<double, VALVE_COUNT> held_{};
     int sharedLeadingPc_ = 0;  //!< leading elements of sensor array 1 that both channels copy
+    // The words GetData serves, kept up to date by Step so that a read costs no conversion.
+    std::array<std::uint16_t, 256> sensorWords_{};  //!< codes 0x_F__: arrays 1, 2, positions
+    std::array<std::uint16_t, 256> otherWords_{};   //!< all other codes: arrays 4, 3
 };
 
 class InputElectronics_BLOCK_II : public InputElectronics {
@@ -187,10 +202,26 @@ class SSMEController {
     //! Connects the power supplies to the engine's power-switch bundle.
     void Realize();
     //! 0 supply A, 1 supply B, 2 and 3 either.
-    bool IsChannelPowered(int index) const;
-    bool IsWatchdogExpired(int channel, int watchdog);
+    bool IsChannelPowered(int index) const {
+        switch (index) {
+            case 0:
+                return supplies_[0]->IsPowered();
+            case 1:
+                return supplies_[1]->IsPowered();
+            case 2:
+            case 3:  // command channel 3 is fed by either supply, like channel 2
+                return supplies_[0]->IsPowered() || supplies_[1]->IsPowered();
+            default:
+                return false;
+        }
+    }
+    bool IsWatchdogExpired(int channel, int watchdog) {
+        return interfaces_[Index(channel)]->IsWatchdogExpired(watchdog);
+    }
     //! Either watchdog of a channel's computer interface has expired.
-    bool IsChannelFailed(int channel);
+    bool IsChannelFailed(int channel) {
+        return IsWatchdogExpired(channel, 0) || IsWatchdogExpired(channel, 1);
+    }
     void OnPowerLoss(int channel);
     void CloseAllValves();
 

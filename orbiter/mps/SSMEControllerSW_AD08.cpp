@@ -116,15 +116,12 @@ constexpr std::uint16_t kChannelBOnly[] = {0x6400, 0x6C00, 0x7400, 0xA000};
 
 }  // namespace
 
-SSMEControllerSW_AD08::SSMEControllerSW_AD08(DigitalComputerUnit* unit) : SSMEControllerSW(unit) {
+SSMEControllerSW_AD08::SSMEControllerSW_AD08(DigitalComputerUnit* unit)
+    : SSMEControllerSW(unit), memory_(unit->GetMemory()) {
     WriteSchedules(true, true);
 }
 
 SSMEControllerSW_AD08::~SSMEControllerSW_AD08() = default;
-
-std::uint16_t& SSMEControllerSW_AD08::M(int n) {
-    return unit_->GetMemory()[n];
-}
 
 void SSMEControllerSW_AD08::WriteSchedules(bool start, bool shutdown) {
     auto write = [this](int base, const Table& table) {
@@ -545,7 +542,7 @@ int SSMEControllerSW_AD08::MeasuredSum() {
 }
 
 int SSMEControllerSW_AD08::BuildOutputTable() {
-    for (int n = 21; n <= 148; ++n) M(n) = 0;
+    std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
     M(23) = M(M_CHANNEL);

@@ -96,7 +96,8 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
         bool end = false;  //!< the step ends without the status routine
     };
 
-    std::uint16_t& M(int n);
+    //! Memory word n; every n the software uses lies inside the unit's memory.
+    std::uint16_t& M(int n) { return memory_[n]; }
     void Run(int process);
     Decision Decode(int process, std::uint16_t word);
     void StatusRoutine(int process);
@@ -109,6 +110,8 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     void MainstageControl();
     int MeasuredSum();
     void WriteSchedules(bool start, bool shutdown);
+
+    std::uint16_t* const memory_;  //!< the unit's memory, which never moves
 };
 
 }  // namespace mps

@@ -63,6 +63,25 @@ TEST_F(QueriesTest, AirDataAtTenKilometresAndAThousandMetresPerSecond) {
     EXPECT_FALSE(ves.GetFlightStatus() & FLIGHTSTATUS_LANDED);
 }
 
+// The atmosphere is remembered for the altitude last asked at; every move must bring the new one.
+TEST_F(QueriesTest, AirDataFollowsTheVesselToEachNewAltitude) {
+    VESSEL& ves = v();
+    const MATRIX3 P = t.host().world().planetMatrix();
+    for (double altitude_m : {1e4, 0.0, 3e4, 1e4, 9e4, 2e5}) {
+        const VECTOR3 pos = mul(P, earth::equToLocal(kLng, 0, earth::kRadius + altitude_m));
+        VESSELSTATUS2 st;
+        st.status = 0;
+        st.rbody = ves.GetGravityRef();
+        st.rpos = pos;
+        st.rvel = crossp(earth::rotationVector(), pos);
+        ves.DefSetStateEx(&st);
+        const ATMPARAM expected = earth::atmosphere(length(pos) - earth::kRadius);
+        EXPECT_EQ(ves.GetAtmPressure(), expected.p) << altitude_m;
+        EXPECT_EQ(ves.GetAtmDensity(), expected.rho) << altitude_m;
+        EXPECT_EQ(ves.GetAtmTemperature(), expected.T) << altitude_m;
+    }
+}
+
 TEST_F(QueriesTest, AttitudeAnglesAgainstTheHorizon) {
     struct Case {
         double pitch, yawLeft, bank;     // deg, as flown

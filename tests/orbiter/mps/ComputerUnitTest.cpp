@@ -2,6 +2,7 @@
 // access, watchdogs and their scenario lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -204,6 +205,41 @@ TEST_F(ComputerUnit, DirectMemoryAccessStaysInsideMemoryAndRecord) {
     unit.DMARead(0x2F17, 900, 5);
     unit.DMARead(0x1F17, 910, 5);
     for (int v = 0; v < 5; ++v) EXPECT_EQ(m[900 + v], m[910 + v]);
+}
+
+// A transfer is copied a row of codes at a time; one that crosses into the next row or the next
+// page must still take each word from its own code.
+TEST_F(ComputerUnit, TransferAcrossRowsAndPagesReadsEachWordFromItsOwnCode) {
+    LoadInProcess(24);
+    test->runFor(2.0);  // array 2 holds 512 down to 497: rows with words that differ
+    mps::DigitalComputerUnit& unit = Unit(CHANNEL_A);
+    const mps::InputElectronics& a = Controller().GetInputElectronics(CHANNEL_A);
+    const mps::InputElectronics& b = Controller().GetInputElectronics(CHANNEL_B);
+    struct Case {
+        std::uint16_t source;
+        int count;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x1EFE, 20, "into the sensor row"},      {0x1F0C, 12, "through arrays 1 and 2 and the positions"},
+        {0x1FFE, 20, "from page A into page B"},  {0x0FFF, 3, "from the sensor row into the next row"},
+        {0x2EF0, 0x120, "over a whole row of B"},
+    };
+    for (const Case& c : cases) {
+        std::uint16_t* m = unit.GetMemory();
+        constexpr int kAt = 2000;
+        std::fill(m + kAt, m + kAt + c.count, std::uint16_t{0xBEEF});
+        unit.DMARead(c.source, kAt, c.count);
+        for (int k = 0; k < c.count; ++k) {
+            const int code = c.source + k;
+            const mps::InputElectronics& input = code < 0x2000 ? a : b;
+            ASSERT_EQ(m[kAt + k], input.GetData(static_cast<std::uint16_t>(code)))
+                << c.what << ", code " << std::hex << code;
+        }
+    }
+    // The sensor row does hold values: the copies above were not all zero.
+    EXPECT_EQ(a.GetData(0x1F0F), 512);
+    EXPECT_EQ(b.GetData(0x2F0F), 511);
 }
 
 TEST_F(ComputerUnit, ScenarioLinesRoundTrip) {

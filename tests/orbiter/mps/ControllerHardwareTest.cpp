@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "mps/ComputerInterfaceElectronics.h"
@@ -279,6 +282,52 @@ TEST_F(ControllerHardware, ChamberPressureSamplesSplitBetweenTheChannels) {
                 1.0);
     EXPECT_NEAR(Controller().GetInputElectronics(CHANNEL_B).GetData(0x0F08),
                 mps::SSME::Counts(mps::SSME::MainstageLevel(2630.0 / 4095.0)), 1.0);
+}
+
+// The input electronics convert their words only when a sampled value changes: after frames in which
+// nothing moved, a moving valve and a starting engine must still show in the very frame they change.
+TEST_F(ControllerHardware, DataWordsFollowValuesThatChangeAfterASteadyStretch) {
+    const mps::InputElectronics& a = Controller().GetInputElectronics(CHANNEL_A);
+    const mps::InputElectronics& b = Controller().GetInputElectronics(CHANNEL_B);
+    auto counts = [](double position) { return static_cast<std::uint16_t>(std::floor(position * 4095.0)); };
+    test->runFor(1.0);  // pre-start, valves closed: nothing changes from frame to frame
+    EXPECT_EQ(a.GetData(0x0F17), 0);
+    EXPECT_EQ(a.GetData(0x0F08), 0);
+
+    // The CCV opens over several frames; measured and held words follow it frame by frame. The input
+    // electronics sample before the units write, so the held command shows from the second frame.
+    auto command = [this](std::initializer_list<int> codes) {
+        for (ScriptedUnit* unit : units)
+            unit->script = [codes = std::vector<int>(codes)](mps::SSMEController& c, int channel) {
+                for (int code : codes)
+                    for (int oe : {CHANNEL_A, CHANNEL_B})
+                        c.OE_WriteStorageRegister(oe, ValveWord(4095, code), channel);
+            };
+    };
+    command({3});
+    for (int frame = 0; frame < 20; ++frame) {
+        test->step();
+        const double ccv = Engine().GetValve(mps::CCV).GetPosition();
+        ASSERT_EQ(a.GetData(0x0F17), counts(ccv)) << "frame " << frame;
+        ASSERT_EQ(b.GetData(0x0F17), counts(ccv)) << "frame " << frame;
+        ASSERT_EQ(a.GetData(0x0F1C), frame == 0 ? 0 : 4095) << "frame " << frame;
+    }
+    ASSERT_GT(Engine().GetValve(mps::CCV).GetPosition(), 0.0);
+
+    // The engine starts: chamber pressure in array 1 changes every frame, element 14 on A, 15 on B.
+    command({3, 4, 5});
+    int changes = 0;
+    std::uint16_t last = a.GetData(0x0F08);
+    for (int frame = 0; frame < 100; ++frame) {
+        test->step();
+        const std::vector<double>& pc = Engine().GetSensorArray(0);
+        ASSERT_EQ(a.GetData(0x0F08), static_cast<std::uint16_t>(std::floor(pc[14]))) << "frame " << frame;
+        ASSERT_EQ(b.GetData(0x0F08), static_cast<std::uint16_t>(std::floor(pc[15]))) << "frame " << frame;
+        if (a.GetData(0x0F08) != last) ++changes;
+        last = a.GetData(0x0F08);
+    }
+    EXPECT_EQ(Engine().GetState(), mps::SSME::START);
+    EXPECT_GT(changes, 10);
 }
 
 class ControllerWithoutThrusters : public EngineFixture {};

@@ -238,6 +238,40 @@ TEST_F(StackTest, AFullAscentKeepsOneOfEachPartAndStatusOnlyRises) {
     for (int v = 0; v < 3; ++v) EXPECT_EQ(sts->GetThrusterResource(sts->GetETVent(v)), nullptr);
 }
 
+// The stack-part lookups remember their last answer; each must follow the point when what hangs on it
+// changes between two asks.
+TEST_F(StackTest, StackPartLookupFollowsTheVesselOnThePoint) {
+    ASSERT_NE(LoadStatus(1), nullptr);
+    AddStandInClass("Crate");
+    Atlantis_SRB* left = Carry<Atlantis_SRB>("LeftBooster", "Orvex_LSRB", sts->GetSRBAttachment(0));
+    Atlantis_Tank* tank = Carry<Atlantis_Tank>("Tank", "Orvex_Tank", sts->GetTankAttachment());
+    ASSERT_TRUE(left && tank);
+    EXPECT_EQ(sts->GetSRBVessel(0), left);
+    EXPECT_EQ(sts->GetTankVessel(), tank);
+
+    // The booster leaves and a vessel of another class takes its point: no booster any more.
+    ASSERT_TRUE(sts->DetachChild(sts->GetSRBAttachment(0), 0.0));
+    EXPECT_EQ(sts->GetSRBVessel(0), nullptr);
+    VESSEL* crate = AttachStandIn("NotABooster", "Crate", sts->GetSRBAttachment(0), 500.0);
+    EXPECT_EQ(sts->GetSRBVessel(0), nullptr);
+    // The booster comes back on the other point and then on its own.
+    ASSERT_TRUE(sts->AttachChild(left->GetHandle(), sts->GetSRBAttachment(1), left->StackAttachment()));
+    EXPECT_EQ(sts->GetSRBVessel(1), left);
+    ASSERT_TRUE(sts->DetachChild(sts->GetSRBAttachment(1), 0.0));
+    EXPECT_EQ(sts->GetSRBVessel(1), nullptr);
+    ASSERT_TRUE(sts->DetachChild(sts->GetSRBAttachment(0), 0.0));
+    ASSERT_TRUE(sts->AttachChild(left->GetHandle(), sts->GetSRBAttachment(0), left->StackAttachment()));
+    EXPECT_EQ(sts->GetSRBVessel(0), left);
+
+    // A tank that is deleted leaves its point empty; the crate on the tank point is no tank.
+    ASSERT_TRUE(oapiDeleteVessel(tank->GetHandle()));
+    host->step();
+    EXPECT_EQ(sts->GetTankVessel(), nullptr);
+    ASSERT_TRUE(sts->AttachChild(crate->GetHandle(), sts->GetTankAttachment(),
+                                 crate->GetAttachmentHandle(true, 0)));
+    EXPECT_EQ(sts->GetTankVessel(), nullptr);
+}
+
 TEST_F(StackTest, TankSeparationNeedsTheBoostersGone) {
     ASSERT_NE(LoadStatus(1), nullptr);
     sts->RequestSeparation();
