@@ -100,7 +100,7 @@ bool Atlantis::SetSSMEParams(unsigned short engine, double maxThrust_N, double i
     THRUSTER_HANDLE th = ssmeThrusters_[engine - 1u];
     if (!th) return MissingSSME("Atlantis::SetSSMEParams : No SSME handle ready");
     SetThrusterMax0(th, maxThrust_N);
-    SetThrusterIsp(th, ispVac_m_s, ispSL_m_s, THRUSTER_ISP_REF_PRESSURE);
+    SetThrusterIsp(th, ispVac_m_s, ispSL_m_s, ISP_REF_PRESSURE);
     missingThrusterLogged_ = false;
     return true;
 }
@@ -206,7 +206,7 @@ void Atlantis::CreateMainEngines(const VECTOR3& offset) {
         for (std::size_t i = 0; i < ssmeThrusters_.size(); ++i)
             ssmeThrusters_[i] =
                 CreateThruster(kSSMEPos[i] + offset, kSSMEInitialDir[i], kSSMEThrust_N, etPropellant_,
-                               kSSMEIspVac, kSSMEIspSL, THRUSTER_ISP_REF_PRESSURE);
+                               kSSMEIspVac, kSSMEIspSL, ISP_REF_PRESSURE);
         mainEnginesCreated_ = true;
     }
     CreateETVents(offset);
@@ -278,7 +278,7 @@ bool Atlantis::CreateOMSEngines() {
     if (omsCreated_) return false;
     for (std::size_t e = 0; e < omsThrusters_.size(); ++e)
         omsThrusters_[e] = CreateThruster(kOMSPos[e], kOMSNullDir[e], kOMSThrust_N, omsPropellant_,
-                                          kOMSIspVac, RCS_ISP_SL, THRUSTER_ISP_REF_PRESSURE);
+                                          kOMSIspVac, RCS_ISP_SL, ISP_REF_PRESSURE);
     omsCreated_ = true;
     return true;
 }
@@ -343,7 +343,7 @@ void Atlantis::CreateControlInputThrusters() {
     for (std::size_t i = 0; i < controlInputThrusters_.size(); ++i) {
         // Zero thrust: the thruster only carries the host's keyboard and joystick input as a group level.
         controlInputThrusters_[i] =
-            CreateThruster(origin, forward, 0.0, dummyPropellant_, 0.0, 0.0, THRUSTER_ISP_REF_PRESSURE);
+            CreateThruster(origin, forward, 0.0, dummyPropellant_, 0.0, 0.0, ISP_REF_PRESSURE);
         CreateThrusterGroup(&controlInputThrusters_[i], 1, kControlInputGroups[i]);
     }
     controlInputsCreated_ = true;
@@ -369,7 +369,7 @@ void Atlantis::CreateETVents(const VECTOR3& offset) {
             continue;
         }
         etVents_[i] = CreateThruster(kETVentPos[i] + offset, kETVentDir, 0.0, etPropellant_, kETVentIspVac,
-                                     kETVentIspRef, THRUSTER_ISP_REF_PRESSURE);
+                                     kETVentIspRef, ISP_REF_PRESSURE);
         AddExhaustStream(etVents_[i], &plume);
     }
 }

@@ -56,7 +56,6 @@ inline constexpr VECTOR3 ET_LOX_BASE_POS{ET_ATTACH_POS.x, ET_ATTACH_POS.y, ET_AT
 inline constexpr double RCS_THRUST_N = 7740.0;                 //!< [N] vacuum thrust of one RCS jet
 inline constexpr double RCS_ISP_VAC = 3098.9014;               //!< [m/s] 316 s
 inline constexpr double RCS_ISP_SL = 0.75 * RCS_ISP_VAC;       //!< [m/s] at 101400 Pa
-inline constexpr double THRUSTER_ISP_REF_PRESSURE = 101400.0;  //!< [Pa] reference pressure of every thruster
 
 //! One forward RCS jet of the individually modelled variant: its bank (1..5) and slot within the bank
 //! (from 1), position and thrust direction. Its flame sits at the jet and points against the thrust.

@@ -218,8 +218,8 @@ void Atlantis::CopyThrusterParams(THRUSTER_HANDLE own, const VESSEL* other, THRU
     if (!own || !other || !otherThruster) return;
     SetThrusterMax0(own, other->GetThrusterMax0(otherThruster));
     SetThrusterIsp(own, other->GetThrusterIsp0(otherThruster),
-                   other->GetThrusterIsp(otherThruster, THRUSTER_ISP_REF_PRESSURE),
-                   THRUSTER_ISP_REF_PRESSURE);
+                   other->GetThrusterIsp(otherThruster, ISP_REF_PRESSURE),
+                   ISP_REF_PRESSURE);
 }
 
 void Atlantis::UpdateMassAndCoG() {

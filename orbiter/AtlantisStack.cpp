@@ -132,7 +132,7 @@ void Atlantis::CreateBoosterThrusters() {
     for (std::size_t b = 0; b < srbThrusters_.size(); ++b)
         srbThrusters_[b] = CreateThruster(kSRBAttach[b] - _V(0, 0, kSRBThrustPointShift_m), SRB_THRUST_DIR,
                                           srb::kMaxThrust_N, srbPropellant_, srb::kIspVacuum_m_s,
-                                          srb::kIspSeaLevel_m_s, THRUSTER_ISP_REF_PRESSURE);
+                                          srb::kIspSeaLevel_m_s, ISP_REF_PRESSURE);
     srbGroup_ = CreateThrusterGroup(srbThrusters_.data(), 2, THGROUP_USER);
 
     if (!srbExhaustTexture_) srbExhaustTexture_ = oapiRegisterExhaustTexture(srb::kExhaustTexture);

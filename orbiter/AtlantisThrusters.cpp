@@ -244,7 +244,7 @@ void Atlantis::CreateRCSThrusters(VECTOR3 offset) {
                 const VECTOR3 pos = row.offsetApplies ? row.pos + offset : row.pos;
                 PROPELLANT_HANDLE feed = row.feed == Feed::RCS ? rcsPropellant_[0] : omsPropellant_;
                 rcsJets_[static_cast<std::size_t>(j)] = CreateThruster(
-                    pos, row.dir, row.thrust_N, feed, RCS_ISP_VAC, RCS_ISP_SL, THRUSTER_ISP_REF_PRESSURE);
+                    pos, row.dir, row.thrust_N, feed, RCS_ISP_VAC, RCS_ISP_SL, ISP_REF_PRESSURE);
             }
             for (RCSGroup g : step.groups) {
                 const GroupRow& row = kGroups[g];
@@ -266,7 +266,7 @@ void Atlantis::CreateForwardRCSJets(const VECTOR3& offset) {
         THRUSTER_HANDLE& slot = jetBanks_[static_cast<std::size_t>(kBankStart[jet.bank - 1] + jet.slot - 1)];
         if (slot) continue;  // an existing jet keeps its flame
         slot = CreateThruster(offset + jet.pos, jet.dir, RCS_THRUST_N, rcsPropellant_[0], RCS_ISP_VAC,
-                              RCS_ISP_SL, THRUSTER_ISP_REF_PRESSURE);
+                              RCS_ISP_SL, ISP_REF_PRESSURE);
         AddRCSExhaust(slot);
     }
 }

@@ -14,7 +14,6 @@ HINSTANCE OrvexPad::moduleInstance_ = nullptr;
 
 namespace {
 
-constexpr double kRefPressure_Pa = 101400.0;
 constexpr double kGOXMaxMass_kg = 719115.0;
 constexpr double kGOXVentMass_kg = 100.0;   //!< [kg] kept in the vent resource while venting
 constexpr double kGOXTestMass_kg = 8e15;    //!< key O: the resource as full as it gets
@@ -211,7 +210,7 @@ void OrvexPad::CreateGOXVents() {
     const VECTOR3 dir = unit(goxPoints_[2] - goxPoints_[0]);
     goxResource_ = CreatePropellantResource(kGOXMaxMass_kg, kGOXMaxMass_kg, 1.0);
     for (int i = 0; i < 2; ++i) {
-        goxVents_[i] = CreateThruster(goxPoints_[i], dir, 0.0, goxResource_, 250.0, 100.0, kRefPressure_Pa);
+        goxVents_[i] = CreateThruster(goxPoints_[i], dir, 0.0, goxResource_, 250.0, 100.0, ISP_REF_PRESSURE);
         AddExhaustStream(goxVents_[i], &goxStream_);
     }
 }

@@ -17,7 +17,6 @@ constexpr double kStandardEmptyMass_kg = 87603.65;
 constexpr double kFWCEmptyMass_kg = 53103.8731;
 constexpr double kSepMotorThrust_N = 331059.0;
 constexpr double kSepMotorIsp_m_s = 2400.0;
-constexpr double kIspReferencePressure_Pa = 101400.0;
 
 const VECTOR3 kMainThrusterPos{0.484, 0.434, -21};
 const VECTOR3 kExhaustStreamPos{0.484, 0.434, -25};
@@ -77,7 +76,7 @@ void Atlantis_SRB::CreateThrusters() {
     phSep_ = CreatePropellantResource(kSepMotorPropellant_kg);
 
     thMain_ = CreateThruster(kMainThrusterPos, _V(0, 0, 1), fwc_ ? srb::kFWCMaxThrust_N : srb::kMaxThrust_N,
-                             phMain_, srb::kIspVacuum_m_s, srb::kIspSeaLevel_m_s, kIspReferencePressure_Pa);
+                             phMain_, srb::kIspVacuum_m_s, srb::kIspSeaLevel_m_s, ISP_REF_PRESSURE);
     CreateThrusterGroup(&thMain_, 1, THGROUP_MAIN);
     AddExhaust(thMain_, srb::kExhaustLength_m, srb::kExhaustWidth_m,
                oapiRegisterExhaustTexture(srb::kExhaustTexture));

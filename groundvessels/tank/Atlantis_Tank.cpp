@@ -32,7 +32,6 @@ const VECTOR3 kVentPos{-3.12321, -2.36732, 13.4955};
 const VECTOR3 kVentDir{0.788011, 0.615661, 0};
 constexpr double kVentThrust_N = 600.0;
 constexpr double kVentIsp_m_s = 300.0;
-constexpr double kIspReferencePressure_Pa = 101400.0;
 
 constexpr const char* kBurntKey = "BURNT_TEX";
 constexpr const char* kEmptyMassKey = "EMPTY_MASS";
@@ -82,7 +81,7 @@ void Atlantis_Tank::clbkSetClassCaps(FILEHANDLE cfg) {
 
     phVent_ = CreatePropellantResource(kVentPropellant_kg);
     thVent_ = CreateThruster(kVentPos, kVentDir, kVentThrust_N, phVent_, kVentIsp_m_s, kVentIsp_m_s,
-                             kIspReferencePressure_Pa);
+                             ISP_REF_PRESSURE);
     using PS = PARTICLESTREAMSPEC;
     PS vent{.srcsize = 0.1,
             .srcrate = 2,

@@ -13,7 +13,6 @@ constexpr double kLightPenumbra_rad = 180.0 * RAD;
 constexpr double kLightResourceMass_kg = 1.0;
 constexpr double kGlowExhaustLength = 0.0;
 constexpr double kGlowExhaustWidth = 1.5;
-constexpr double kRefPressure_Pa = 101400.0;
 
 bool AtEnd(double pos, double end) {
     return std::fabs(pos - end) < BaseOrvexPad::kEndTolerance;
@@ -99,7 +98,7 @@ void BaseOrvexPad::CreateLights(const VECTOR3* positions, const VECTOR3* directi
         spotlights_.push_back(AddSpotLight(positions[i], directions[i], kLightRange_m, 0.001, 0, 0.001,
                                            kLightUmbra_rad, kLightPenumbra_rad, diffuse, specular, ambient));
         THRUSTER_HANDLE th =
-            CreateThruster(positions[i], directions[i], 0.0, lightResource_, 1.0, 1.0, kRefPressure_Pa);
+            CreateThruster(positions[i], directions[i], 0.0, lightResource_, 1.0, 1.0, ISP_REF_PRESSURE);
         AddExhaust(th, kGlowExhaustLength, kGlowExhaustWidth);
         glowThrusters_.push_back(th);
     }

@@ -32,7 +32,6 @@ const EngineMount kMounts[3] = {
 constexpr double kDumpMass_kg = 700.0;
 constexpr double kDumpThrust_N = 4000.0;
 constexpr double kDumpIsp_m_s = 120.0;
-constexpr double kReferencePressure_Pa = 101400.0;
 
 // The oxidizer dump's exhaust: no texture of its own.
 const PARTICLESTREAMSPEC kDumpStream{.flags = 0,
@@ -190,7 +189,7 @@ void SSME::CreateDump() {
     dumpPropellant_ = vessel->CreatePropellantResource(kDumpMass_kg, kDumpMass_kg, 1.0);
     dumpThruster_ =
         vessel->CreateThruster(vessel->GetOrbiterCoGOffset() + position_, direction_, kDumpThrust_N,
-                               dumpPropellant_, kDumpIsp_m_s, kDumpIsp_m_s, kReferencePressure_Pa);
+                               dumpPropellant_, kDumpIsp_m_s, kDumpIsp_m_s, ISP_REF_PRESSURE);
     PARTICLESTREAMSPEC stream = kDumpStream;
     dumpStream_ = vessel->AddExhaustStream(dumpThruster_, &stream);
 }

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ShippedScenarios.h"
 #include "core/host.h"
 #include "core/host_vessel.h"
 #include "runner/runner.h"
@@ -37,9 +36,7 @@ void PrintTo(const WiredVessel& c, std::ostream* os) {
 }
 
 std::string ReadScenario(const std::string& file) {
-    orvex::testing::TestHost probe;
-    std::ifstream in(probe.host().dataRoot() / "Scenarios" / "Orvex" / file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return orvex::testing::ReadWholeFile(orvex::testing::ShippedScenarioDir() / file);
 }
 
 //! The audit's fault lines (conflicting counts, ports beyond a count); one-sided lines are remarks.

@@ -30,6 +30,9 @@ class Sketchpad;
 struct HUDPAINTSPEC;
 struct lua_State;
 
+//! [Pa] The pressure at which a thruster's reference Isp holds unless it names another: sea level.
+constexpr double ISP_REF_PRESSURE = 101.4e3;
+
 class VESSEL {
 public:
     VESSEL(OBJHANDLE hVessel, int fmodel = 1);
@@ -181,7 +184,7 @@ public:
     //! propellant flow = thrust / Isp. isp0 <= 0 gives no thrust and no flow.
     THRUSTER_HANDLE CreateThruster(const VECTOR3& pos, const VECTOR3& dir, double maxth0,
                                    PROPELLANT_HANDLE hp = nullptr, double isp0 = 0.0, double isp_ref = 0.0,
-                                   double p_ref = 101.4e3);
+                                   double p_ref = ISP_REF_PRESSURE);
     bool DelThruster(THRUSTER_HANDLE& th);  //!< also leaves every group it was in
     void ClearThrusterDefinitions();
     DWORD GetThrusterCount() const;
@@ -198,7 +201,7 @@ public:
     double GetThrusterIsp(THRUSTER_HANDLE th) const;   //!< [m/s] at the current ambient pressure
     double GetThrusterIsp(THRUSTER_HANDLE th, double p_ref) const;
     void SetThrusterIsp(THRUSTER_HANDLE th, double isp);  //!< same Isp at every pressure
-    void SetThrusterIsp(THRUSTER_HANDLE th, double isp0, double isp_ref, double p_ref = 101.4e3);
+    void SetThrusterIsp(THRUSTER_HANDLE th, double isp0, double isp_ref, double p_ref = ISP_REF_PRESSURE);
     PROPELLANT_HANDLE GetThrusterResource(THRUSTER_HANDLE th) const;
     void SetThrusterResource(THRUSTER_HANDLE th, PROPELLANT_HANDLE ph);
     double GetThrusterLevel(THRUSTER_HANDLE th) const;
