@@ -85,7 +85,9 @@ TEST_F(CrawlerVesselTest, The1980ClassUsesItsMainBodyAndItsGroupNumbers) {
 TEST_F(CrawlerVesselTest, AnimationsStartAtTheirInitialStatesAndTreadCentresFollowTheJack) {
     Crawler* ct = Load(Scenario("  JACK_HEIGHT 0.9\n  TARGET_JACK_INDEX 1\n"));
     auto& anims = Cockpit()->animations;
-    EXPECT_EQ(anims.count(), 9u);
+    // Four truck angles, four jacks and the treads; in each cab the speed lever, the steering wheel and
+    // the docking display's three switches and needle.
+    EXPECT_EQ(anims.count(), 9u + 2 * 6u);
     for (int k = 0; k < 4; ++k) {
         EXPECT_DOUBLE_EQ(anims.find(ct->GetTruckAngleAnim(k))->initial, 0.5);
         EXPECT_DOUBLE_EQ(anims.find(ct->GetJackAnim(k))->initial, 0.0);
