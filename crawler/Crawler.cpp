@@ -440,9 +440,28 @@ bool Crawler::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
 }
 
 int Crawler::clbkGeneric(int message, int parameter, void* context) {
-    if (message == VMSG_WIRING_REPORT)
-        return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
-    return 0;
+    switch (message) {
+        case VMSG_WIRING_REPORT:
+            return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
+        case VMSG_TRACE_COLUMNS:
+            return orvex::AnswerText("speed_m_s,jack_height_m,lds_needle,lds_offset_m,lds_ahead_m", parameter,
+                                     context);
+        case VMSG_TRACE_VALUES: {
+            // The docking display's target is the forward cab's; both cabs see the same points.
+            const vc::LDS::Target t = cabs_[0].lds->NearestTarget();
+            char values[160];
+            int n = std::snprintf(values, sizeof values, "%.4f,%.4f,%.4f,", speed_, jackHeight_,
+                                  cabs_[0].lds->NeedlePosition());
+            if (t.found && n > 0 && static_cast<std::size_t>(n) < sizeof values)
+                std::snprintf(values + n, sizeof values - static_cast<std::size_t>(n), "%.4f,%.3f",
+                              t.offset_m, t.ahead_m);
+            else if (n > 0 && static_cast<std::size_t>(n) < sizeof values)
+                std::snprintf(values + n, sizeof values - static_cast<std::size_t>(n), ",");
+            return orvex::AnswerText(values, parameter, context);
+        }
+        default:
+            return 0;
+    }
 }
 
 void Crawler::SetView(int index) {

@@ -126,7 +126,9 @@ void CrawlerPanel::RegisterMouseArea(int id, int redrawMode,
 void CrawlerPanel::RegisterDisplayArea(int id, int texture, const RECT& rect) const {
     const SURFHANDLE surface =
         oapiGetTextureHandle(GetVessel()->GetCabPanelMesh(cab_), static_cast<DWORD>(texture));
-    oapiVCRegisterArea(id, rect, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE, surface);
+    // Drawn once when the cab is loaded too: a value that changed while the driver sat in the other cab
+    // would otherwise stay unshown until it changes again.
+    oapiVCRegisterArea(id, rect, PANEL_REDRAW_USER | PANEL_REDRAW_INIT, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE, surface);
 }
 
 // ---- left panel ----

@@ -87,12 +87,11 @@ void LDS::OnPostStep(double, double, double) {
     if (moved && animationsDefined_) GetVessel()->SetAnimation(needleAnimation_, needle_);
 }
 
-double LDS::FindTarget() const {
+LDS::Target LDS::NearestTarget() const {
     const Crawler* crawler = GetVessel();
     VECTOR3 p;
     crawler->Local2Global(crawler::kMLPAttachPos, p);
-    bool found = false;
-    double nearest = 0.0;
+    Target nearest;
     VECTOR3 d{0, 0, 0};
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
@@ -105,18 +104,26 @@ double LDS::FindTarget() const {
             v->GetAttachmentParams(h, pos, dir, rot);
             v->Local2Global(pos, q);
             const double distance = length(q - p);
-            if (found && !(distance < nearest)) continue;
-            found = true;
-            nearest = distance;
+            if (nearest.found && !(distance < nearest.distance_m)) continue;
+            nearest.found = true;
+            nearest.distance_m = distance;
             d = q - p;
         }
     }
-    if (!found) return 0.0;
+    if (!nearest.found) return nearest;
     MATRIX3 r;
     crawler->GetRotationMatrix(r);
-    const double offset = -tmul(r, d).x;
-    fw::WriteDebugLine("%lf", offset);
-    return offset;
+    const VECTOR3 local = tmul(r, d);
+    nearest.offset_m = -local.x;
+    nearest.ahead_m = local.z;
+    return nearest;
+}
+
+double LDS::FindTarget() const {
+    const Target t = NearestTarget();
+    if (!t.found) return 0.0;
+    fw::WriteDebugLine("%lf", t.offset_m);
+    return t.offset_m;
 }
 
 double LDS::CalcNeedlePos(double range, double offset) {

@@ -28,8 +28,16 @@ class LDS : public CrawlerPanel {
     bool OnVCMouseEvent(int areaId, int event, const VECTOR3& p) override;
     void OnPostStep(double simT, double simDT, double mjd) override;
 
-    //! [m] the crawler's sideways offset from the nearest platform point of a pad or the assembly
-    //! building; 0 without one.
+    //! The nearest platform point of a pad or the assembly building, from the crawler's own point.
+    struct Target {
+        bool found = false;
+        double offset_m = 0.0;    //!< sideways, positive to the crawler's left
+        double ahead_m = 0.0;     //!< along the crawler's heading, positive ahead
+        double distance_m = 0.0;  //!< straight-line
+    };
+    Target NearestTarget() const;
+    //! [m] the crawler's sideways offset from the nearest platform point (written to the debug line);
+    //! 0 without one.
     double FindTarget() const;
     //! Needle position 0..1 (0.5 centred) for an offset at a range's full scale.
     static double CalcNeedlePos(double range, double offset);
