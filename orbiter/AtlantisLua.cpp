@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <discsignals/DiscreteBundle.h>
+#include <orvex/oapi.h>
 
 #include "Atlantis.h"
 
@@ -29,7 +30,12 @@ Atlantis* OrbiterOf(lua_State* L, int idx) {
     lua_pop(L, 2);
     if (!ours) return nullptr;
     VESSEL* v = *static_cast<VESSEL**>(lua_touserdata(L, idx));
-    return dynamic_cast<Atlantis*>(v);
+    // The object may outlive its vessel: only a vessel the host still has is looked at.
+    const DWORD count = oapiGetVesselCount();
+    for (DWORD i = 0; i < count; ++i)
+        if (oapiGetVesselInterface(oapiGetVesselByIndex(static_cast<int>(i))) == v)
+            return dynamic_cast<Atlantis*>(v);
+    return nullptr;
 }
 
 // The landing gear and the docking ring take no command from a script: their argument is read only.

@@ -50,5 +50,17 @@ TEST_F(ScriptingTest, AScriptListsAndReadsTheOrbitersBundles) {
     EXPECT_FALSE(sts->GetBundleManager()->ExistsBundle("NO SUCH BUNDLE"));  // reading creates nothing
 }
 
+TEST_F(ScriptingTest, AnObjectWhoseOrbiterIsGoneReadsNothing) {
+    ASSERT_NE(Load(), nullptr);
+    ASSERT_TRUE(test->runScript(R"(kept = vessel.get_interface("Atlantis"))")) << test->scriptError();
+    oapiDeleteVessel(Host().vesselByName("Atlantis")->handle());
+    test->step();
+    ASSERT_EQ(Host().vesselByName("Atlantis"), nullptr);
+    ASSERT_TRUE(test->runScript(R"(
+        assert(select("#", kept:read_discrete("THRUSTER_CMD")) == 0)
+        assert(select("#", kept:list_bundles()) == 0)
+    )")) << test->scriptError();
+}
+
 }  // namespace
 }  // namespace orbiter_test
