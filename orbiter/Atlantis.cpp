@@ -377,6 +377,11 @@ void Atlantis::clbkMFDMode(int mfd, int) {
     if (id >= 0) oapiVCTriggerRedrawArea(-1, id + 1);
 }
 
+bool Atlantis::clbkDrawHUD(int, const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) {
+    if (gpcSystem_ && hps && skp) gpcSystem_->OnDrawHUD(hps, skp);
+    return true;
+}
+
 bool Atlantis::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
     bool drawn = false;
     for (PanelGroupIndex group : PANEL_GROUP_REDRAW_ORDER)

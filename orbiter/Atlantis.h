@@ -175,6 +175,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
     bool clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) override;
     void clbkMFDMode(int mfd, int mode) override;
+    //! Hands the HUD to the GPC software that is active; true (the host draws none of its own).
+    bool clbkDrawHUD(int mode, const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) override;
     //! Message 2 gives a new script object the orbiter's methods; the trace columns and values, the
     //! flight report and the wiring report are answered (orvex/messages.h, AtlantisGeneric.cpp).
     int clbkGeneric(int message, int parameter, void* context) override;

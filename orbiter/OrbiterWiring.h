@@ -23,6 +23,14 @@ enum SpdbkThrotLine : unsigned short {
     kSpdbkThrotCdrManual = 1,
     kSpdbkThrotPltManual = 2
 };
+//! Glareshield pitch and roll/yaw AUTO and CSS lines of the entry autopilot.
+constexpr BundleSpec kCSSControls{"CSS_CONTROLS", 4};
+enum CSSControlsLine : unsigned short {
+    kCSSPitchAuto = 0,
+    kCSSPitchCSS = 1,
+    kCSSRollYawAuto = 2,
+    kCSSRollYawCSS = 3
+};
 constexpr BundleSpec kControllers{"Controllers", 16};
 //! 0-2 rotation, 3-5 translation (x, y, z), 6 speed brake/thrust controller (0 to 1).
 constexpr BundleSpec kHCInput{"HC_INPUT", 16};

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "LaunchPlatform.h"
+
 namespace {
 
 constexpr double kDeckHeight_m = -0.8581532;  //!< [m] platform frame y of the deck openings
@@ -21,32 +23,6 @@ UINT kUmbArmRightGroup[] = {7};
 
 VECTOR3 Deck(double x, double z) {
     return _V(x, kDeckHeight_m, z);
-}
-
-//! A particle stream in the host's field order, without flags or texture.
-PARTICLESTREAMSPEC StreamSpec(double srcsize_m, double srcrate_Hz, double v0_m_s, double spread,
-                              double lifetime_s, double growth_m_s, double slowdown,
-                              PARTICLESTREAMSPEC::LTYPE ltype, PARTICLESTREAMSPEC::LEVELMAP levelmap,
-                              double lmin, double lmax, PARTICLESTREAMSPEC::ATMSMAP atmsmap, double amin,
-                              double amax) {
-    PARTICLESTREAMSPEC s;
-    s.flags = 0;
-    s.srcsize = srcsize_m;
-    s.srcrate = srcrate_Hz;
-    s.v0 = v0_m_s;
-    s.srcspread = spread;
-    s.lifetime = lifetime_s;
-    s.growthrate = growth_m_s;
-    s.atmslowdown = slowdown;
-    s.ltype = ltype;
-    s.levelmap = levelmap;
-    s.lmin = lmin;
-    s.lmax = lmax;
-    s.atmsmap = atmsmap;
-    s.amin = amin;
-    s.amax = amax;
-    s.tex = nullptr;
-    return s;
 }
 
 //! Exhaust ray O + t Dr against the parallelogram spanned at A by E1 and E2: passes when the ray
@@ -85,11 +61,10 @@ MLP::MLP(OBJHANDLE hVessel, int flightmodel) : VESSEL2(hVessel, flightmodel) {
 
     // Deluge water and steam: diffuse, square root of the level up to 0.1, logarithmic with pressure.
     // Its texture is registered in clbkSetClassCaps.
-    delugeSpec_ = StreamSpec(5.0, 20, 250, 0.3, 15, 6.0, 5.0, PARTICLESTREAMSPEC::DIFFUSE,
-                             PARTICLESTREAMSPEC::LVL_PSQRT, 0, 0.1, PARTICLESTREAMSPEC::ATM_PLOG, 1e-6, 1);
-    // Ignition sparks: emissive, full brightness whatever the level and pressure, host texture.
-    sparkSpec_ = StreamSpec(0.1, 300, 17.5, 0.1, 0.3, 0, 0.5, PARTICLESTREAMSPEC::EMISSIVE,
-                            PARTICLESTREAMSPEC::LVL_FLAT, 1, 1, PARTICLESTREAMSPEC::ATM_FLAT, 1, 1);
+    delugeSpec_ = groundvessels::StreamSpec(5.0, 20, 250, 0.3, 15, 6.0, 5.0, PARTICLESTREAMSPEC::DIFFUSE,
+                                            PARTICLESTREAMSPEC::LVL_PSQRT, 0, 0.1,
+                                            PARTICLESTREAMSPEC::ATM_PLOG, 1e-6, 1);
+    sparkSpec_ = groundvessels::IgnitionSparkSpec();
 }
 
 MLP::~MLP() = default;
@@ -282,27 +257,6 @@ void MLP::ActivateSSS() {
 }
 
 void MLP::TriggerHDP() {
-    OBJHANDLE hStack = GetAttachmentStatus(ahHDP_);
-    if (!hStack) return;
-
-    VESSELSTATUS2 platform;
-    platform.version = 2;
-    platform.flag = 0;
-    GetStatusEx(&platform);
-
-    if (!DetachChild(ahHDP_, 0.00001)) {
-        oapiWriteLogV("(MLP::TriggerHDP) %s: releasing the stack from XHDP failed", GetName());
-        return;
-    }
-    VESSEL* stack = oapiGetVesselInterface(hStack);
-    if (stack) {
-        VESSELSTATUS2 released;
-        released.version = 2;
-        released.flag = 0;
-        stack->GetStatusEx(&released);
-        released.rbody = platform.rbody;
-        released.rvel = platform.rvel;
-        stack->DefSetStateEx(&released);
-    }
-    RecordEvent("MLPGSE", "GPC TRIGGER HDP");
+    if (groundvessels::ReleaseHoldDown(*this, ahHDP_, 0.00001, false, "MLP::TriggerHDP"))
+        RecordEvent("MLPGSE", "GPC TRIGGER HDP");
 }

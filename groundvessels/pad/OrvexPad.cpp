@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LaunchPlatform.h"
 
 HINSTANCE OrvexPad::moduleInstance_ = nullptr;
 
@@ -23,7 +24,6 @@ constexpr double kRSSRate = 0.00066666667;  //!< [1/s]
 constexpr double kRBUSRate = 0.35;          //!< [1/s]
 constexpr double kStrutFollowLimit = 0.5;   //!< the pre-step moves the strut up to this OWP position
 constexpr double kOWPRotationEnd = 0.769;   //!< FSS OWP: rotation over 0..this, then translation
-constexpr std::size_t kDebugLineSize = 256;
 constexpr const char* kWaveDirectory = "Sound\\_CustomVesselsSounds\\OrvexVessel\\";
 
 // Mesh groups of the moving parts; the 1985 meshes number their groups differently. The host keeps
@@ -69,27 +69,10 @@ OrvexPad::OrvexPad(OBJHANDLE hVessel, int flightmodel)
     : BaseOrvexPad(hVessel, flightmodel),
       goxPoints_{{-8.5, 78.2, 19.5}, {-8.5, 78.2, 22.0}, {-9.469907, 80.14687, 20.18538}},
       orbiter_("orbiter", AsPadOrbiter) {
-    // Diffuse, level by square root, thinning out logarithmically with pressure; texture at class caps.
-    goxStream_ = PARTICLESTREAMSPEC{.srcsize = 0.8,
-                                    .srcrate = 15,
-                                    .v0 = 7,
-                                    .srcspread = 0,
-                                    .lifetime = 3,
-                                    .growthrate = 1.25,
-                                    .atmslowdown = 3,
-                                    .ltype = PARTICLESTREAMSPEC::DIFFUSE,
-                                    .levelmap = PARTICLESTREAMSPEC::LVL_PSQRT,
-                                    .lmin = 0,
-                                    .lmax = 1,
-                                    .atmsmap = PARTICLESTREAMSPEC::ATM_PLOG,
-                                    .amin = 1e-50,
-                                    .amax = 1};
+    goxStream_ = groundvessels::GOXVentSpec();  // texture at class caps
 }
 
-OrvexPad::~OrvexPad() {
-    // The dialog calls back into this pad; it must not outlive it.
-    if (dialog_ && oapiGetDialogContext(dialog_) == this) oapiCloseDialog(dialog_);
-}
+OrvexPad::~OrvexPad() = default;
 
 // ---- class capabilities ----
 void OrvexPad::clbkSetClassCaps(FILEHANDLE cfg) {
@@ -395,7 +378,7 @@ int OrvexPad::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
                 if (rssState_.action == AnimState::CLOSED) rssOWPState_.action = Toggled(rssOWPState_);
                 return 1;
             case OAPI_KEY_SPACE:
-                OpenDialog();
+                OpenControlDialog(moduleInstance_, kDialogResource, PadDialogProc);
                 return 1;
             default:
                 break;
@@ -406,16 +389,6 @@ int OrvexPad::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
         return 1;
     }
     return BaseOrvexPad::clbkConsumeBufferedKey(key, down, kstate);
-}
-
-void OrvexPad::OpenDialog() {
-    HWND h = oapiOpenDialogEx(moduleInstance_, kDialogResource, PadDialogProc, DLG_CAPTIONCLOSE, this);
-    if (h) {
-        dialog_ = h;
-        oapiWriteLog("Orvex Pad: Dialog opened");
-    } else if (moduleInstance_) {
-        std::snprintf(oapiDebugString(), kDebugLineSize, "Error: %d", static_cast<int>(GetLastError()));
-    }
 }
 
 void OrvexPad::OnDialogShown(HWND hDlg) {
@@ -504,26 +477,5 @@ bool OrvexPad::OnDialogCommand(int id) {
 }
 
 INT_PTR OrvexPad::PadDialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    auto* pad = static_cast<OrvexPad*>(oapiGetDialogContext(hDlg));
-    switch (uMsg) {
-        case WM_SHOWWINDOW:
-            if (pad) pad->OnDialogShown(hDlg);
-            break;
-        case WM_DESTROY:
-            if (pad && pad->dialog_ == hDlg) pad->dialog_ = nullptr;
-            break;
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            if (id == IDCANCEL) {
-                oapiCloseDialog(hDlg);
-                return 1;
-            }
-            // Tower commands go through the tower interface, as every other caller's do.
-            if (pad && pad->OnDialogCommand(id)) return 1;
-            break;
-        }
-        default:
-            break;
-    }
-    return oapiDefDialogProc(hDlg, uMsg, wParam, lParam);
+    return ControlDialogMessage(hDlg, uMsg, wParam, lParam);
 }

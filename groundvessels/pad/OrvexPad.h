@@ -11,7 +11,7 @@
 //   clbkPostCreation: sound kit, then the orbiter by name (once; the host may delete it later, so
 //                     each pre-step asks the host for it again, and one gone is logged once)
 //   clbkPreStep: the base's mechanisms, OWPs, RSS (with its wave), RBUS, GOX vents, cryo noise
-//   destructor: closes the control dialog if it is open.
+//   destructor: the base closes the control dialog if it is open.
 //
 // Positions: RSS 0 is MATE (around the orbiter), 1 PARK; OWPs retracted at 0; RBUS connected at 0.
 #pragma once
@@ -78,15 +78,13 @@ class OrvexPad : public BaseOrvexPad {
     THRUSTER_HANDLE GOXVent(int i) const { return goxVents_[i]; }
     PROPELLANT_HANDLE GOXResource() const { return goxResource_; }
     int SoundID() const { return soundID_; }
-    HWND Dialog() const { return dialog_; }
 
   private:
     void DefineAnimations();
     void CreateGOXVents();
     void UpdateFSSOWPStrut();
-    void OpenDialog();
-    void OnDialogShown(HWND hDlg);
-    bool OnDialogCommand(int id);
+    void OnDialogShown(HWND hDlg) override;
+    bool OnDialogCommand(int id) override;
 
     bool pad1985_ = false;
     MESHHANDLE fssMesh_ = nullptr, rssMesh_ = nullptr, hardstandMesh_ = nullptr, waterTowerMesh_ = nullptr;
@@ -105,7 +103,6 @@ class OrvexPad : public BaseOrvexPad {
     int soundID_ = -1;
     std::string shuttleName_;
     launchsite::VesselLink<IOrvexOrbiter> orbiter_;
-    HWND dialog_ = nullptr;
 
     static HINSTANCE moduleInstance_;
 };

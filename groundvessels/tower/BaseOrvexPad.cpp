@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr double kLightPenumbra_rad = 180.0 * RAD;
 constexpr double kLightResourceMass_kg = 1.0;
 constexpr double kGlowExhaustLength = 0.0;
 constexpr double kGlowExhaustWidth = 1.5;
+constexpr std::size_t kDebugLineSize = 256;
 
 bool AtEnd(double pos, double end) {
     return std::fabs(pos - end) < BaseOrvexPad::kEndTolerance;
@@ -22,7 +24,10 @@ bool AtEnd(double pos, double end) {
 
 BaseOrvexPad::BaseOrvexPad(OBJHANDLE hVessel, int flightmodel) : VESSEL3(hVessel, flightmodel) {}
 
-BaseOrvexPad::~BaseOrvexPad() = default;
+BaseOrvexPad::~BaseOrvexPad() {
+    // The dialog calls back into this pad; it must not outlive it.
+    if (dialog_ && oapiGetDialogContext(dialog_) == this) oapiCloseDialog(dialog_);
+}
 
 // ---- tower operations ----
 void BaseOrvexPad::ExtendOAA() {
@@ -159,6 +164,43 @@ MGROUP_TRANSLATE* BaseOrvexPad::DefineTranslation(UINT mesh, UINT* groups, UINT 
     auto* t = new MGROUP_TRANSLATE(mesh, groups, groupCount, shift);
     transforms_.emplace_back(t);
     return t;
+}
+
+// ---- control dialog ----
+void BaseOrvexPad::OpenControlDialog(HINSTANCE module, int resource, DLGPROC proc) {
+    HWND h = oapiOpenDialogEx(module, resource, proc, DLG_CAPTIONCLOSE, this);
+    if (h) {
+        dialog_ = h;
+        // Both pads write this line; a reader of the log looks for it.
+        oapiWriteLog("Orvex Pad: Dialog opened");
+    } else if (module) {
+        std::snprintf(oapiDebugString(), kDebugLineSize, "Error: %d", static_cast<int>(GetLastError()));
+    }
+}
+
+INT_PTR BaseOrvexPad::ControlDialogMessage(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    auto* pad = static_cast<BaseOrvexPad*>(oapiGetDialogContext(hDlg));
+    switch (uMsg) {
+        case WM_SHOWWINDOW:
+            if (pad) pad->OnDialogShown(hDlg);
+            break;
+        case WM_DESTROY:
+            if (pad && pad->dialog_ == hDlg) pad->dialog_ = nullptr;
+            break;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            if (id == IDCANCEL) {
+                oapiCloseDialog(hDlg);
+                return 1;
+            }
+            // Tower commands go through the tower interface, as every other caller's do.
+            if (pad && pad->OnDialogCommand(id)) return 1;
+            break;
+        }
+        default:
+            break;
+    }
+    return oapiDefDialogProc(hDlg, uMsg, wParam, lParam);
 }
 
 // ---- steps ----

@@ -7,13 +7,14 @@
 //   DefineTranslation), sets the five rates and calls CreateBeacons and CreateLights; the lights
 //   stay off until the first pre-step tests day or night (then every 300 s);
 //   clbkPreStep: host default, lights, then OAA, vent hood or vent arm, GH2 vent line, IAA;
-//   destructor: every kept transform.
+//   destructor: closes the control dialog if it is open; every kept transform.
 //
 // Interlock: the vent hood moves only while the vent arm stands extended or is not moving; the vent
 // arm moves only while the hood stands raised. At most one of the two moves in a step.
 #pragma once
 
 #include <interop/IOrvexLaunchTower.h>
+#include <orvex/dialog.h>
 #include <orvex/host.h>
 
 #include <memory>
@@ -55,6 +56,8 @@ class BaseOrvexPad : public VESSEL3, public IOrvexLaunchTower {
     void RetractIAA() override;
 
     bool LightsOn() const { return lightsOn_; }
+    //! The pad's control dialog while it is open, else null.
+    HWND Dialog() const { return dialog_; }
     //! True when the sun stands more than 80 degrees from the pad's local +y axis.
     bool IsNight() const;
 
@@ -78,6 +81,21 @@ class BaseOrvexPad : public VESSEL3, public IOrvexLaunchTower {
     MGROUP_SCALE* DefineScale(UINT mesh, UINT* groups, UINT groupCount, const VECTOR3& reference,
                               const VECTOR3& scale);
     MGROUP_TRANSLATE* DefineTranslation(UINT mesh, UINT* groups, UINT groupCount, const VECTOR3& shift);
+    //! A moving mechanism advanced by rate x simdt, its animation set to the new position.
+    void MoveMechanism(AnimState& state, UINT anim, double rate, double simdt);
+
+    //! Opens the pad's control dialog (that resource of the module, a caption close button, this pad
+    //! as context): "Orvex Pad: Dialog opened" in the log; when it does not open and the module is
+    //! known, "Error: %d" with the system error code on the debug line.
+    void OpenControlDialog(HINSTANCE module, int resource, DLGPROC proc);
+    //! What every pad's dialog procedure does with a message: WM_SHOWWINDOW goes to OnDialogShown,
+    //! IDCANCEL closes the dialog, another command goes to OnDialogCommand; the rest, and a command
+    //! the pad does not take, go to the host.
+    static INT_PTR ControlDialogMessage(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    //! The dialog has come on screen (a pad hides or renames controls here).
+    virtual void OnDialogShown(HWND) {}
+    //! A button of the dialog was pressed; true when the pad took its id.
+    virtual bool OnDialogCommand(int) { return false; }
 
     // ---- mechanisms: action and position 0..1, set up by the concrete pad ----
     AnimState accessArmState;  //!< OAA
@@ -99,8 +117,7 @@ class BaseOrvexPad : public VESSEL3, public IOrvexLaunchTower {
         VECTOR3 col;
     };
 
-    void MoveMechanism(AnimState& state, UINT anim, double rate, double simdt);
-
+    HWND dialog_ = nullptr;
     bool lightsOn_ = false;
     double nextLightCheck_s_ = kFirstLightCheck_s;
     PROPELLANT_HANDLE lightResource_ = nullptr;

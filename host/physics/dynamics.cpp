@@ -276,19 +276,22 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         }
         for (auto& cs : p.ctrlSurfaces) {
             if (cs->area <= 0) continue;
+            // The code names the surface's hinge axis and its lift acts across it: a surface hinged on
+            // x (elevator, aileron) lifts along y, one hinged on y (rudder) along x, a positive rudder
+            // level pushing the tail to port so that the nose turns to starboard.
             VECTOR3 axis;
             switch (cs->axis) {
                 case AIRCTRL_AXIS_YPOS:
-                    axis = _V(0, 1, 0);
+                    axis = _V(-1, 0, 0);
                     break;
                 case AIRCTRL_AXIS_YNEG:
-                    axis = _V(0, -1, 0);
-                    break;
-                case AIRCTRL_AXIS_XPOS:
                     axis = _V(1, 0, 0);
                     break;
+                case AIRCTRL_AXIS_XPOS:
+                    axis = _V(0, 1, 0);
+                    break;
                 case AIRCTRL_AXIS_XNEG:
-                    axis = _V(-1, 0, 0);
+                    axis = _V(0, -1, 0);
                     break;
                 default:
                     axis = cs->type == AIRCTRL_RUDDER ? _V(1, 0, 0) : _V(0, 1, 0);

@@ -3,7 +3,9 @@
 
 The coefficients come from a small engineering model of a delta-winged glider: linear lift with a
 soft stall and a parabolic drag polar below Mach 1.5, modified Newtonian flow above Mach 5, blended
-between; stable pitching moment about a trim angle that moves from 8 deg (subsonic) to 40 deg
+between; above 15 deg angle of attack the hypersonic values move to the classic published fit of the
+orbiter's hypersonic lift and drag (CL = -0.20704 + 0.029244 alpha, CD = 0.07854 - 0.0061592 alpha
++ 0.000621408 alpha^2, alpha in degrees, reference area 249.9 m^2); stable pitching moment about a trim angle that moves from 8 deg (subsonic) to 40 deg
 (hypersonic); control effectiveness that falls with Mach. The tables are coarse on purpose: they
 only have to give the flight software plausible lift, drag and moments.
 
@@ -55,6 +57,12 @@ def basic(mach, alpha, sb):
     cd_sub = zero_lift_drag(mach) + 0.25 * cl_sub ** 2
     cl_hyp = 1.8 * math.sin(a) ** 2 * math.cos(a) * math.copysign(1, alpha)
     cd_hyp = 0.04 + 1.8 * abs(math.sin(a)) ** 3
+    # At entry angles of attack the published hypersonic fit of the orbiter (alpha in degrees,
+    # reference area 249.9 m^2; L/D about 1.17 at 40 deg), blended in from 15 to 25 deg so that the
+    # low angles of the ascent keep the Newtonian values.
+    w_fit = min(1.0, max(0.0, (alpha - 15.0) / 10.0))
+    cl_hyp = (1 - w_fit) * cl_hyp + w_fit * (-0.20704 + 0.029244 * alpha)
+    cd_hyp = (1 - w_fit) * cd_hyp + w_fit * (0.07854 - 0.0061592 * alpha + 0.000621408 * alpha * alpha)
     cl = blend(mach, cl_sub, cl_hyp) - 0.0001 * sb
     cd = blend(mach, cd_sub, cd_hyp) + blend(mach, 0.0008, 0.0002) * sb
     trim = blend(mach, 8.0, 40.0)

@@ -7,9 +7,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "gpcsw/AerojetDAP.h"
 #include "gpcsw/AscentGuidance.h"
 #include "gpcsw/MM801.h"
 #include "gpcsw/MPS_Dedicated_Display_Driver.h"
+#include "gpcsw/OMSBurnSoftware.h"
+#include "gpcsw/OrbitDAP.h"
+#include "gpcsw/OrbitTgtSoftware.h"
 #include "gpcsw/RSLS_old.h"
 #include "gpcsw/SSME_SOP.h"
 #include "gpcsw/StateVectorSoftware.h"
@@ -39,21 +43,30 @@ const Transition kTransitions[] = {
 
 }  // namespace
 
-SimpleGPCSystem::SimpleGPCSystem(AtlantisSubsystemDirector* director)
+SimpleGPCSystem::SimpleGPCSystem(AtlantisSubsystemDirector* director) : SimpleGPCSystem(director, true) {}
+
+SimpleGPCSystem::SimpleGPCSystem(AtlantisSubsystemDirector* director, bool withSoftware)
     : AtlantisSubsystem(director, "SimpleGPCSystem") {
-    CreateSoftware();
+    if (withSoftware) CreateSoftware();
+}
+
+std::unique_ptr<SimpleGPCSystem> SimpleGPCSystem::WithoutSoftware(AtlantisSubsystemDirector* director) {
+    return std::unique_ptr<SimpleGPCSystem>(new SimpleGPCSystem(director, false));
 }
 
 SimpleGPCSystem::~SimpleGPCSystem() = default;
 
 void SimpleGPCSystem::CreateSoftware() {
-    // The flight software in dispatch order. There is no orbit or entry digital autopilot, OMS burn or
-    // orbit targeting software.
+    // The flight software in dispatch order.
     AddSoftware(std::make_unique<MPS_Dedicated_Display_Driver>(this));
     AddSoftware(std::make_unique<SSME_SOP>(this));
     AddSoftware(std::make_unique<RSLS_old>(this));
     AddSoftware(std::make_unique<AscentGuidance>(this));
+    AddSoftware(std::make_unique<OrbitDAP>(this));
     AddSoftware(std::make_unique<StateVectorSoftware>(this));
+    AddSoftware(std::make_unique<OMSBurnSoftware>(this));
+    AddSoftware(std::make_unique<OrbitTgtSoftware>(this));
+    AddSoftware(std::make_unique<AerojetDAP>(this));
     AddSoftware(std::make_unique<MM801>(this));
 }
 

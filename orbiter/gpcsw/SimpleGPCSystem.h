@@ -31,7 +31,10 @@ class SimpleGPCSystem : public AtlantisSubsystem {
     static constexpr unsigned int INITIAL_MAJOR_MODE = 101;
     static constexpr unsigned int NO_PENDING_MODE = 0;
 
+    //! The container with its ten software objects in dispatch order.
     explicit SimpleGPCSystem(AtlantisSubsystemDirector* director);
+    //! An empty container, for software brought with AddSoftware (the container's own tests).
+    static std::unique_ptr<SimpleGPCSystem> WithoutSoftware(AtlantisSubsystemDirector* director);
     ~SimpleGPCSystem() override;
 
     //! Requests a major mode for the next pre-step; 0 requests nothing.
@@ -67,6 +70,7 @@ class SimpleGPCSystem : public AtlantisSubsystem {
     bool OnReadState(FILEHANDLE scn) override;
 
   private:
+    SimpleGPCSystem(AtlantisSubsystemDirector* director, bool withSoftware);
     //! Creates the flight software in its fixed order.
     void CreateSoftware();
     //! Adds the software to the read list, once, in creation order.

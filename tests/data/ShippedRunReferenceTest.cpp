@@ -39,11 +39,11 @@ struct ShippedRun {
     const char* script;  //!< empty, or the script that flies it (under the data root)
 };
 
-//! The launch pad stands still without its launch script; with it the countdown and the first
+//! The launch sites stand still without the launch script; with it the countdown and the first
 //! minute of flight are in the run.
 const ShippedRun kRuns[] = {
     {"Crawler.scn", ""},   {"Default.scn", ""}, {"LaunchPad.scn", "Scripts/Orvex/Launch.lua"},
-    {"LEO-plain.scn", ""}, {"Plain.scn", ""},
+    {"LEO-plain.scn", ""}, {"Plain.scn", ""},   {"SLC6.scn", "Scripts/Orvex/Launch.lua"},
 };
 
 void PrintTo(const ShippedRun& c, std::ostream* os) {

@@ -29,6 +29,7 @@ struct ShippedScenario {
 
 const ShippedScenario kShipped[] = {
     {"Crawler.scn", ""}, {"Default.scn", ""}, {"LaunchPad.scn", ""}, {"LEO-plain.scn", ""}, {"Plain.scn", ""},
+    {"SLC6.scn", ""}, {"Rendezvous.scn", ""}, {"EntryInterface.scn", ""},
 };
 
 void PrintTo(const ShippedScenario& c, std::ostream* os) {

@@ -57,7 +57,7 @@ enum AIRCTRL_TYPE {
 };
 constexpr int AIRCTRL_COUNT = 6;
 
-//! Axis along which a control surface's lift acts.
+//! Hinge axis of a control surface; its lift acts across it (YPOS: a positive level lifts along -x).
 constexpr int AIRCTRL_AXIS_AUTO = 0;
 constexpr int AIRCTRL_AXIS_YPOS = 1;
 constexpr int AIRCTRL_AXIS_YNEG = 2;

@@ -20,17 +20,18 @@ TEST_F(CrewEntryRoadTest, KeyboardEntriesReachTheSoftwareAndThePage) {
     vc::MDU crt1(nullptr, "CRT1", Atlantis::MDUID_CRT1);
     ASSERT_TRUE(crt1.SetPrimaryIDP(sts->GetIDP(1)));
 
-    ClickKeys(Keyboard::AREA_LEFT, "SPEC 20 PRO");
-    EXPECT_EQ(sts->GetIDP(1)->GetSpec(), 20);
+    // SPEC 18 is a page of OPS 2 that no flight software of this orbiter draws, so the probe does.
+    ClickKeys(Keyboard::AREA_LEFT, "SPEC 18 PRO");
+    EXPECT_EQ(sts->GetIDP(1)->GetSpec(), 18);
     ClickKeys(Keyboard::AREA_LEFT, "ITEM 1+5+6-7");
     crt1.RefreshDisplay();
-    EXPECT_EQ(calls, (std::vector<std::string>{"PAINT 20"}));
-    EXPECT_EQ(crt1.GetRowText(1).substr(0, 8), "PAGE 20 ");
+    EXPECT_EQ(calls, (std::vector<std::string>{"PAINT 18"}));
+    EXPECT_EQ(crt1.GetRowText(1).substr(0, 8), "PAGE 18 ");
     EXPECT_EQ(crt1.GetRowText(25), "ITEM 1+5+6-7" + std::string(51 - 12, ' '));
 
     calls.clear();
     ClickKeys(Keyboard::AREA_LEFT, "EXEC");
-    EXPECT_EQ(calls, (std::vector<std::string>{"ITEM 20 1 [+5]", "ITEM 20 2 [+6]", "ITEM 20 3 [-7]"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"ITEM 18 1 [+5]", "ITEM 18 2 [+6]", "ITEM 18 3 [-7]"}));
 
     // OPS 202 is allowed from 201 and is entered at the next step; the shown SPEC stays.
     calls.clear();
@@ -42,10 +43,12 @@ TEST_F(CrewEntryRoadTest, KeyboardEntriesReachTheSoftwareAndThePage) {
     ClickKeys(Keyboard::AREA_LEFT, "OPS 104 PRO");
     EXPECT_EQ(sts->GetGPCSystem()->GetPendingMajorMode(), 0u);
 
+    // Back on the base page of 202: the OMS burn software's maneuver page, drawn before the probe's.
     ClickKeys(Keyboard::AREA_LEFT, "RESUME CLEAR");
     EXPECT_EQ(sts->GetIDP(1)->GetSpec(), -1);
     crt1.RefreshDisplay();
-    EXPECT_EQ(calls, (std::vector<std::string>{"PAINT 65535"}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_NE(crt1.GetRowText(0).find("ORBIT MNVR EXEC"), std::string::npos) << crt1.GetRowText(0);
     EXPECT_EQ(crt1.GetRowText(25), std::string(51, ' '));
 }
 

@@ -38,6 +38,8 @@ struct EntryCase {
 };
 
 TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
+    // Entries the probe must receive are made in major mode 601, where no flight software takes ITEMs or
+    // EXEC before it (in 201 the orbit autopilot takes its pages' items).
     const EntryCase cases[] = {
         {"SPEC call-up allowed in the OPS", 201, -1, -1, "SPEC 20 PRO", "SPEC 20 PRO", {}, 20, -1, 0},
         {"a new ITEM after a completed entry starts afresh",
@@ -56,9 +58,9 @@ TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
         {"OPS transition allowed", 104, -1, -1, "OPS 105 PRO", "OPS 105 PRO", {}, -1, -1, 105},
         {"negative OPS number", 201, -1, -1, "OPS -801 PRO", "OPS -801 PRO", {}, -1, -1, 0},
         {"PRO without OPS or SPEC", 201, -1, -1, "ITEM 3 PRO", "ITEM 3 PRO", {}, -1, -1, 0},
-        {"EXEC on an empty pad", 201, -1, -1, "EXEC", " EXEC", {"EXEC 65535"}, -1, -1, 0},
+        {"EXEC on an empty pad", 601, -1, -1, "EXEC", " EXEC", {"EXEC 65535"}, -1, -1, 0},
         {"EXEC after a completed entry",
-         201,
+         601,
          20,
          -1,
          "ITEM 4 EXEC EXEC",
@@ -67,9 +69,9 @@ TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
          20,
          -1,
          0},
-        {"ITEM without a value", 201, -1, -1, "ITEM 3 EXEC", "ITEM 3 EXEC", {"ITEM 65535 3 []"}, -1, -1, 0},
+        {"ITEM without a value", 601, -1, -1, "ITEM 3 EXEC", "ITEM 3 EXEC", {"ITEM 65535 3 []"}, -1, -1, 0},
         {"ITEM with two values",
-         201,
+         601,
          34,
          -1,
          "ITEM 3+1-2 EXEC",
@@ -79,7 +81,7 @@ TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
          -1,
          0},
         {"ITEM values on consecutive items",
-         201,
+         601,
          -1,
          -1,
          "ITEM 1+5+6-7 EXEC",
@@ -89,7 +91,7 @@ TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
          -1,
          0},
         {"decimal value",
-         201,
+         601,
          -1,
          -1,
          "ITEM 27+12.5 EXEC",
@@ -98,9 +100,9 @@ TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
          -1,
          -1,
          0},
-        {"EXEC without ITEM does nothing", 201, -1, -1, "1+5 EXEC", "1+5 EXEC", {}, -1, -1, 0},
+        {"EXEC without ITEM does nothing", 601, -1, -1, "1+5 EXEC", "1+5 EXEC", {}, -1, -1, 0},
         {"an item number too long for an int",
-         201,
+         601,
          -1,
          -1,
          "ITEM 99999999999999+1+2 EXEC",
@@ -110,7 +112,7 @@ TEST_F(IDPTest, CrewEntriesReachTheFlightSoftware) {
          -1,
          0},
         {"CLEAR after EXEC empties the pad",
-         201,
+         601,
          -1,
          -1,
          "ITEM 3 EXEC CLEAR",
@@ -195,7 +197,7 @@ TEST_F(IDPTest, LongEntryTextIsCut) {
 }
 
 TEST_F(IDPTest, PaintsTheDISPInPreferenceToTheSPEC) {
-    Atlantis* sts = LoadInMode(201);
+    Atlantis* sts = LoadInMode(601);  // no flight software paints before the probe
     ASSERT_NE(sts, nullptr);
     IDP* idp = sts->GetIDP(3);
     vc::MDU crt(nullptr, "CRT3", Atlantis::MDUID_CRT3);

@@ -103,8 +103,9 @@ TEST_F(MM801Test, IsTheOnlySoftwareOf801AndPaintsItsPage) {
     EXPECT_EQ(mdu.GetRowText(19), " CH 4  18        BDY FLP    000.0                  ");
     EXPECT_EQ(mdu.GetRowText(22), "   ENA 20                           21 BYPASS      ");
 
-    // Not in another mode: the page and the entries belong to 801.
-    gpc->SetMajorMode(201);
+    // Not in another mode (601: no other software draws there either): the page and the entries
+    // belong to 801.
+    gpc->SetMajorMode(601);
     test->step();
     vc::MDU other(nullptr, "CRT2", 2);
     EXPECT_FALSE(gpc->OnPaint(dps::SimpleGPCSoftware::NO_DISPLAY, &other));

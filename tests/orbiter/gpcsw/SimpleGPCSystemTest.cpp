@@ -65,13 +65,14 @@ class SimpleGPCSystemTest : public OrbiterTestHost {
     void SetUp() override {
         OrbiterTestHost::SetUp();
         director = std::make_unique<AtlantisSubsystemDirector>(nullptr);
-        gpc = director->AddSubsystem(std::make_unique<SimpleGPCSystem>(director.get()));
+        // Probes of the ten names stand in for the flight software, so the container alone is tested.
+        gpc = director->AddSubsystem(SimpleGPCSystem::WithoutSoftware(director.get()));
     }
     void TearDown() override {
         director.reset();
         OrbiterTestHost::TearDown();
     }
-    //! Software standing in for the flight software, with the modes each of them serves.
+    //! Software standing in for the flight software, under its names and with the modes it serves.
     void AddFlightSoftwareProbes() {
         struct Entry {
             const char* name;
@@ -196,9 +197,10 @@ TEST_F(SimpleGPCSystemTest, AModeTakesEffectAtTheNextPreStepWithTheSoftwareThatS
 TEST_F(SimpleGPCSystemTest, FindSoftwareMatchesExactNamesAndLogsAMiss) {
     AddFlightSoftwareProbes();
     EXPECT_EQ(gpc->FindSoftware("OrbitDAP"), probes["OrbitDAP"]);
-    // The container's own launch software comes before the probes of the same name.
-    EXPECT_NE(probes["SSME_SOP"]->FindSoftware("AscentGuidance"), probes["AscentGuidance"]);
-    EXPECT_NE(probes["SSME_SOP"]->FindSoftware("RSLS_old"), probes["RSLS_old"]);
+    // Of two software objects of one name the first in creation order is found.
+    gpc->AddSoftware(std::make_unique<ProbeSoftware>(
+        gpc, "AscentGuidance", [](unsigned) { return false; }, calls));
+    EXPECT_EQ(probes["SSME_SOP"]->FindSoftware("AscentGuidance"), probes["AscentGuidance"]);
     const auto before = Log().size();
     EXPECT_EQ(gpc->FindSoftware("orbitdap"), nullptr);
     EXPECT_EQ(gpc->FindSoftware("OrbitDAP "), nullptr);

@@ -21,7 +21,8 @@ class MDUFixture : public OrbiterTestHost {
         OrbiterTestHost::SetUp();
         Host().registerLinkedModule("OrvexVessel",
                                     orvex::host::ModuleExports{InitModule, ExitModule, ovcInit, ovcExit});
-        Host().loadScenarioText("BEGIN_VESSELS\nAtlantis:OrvexVessel\nOPS 201\nEND\nEND_VESSELS\n");
+        // Major mode 601: no flight software of the orbiter paints there, so a test's own page shows.
+        Host().loadScenarioText("BEGIN_VESSELS\nAtlantis:OrvexVessel\nOPS 601\nEND\nEND_VESSELS\n");
         orvex::host::HostVessel* hv = Host().vesselByName("Atlantis");
         hostVessel = hv;
         sts = hv ? dynamic_cast<Atlantis*>(hv->iface) : nullptr;

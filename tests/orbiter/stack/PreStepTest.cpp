@@ -192,7 +192,8 @@ TEST_F(PreStepTest, EngineGimbalLostOverASaveAndALoad) {
     sts = Orbiter();
     ASSERT_NE(sts, nullptr);
     const std::vector<VECTOR3> after = dirs();
-    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(length(after[i] - before[i]), 0.0, 1e-12) << i;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR(length(after[i] - before[i]), 0.0, 1e-12) << i;
 }
 
 TEST_F(PreStepTest, AConfigurationAfterAShiftBuildsOnTheOrbitersOwnGeometry) {
@@ -429,10 +430,11 @@ TEST_F(PreStepTest, TheEntryModesSetTheAerosurfacesOnlyWithHydraulicPressure) {
         Aerodynamics::AerosurfacePositions expected;
         double animation;
     } const cases[] = {
+        // In 801 the lines are the test's own (in 304 and 305 the entry autopilot drives them).
         // Without pressure everything trails at 0.
-        {"  OPS 304\n", 0.5f, 0.3f, {0, 0, 0, 0, 0}, 0.25},
+        {"  OPS 801\n", 0.5f, 0.3f, {0, 0, 0, 0, 0}, 0.25},
         // Pitch 16.5 deg, roll 3 deg: the right elevon stops at its 18 deg limit.
-        {"  OPS 305\n  APU1_HydPress 3000\n", 0.5f, 0.3f, {13.5, 18.0, 0, 50.0, 7.0}, 0.25},
+        {"  OPS 801\n  APU1_HydPress 3000\n", 0.5f, 0.3f, {13.5, 18.0, 0, 50.0, 7.0}, 0.25},
         // A command beyond full deflection: both elevons at their upper limit, the animation at its end.
         {"  OPS 801\n  APU1_HydPress 3000\n", -3.0f, 0.0f, {-33.0, -33.0, 0, 50.0, 7.0}, 1.0},
         // Outside the entry modes the record is left alone.
@@ -455,6 +457,19 @@ TEST_F(PreStepTest, TheEntryModesSetTheAerosurfacesOnlyWithHydraulicPressure) {
         EXPECT_DOUBLE_EQ(a.speedbrake_pct, c.expected.speedbrake_pct);
         EXPECT_EQ(a.spare, c.expected.spare);
         EXPECT_DOUBLE_EQ(sts->GetElevonAnimationState(), c.animation);
+    }
+    // 304 and 305 are entry modes too: without pressure the record trails at 0 there.
+    for (const char* mode : {"  OPS 304\n", "  OPS 305\n"}) {
+        SCOPED_TRACE(mode);
+        Restart();
+        ASSERT_NE(LoadStack(Atlantis::STACK_ORBITER, {}, std::string(mode) + "  SPEEDBRAKE 1 0.5 0.5\n"),
+                  nullptr);
+        Step();
+        sts->GetAerosurfaces() = {7.0, 7.0, 7.0, 7.0, 7.0};
+        Step();
+        ASSERT_FALSE(sts->HasHydraulicPressure());
+        EXPECT_EQ(sts->GetAerosurfaces().leftElevon_deg, 0.0);
+        EXPECT_EQ(sts->GetAerosurfaces().speedbrake_pct, 0.0);
     }
 }
 

@@ -57,6 +57,13 @@ class PanelC3Test : public SystemsFixture {
         return saved.substr(begin, saved.find("@ENDPANEL", begin) - begin);
     }
 
+    //! Clears the DAP push-button lines: the orbit autopilot lights its selections when it is realized,
+    //! so a test of the panel alone starts from dark lines.
+    void ClearDAPLines() {
+        for (const char* bundle : {"DAP_PBIS1", "DAP_PBIS2"})
+            for (int line = 0; line < 16; ++line) SetLine(bundle, line, false);
+    }
+
     vc::PanelC3* panel = nullptr;
 };
 
@@ -159,6 +166,7 @@ TEST_F(PanelC3Test, TheProbeLeversDeployAndStowTheProbes) {
 
 TEST_F(PanelC3Test, DAPButtonsSetTheirSharedLinesAndShowThem) {
     ASSERT_NE(LoadWithCockpit(), nullptr);
+    ClearDAPLines();
     struct Case {
         int pbi;
         const char* bundle;
@@ -184,6 +192,7 @@ TEST_F(PanelC3Test, DAPButtonsSetTheirSharedLinesAndShowThem) {
 
 TEST_F(PanelC3Test, IndicatorsSevenToNineCannotBePressedButStillShowTheirLines) {
     ASSERT_NE(LoadWithCockpit(), nullptr);
+    ClearDAPLines();
     for (int n = 7; n <= 9; ++n) EXPECT_TRUE(RectOf(*panel->GetPBI(n)).Empty()) << n;
     // Where the second row's first three buttons sit, between the columns of rows one and three.
     for (float u : {0.09f, 0.145f, 0.197f}) {
