@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "CrawlerCabPanels.h"
 #include "CrawlerEngine.h"
+#include "LDS.h"
 
 using namespace crawler;
 
@@ -49,7 +51,15 @@ Crawler::Crawler(OBJHANDLE hVessel, int flightModel) : VESSEL3(hVessel, flightMo
     bundleManager_ = std::make_unique<discsignals::DiscreteBundleManager>();
     director_ = std::make_unique<SubsystemDirector<Crawler>>(this);
     engine_ = director_->AddSubsystem(std::make_unique<CrawlerEngine>(director_.get()));
-    // The crawler has no cab panels: both panel groups stay empty.
+    // Each cab's panels: left, centre, right, then its laser docking display.
+    cabs_[0].left = pgForward_.AddPanel(std::make_unique<vc::CrawlerLeftPanel>(this, "FWD_CAB_LEFT", 0));
+    cabs_[0].center = pgForward_.AddPanel(std::make_unique<vc::CrawlerCenterPanel>(this, "FWD_CAB_CTR", 0));
+    cabs_[0].right = pgForward_.AddPanel(std::make_unique<vc::CrawlerRightPanel>(this, "FWD_CAB_RIGHT", 0));
+    cabs_[1].left = pgRear_.AddPanel(std::make_unique<vc::CrawlerLeftPanel>(this, "REAR_CAB_LEFT", 1));
+    cabs_[1].center = pgRear_.AddPanel(std::make_unique<vc::CrawlerCenterPanel>(this, "REAR_CAB_CTR", 1));
+    cabs_[1].right = pgRear_.AddPanel(std::make_unique<vc::CrawlerRightPanel>(this, "REAR_CAB_RIGHT", 1));
+    cabs_[0].lds = pgForward_.AddPanel(std::make_unique<vc::LDS>(this, "FWD_LDS", 0));
+    cabs_[1].lds = pgRear_.AddPanel(std::make_unique<vc::LDS>(this, "REAR_LDS", 1));
 
     soundID_ = ConnectToOrbiterSoundDLL(GetHandle());
     SetMyDefaultWaveDirectory("Sound\\_CustomVesselsSounds\\OrvexVessel");
@@ -430,9 +440,28 @@ bool Crawler::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
 }
 
 int Crawler::clbkGeneric(int message, int parameter, void* context) {
-    if (message == VMSG_WIRING_REPORT)
-        return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
-    return 0;
+    switch (message) {
+        case VMSG_WIRING_REPORT:
+            return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
+        case VMSG_TRACE_COLUMNS:
+            return orvex::AnswerText("speed_m_s,jack_height_m,lds_needle,lds_offset_m,lds_ahead_m", parameter,
+                                     context);
+        case VMSG_TRACE_VALUES: {
+            // The docking display's target is the forward cab's; both cabs see the same points.
+            const vc::LDS::Target t = cabs_[0].lds->NearestTarget();
+            char values[160];
+            int n = std::snprintf(values, sizeof values, "%.4f,%.4f,%.4f,", speed_, jackHeight_,
+                                  cabs_[0].lds->NeedlePosition());
+            if (t.found && n > 0 && static_cast<std::size_t>(n) < sizeof values)
+                std::snprintf(values + n, sizeof values - static_cast<std::size_t>(n), "%.4f,%.3f",
+                              t.offset_m, t.ahead_m);
+            else if (n > 0 && static_cast<std::size_t>(n) < sizeof values)
+                std::snprintf(values + n, sizeof values - static_cast<std::size_t>(n), ",");
+            return orvex::AnswerText(values, parameter, context);
+        }
+        default:
+            return 0;
+    }
 }
 
 void Crawler::SetView(int index) {

@@ -8,6 +8,9 @@
 // @PANEL blocks) -> clbkPostCreation (engine, panels, then the vessel's own ports) -> per frame
 // clbkPreStep (first-step set-up, engine, panels, drive) and clbkPostStep -> clbkSaveState.
 //
+// Cabs (CrawlerCabPanels.h, LDS.h): each cab's left, centre and right panel and its laser docking
+// display, in panel group 0 (forward cab) or 1 (rear cab).
+//
 // Bundles (CrawlerWiring.h; the engine and panels realize before the vessel connects its own ports):
 //   CRAWLER_STEERING 8: 0, 1 commanded steering of truck pair 0, 1; 2 great-circle, 3 crab,
 //                       4 independent mode; 5, 6 actual steering pair 0, 1; 7 reduced range
@@ -41,6 +44,12 @@
 #include "CrawlerWiring.h"
 
 class CrawlerEngine;
+namespace vc {
+class CrawlerLeftPanel;
+class CrawlerCenterPanel;
+class CrawlerRightPanel;
+class LDS;
+}  // namespace vc
 
 namespace crawler {
 
@@ -147,6 +156,14 @@ class Crawler : public VESSEL3 {
     int GetSoundID() const { return soundID_; }
     //! Cab 0 (forward, the reversed panel mesh) or 1 (rear); null before the class caps.
     MESHHANDLE GetCabPanelMesh(int cab) const;
+    //! The panels of a cab (0 forward, 1 rear), owned by its panel group.
+    struct Cab {
+        vc::CrawlerLeftPanel* left = nullptr;
+        vc::CrawlerCenterPanel* center = nullptr;
+        vc::CrawlerRightPanel* right = nullptr;
+        vc::LDS* lds = nullptr;
+    };
+    const Cab& GetCab(int cab) const { return cabs_[cab == 0 ? 0 : 1]; }
     bool IsMLPAttached() const;
     void SetView(int index);
     void ResetView() { SetView(viewPos_); }
@@ -213,6 +230,7 @@ class Crawler : public VESSEL3 {
 
     vc::PanelGroup<Crawler> pgForward_;  //!< group 0, the forward cab
     vc::PanelGroup<Crawler> pgRear_;     //!< group 1, the rear cab
+    std::array<Cab, 2> cabs_;
 
     // the vessel's own ports, connected after the engine and the panels have realized
     std::array<discsignals::PortSpec, 14> Ports() {

@@ -41,6 +41,8 @@
 #include "OrvexOptions.h"
 #include "aero/Airfoils.h"
 
+struct lua_State;
+
 namespace mission {
 class Mission;
 }
@@ -173,9 +175,11 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     bool clbkVCMouseEvent(int id, int event, VECTOR3& p) override;
     bool clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) override;
     void clbkMFDMode(int mfd, int mode) override;
-    //! Message 1 and 2 (scripting) answer 0; the trace columns and values, the flight report and the
-    //! wiring report are answered (orvex/messages.h, AtlantisGeneric.cpp).
+    //! Message 2 gives a new script object the orbiter's methods; the trace columns and values, the
+    //! flight report and the wiring report are answered (orvex/messages.h, AtlantisGeneric.cpp).
     int clbkGeneric(int message, int parameter, void* context) override;
+    //! Gives the script object on top of the interpreter's stack the orbiter's methods (message 2).
+    int InstallLuaMethods(lua_State* L);
 
     // ---- own virtual services, in their fixed slot order ----
     virtual discsignals::DiscreteBundleManager* GetBundleManager() const;

@@ -1,5 +1,5 @@
-// The generic messages of the host: the orbiter's trace columns, its report of the flight and its
-// wiring audit.
+// The generic messages of the host: the orbiter's trace columns, its report of the flight, its wiring
+// audit, and its methods on a new script object (AtlantisLua.cpp).
 #include <orvex/messages.h>
 #include <orvex/oapi.h>
 
@@ -11,6 +11,9 @@
 #include "Atlantis.h"
 
 namespace {
+
+//! The host's message for a new script object of the vessel (the interpreter in context).
+constexpr int kLuaObjectMessage = 2;
 
 //! The orbiter's trace columns, in their order (VMSG_TRACE_COLUMNS).
 //!   met_s         mission elapsed time (negative before lift-off), empty while unknown
@@ -54,8 +57,9 @@ int Atlantis::clbkGeneric(int message, int parameter, void* context) {
         }
         case VMSG_WIRING_REPORT:
             return orvex::AnswerText(bundleManager_->Audit().Text(), parameter, context);
+        case kLuaObjectMessage:
+            return context ? InstallLuaMethods(static_cast<lua_State*>(context)) : 0;
         default:
-            // The orbiter has no scripting methods: message 2 installs nothing.
             return 0;
     }
 }

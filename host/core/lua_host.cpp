@@ -368,6 +368,14 @@ int l_vc_click(lua_State* L) {
     return 1;
 }
 
+int l_vc_position(lua_State* L) {
+    const int position = static_cast<int>(luaL_checkinteger(L, 1));
+    HostVessel* hv = lua_isstring(L, 2) ? hostOf().vesselByName(lua_tostring(L, 2)) : hostOf().focus();
+    if (!hv) return luaL_error(L, "vc_position: no such vessel");
+    lua_pushboolean(L, hostOf().cockpit().loadVC(*hv, position));
+    return 1;
+}
+
 int l_snapshot(lua_State* L) {
     const char* what = luaL_checkstring(L, 1);
     const char* file = luaL_checkstring(L, 2);
@@ -515,6 +523,7 @@ void LuaHost::installBuiltins() {
     registerFunction("key_up", l_key_up);
     registerFunction("set_focus", l_set_focus);
     registerFunction("vc_click", l_vc_click);
+    registerFunction("vc_position", l_vc_position);
     registerFunction("snapshot", l_snapshot);
     registerFunction("save", l_save);
 }

@@ -17,7 +17,7 @@ constexpr int kHeld = PANEL_MOUSE_LBPRESSED;
 class WithLines : public ::testing::Test {
   protected:
     void Set(unsigned short line, bool on) { bundle_->SetVoltage(line, on ? 5.0f : 0.0f); }
-    bool Line(unsigned short line) const { return bundle_->GetVoltage(line) > 4.7f; }
+    bool Line(unsigned short line) const { return bundle_->GetVoltage(line) > discsignals::kSetThreshold; }
     std::vector<bool> Lines(unsigned short count) const {
         std::vector<bool> lines;
         for (unsigned short i = 0; i < count; ++i) lines.push_back(Line(i));

@@ -64,12 +64,12 @@ void BuildPanel(V& v, Controls& c, const Textures& textures) {
     panel->redrawAreas = {
         {kFlagArea, textures.flag}, {kSplitFlagArea, textures.splitFlag}, {kLampArea, textures.lamp}};
 
-    c.switchTwo =
-        static_cast<vc::StdSwitch2T<V>*>(panel->AddComponent(std::make_unique<vc::StdSwitch2T<V>>(&v, "Switch Two")));
+    c.switchTwo = static_cast<vc::StdSwitch2T<V>*>(
+        panel->AddComponent(std::make_unique<vc::StdSwitch2T<V>>(&v, "Switch Two")));
     c.switchTwo->SetLabel(0, "OFF");
     c.switchTwo->SetLabel(1, "ON");
-    c.threeWay =
-        static_cast<vc::StdSwitch3T<V>*>(panel->AddComponent(std::make_unique<vc::StdSwitch3T<V>>(&v, "Three Way")));
+    c.threeWay = static_cast<vc::StdSwitch3T<V>*>(
+        panel->AddComponent(std::make_unique<vc::StdSwitch3T<V>>(&v, "Three Way")));
     c.leverTwo = static_cast<vc::LockableLever2T<V>*>(
         panel->AddComponent(std::make_unique<vc::LockableLever2T<V>>(&v, "Lever Two")));
     c.leverThree = static_cast<vc::LockableLever3T<V>*>(
@@ -79,12 +79,13 @@ void BuildPanel(V& v, Controls& c, const Textures& textures) {
     c.rotary = static_cast<vc::RotaryDemuxSwitchT<V>*>(
         panel->AddComponent(std::make_unique<vc::RotaryDemuxSwitchT<V>>(&v, "Mode Select", 4)));
     for (unsigned short i = 0; i < 4; ++i) c.rotary->SetLabel(i, std::string(1, static_cast<char>('A' + i)));
-    c.push = static_cast<vc::PushButtonT<V>*>(panel->AddComponent(std::make_unique<vc::PushButtonT<V>>(&v, "Push")));
+    c.push = static_cast<vc::PushButtonT<V>*>(
+        panel->AddComponent(std::make_unique<vc::PushButtonT<V>>(&v, "Push")));
     c.latch = static_cast<vc::PushButtonIndicatorT<V>*>(
         panel->AddComponent(std::make_unique<vc::PushButtonIndicatorT<V>>(&v, "Latch Light", true)));
     c.latch->AllowReset(true);
-    c.momentary =
-        static_cast<vc::StdSwitch3T<V>*>(panel->AddComponent(std::make_unique<vc::StdSwitch3T<V>>(&v, "Momentary")));
+    c.momentary = static_cast<vc::StdSwitch3T<V>*>(
+        panel->AddComponent(std::make_unique<vc::StdSwitch3T<V>>(&v, "Momentary")));
     c.momentary->SetSpringLoadedToCenter(true);
     c.flag = static_cast<vc::StandardTalkbackT<V>*>(
         panel->AddComponent(std::make_unique<vc::StandardTalkbackT<V>>(&v, "Flag", 2)));
@@ -92,7 +93,8 @@ void BuildPanel(V& v, Controls& c, const Textures& textures) {
     c.splitFlag = static_cast<vc::Std2SegTalkbackT<V>*>(
         panel->AddComponent(std::make_unique<vc::Std2SegTalkbackT<V>>(&v, "Split Flag", 1)));
     c.splitFlag->SetDimensions(50, 31);
-    c.lamp = static_cast<vc::StandardLightT<V>*>(panel->AddComponent(std::make_unique<vc::StandardLightT<V>>(&v, "Lamp")));
+    c.lamp = static_cast<vc::StandardLightT<V>*>(
+        panel->AddComponent(std::make_unique<vc::StandardLightT<V>>(&v, "Lamp")));
     c.lamp->SetSourceImage(vc::GetTalkbackSurface());
     c.lamp->SetSourceCoords(true, 40, 0);
     c.lamp->SetSourceCoords(false, 0, 40);
@@ -177,7 +179,8 @@ class CockpitPanel : public ::testing::Test {
     std::vector<bool> Lines() {
         discsignals::DiscreteBundle* b = Vessel()->GetBundleManager()->FindBundle("A6_LINES");
         std::vector<bool> lines;
-        for (int i = 0; i < 14; ++i) lines.push_back(b != nullptr && b->GetVoltage(i) > 4.7f);
+        for (int i = 0; i < 14; ++i)
+            lines.push_back(b != nullptr && b->GetVoltage(i) > discsignals::kSetThreshold);
         return lines;
     }
     double Anim(UINT id) { return Vessel()->GetAnimation(id); }
@@ -425,13 +428,14 @@ class PanelBlocks : public ::testing::Test {
         fwtest::Prepare(t_);
         FrameworkTestVessel::SetSetup([this](V& v) {
             auto* a6 = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "A6"));
-            a_ = static_cast<ProbeComponent*>(a6->AddComponent(std::make_unique<ProbeComponent>("Name With Blanks")));
+            a_ = static_cast<ProbeComponent*>(
+                a6->AddComponent(std::make_unique<ProbeComponent>("Name With Blanks")));
             b_ = static_cast<ProbeComponent*>(a6->AddComponent(std::make_unique<ProbeComponent>("OBJ")));
             b_->objectBlock = true;
             // A second panel of the same name gets nothing.
             auto* twin = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "A6"));
-            twinComponent_ =
-                static_cast<ProbeComponent*>(twin->AddComponent(std::make_unique<ProbeComponent>("Name With Blanks")));
+            twinComponent_ = static_cast<ProbeComponent*>(
+                twin->AddComponent(std::make_unique<ProbeComponent>("Name With Blanks")));
             auto* f2 = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "F2"));
             f2_ = static_cast<ProbeComponent*>(f2->AddComponent(std::make_unique<ProbeComponent>("X")));
             v.panels().AddPanel(std::make_unique<TestPanel>(&v, "EMPTY"));

@@ -194,11 +194,14 @@ TEST_F(DiscreteSignals, LongNamesAreCutInLogLinesNotOverrun) {
         EXPECT_TRUE(m.ExistsBundle(name));
     }
     const std::string prefix = "(DiscreteBundle::~DiscreteBundle) destructor called for NNN";
+    int cut = 0;
     for (const auto& line : host_.log()) {
         if (line.rfind(prefix, 0) == 0) {
             EXPECT_EQ(line.size(), 399u);
+            ++cut;
         }
     }
+    EXPECT_EQ(cut, 1);
 }
 
 TEST_F(DiscreteSignals, ASecondCreationWithAnotherCountIsLoggedOnceAndAudited) {

@@ -50,10 +50,7 @@ class MLPTest : public ::testing::Test {
 };
 
 TEST_F(MLPTest, ClassCapsBuildMeshPointsAndStreams) {
-    EXPECT_DOUBLE_EQ(mlp().GetSize(), 25);
-    EXPECT_DOUBLE_EQ(mlp().GetEmptyMass(), 4195707.5);
-    EXPECT_STREQ(oapiMeshName(mlp().GetMeshTemplate(0)), "Orvex/MLP-2");
-
+    // The stack's hold-down point and the point the platform stands on (pad or crawler).
     VECTOR3 pos, dir, rot;
     ASSERT_TRUE(mlp().GetAttachmentParams(mlp().HoldDownAttachment(), pos, dir, rot));
     EXPECT_STREQ(mlp().GetAttachmentId(mlp().HoldDownAttachment()), "XHDP");

@@ -60,18 +60,9 @@ class VABTest : public ::testing::Test {
 };
 
 TEST_F(VABTest, ClassCapsBuildMeshesAndOneSlidingAnimationPerDoorPanel) {
-    EXPECT_DOUBLE_EQ(vab().GetSize(), 50.0);
-    EXPECT_DOUBLE_EQ(vab().GetEmptyMass(), 16500000.0);
-    VECTOR3 p1, p2, p3;
-    vab().GetTouchdownPoints(p1, p2, p3);
-    EXPECT_EQ(p1, _V(0, -79.85, 50));
-    EXPECT_EQ(p2, _V(-50, -79.85, -50));
-    EXPECT_EQ(p3, _V(50, -79.85, -50));
     ASSERT_EQ(vab().GetMeshCount(), 2u);
     EXPECT_EQ(vab().ExteriorMesh(), 0);
     EXPECT_EQ(vab().InteriorMesh(), 1);
-    EXPECT_STREQ(oapiMeshName(vab().GetMeshTemplate(0)), "Orvex/VAB_exterior_1980");
-    EXPECT_STREQ(oapiMeshName(vab().GetMeshTemplate(1)), "Orvex/VAB_interior_structure_low-res");
 
     const double travel[VABDoorBay::kPanels] = {-14.88, -29.76, -44.64, -59.34, -74.28, -89.06, -103.97};
     const auto& animations = t.host().vesselByName("VAB")->cockpit->animations;

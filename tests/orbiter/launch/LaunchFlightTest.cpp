@@ -323,7 +323,10 @@ TEST(LaunchFlight, CountdownFromNineMinutesLiftsOffAndDropsBoostersAndTank) {
     double nextRow = w.T();
     // [m] each part's distance from the orbiter in the frame it is free and a second later
     std::map<std::string, std::pair<double, double>> apart;
+    double liftOffMass_kg = NAN;
     w.RunTo(kEnd_s, [&] {
+        if (std::isnan(liftOffMass_kg) && Find(w.events, "lift-off") && w.Vessel(kOrbiter))
+            liftOffMass_kg = w.Vessel(kOrbiter)->GetMass();
         for (const char* part : {kBoosters[0], kBoosters[1], kTank}) {
             const Event* free = Find(w.events, part == kTank ? "tank free" : "boosters free");
             if (!free) continue;
@@ -372,6 +375,10 @@ TEST(LaunchFlight, CountdownFromNineMinutesLiftsOffAndDropsBoostersAndTank) {
         EXPECT_GE(e->t, win.from) << win.event;
         EXPECT_LE(e->t, win.to) << win.event;
     }
+
+    // The empty masses of the orbiter, tank and boosters and their loads add up to the stack's gross
+    // lift-off mass, about 4.5 million lb (2040 t); the flight's thrust-to-weight ratio rests on it.
+    EXPECT_NEAR(liftOffMass_kg, 2.04e6, 0.02 * 2.04e6);
 
     // It climbs all the way and gets lighter with each sample.
     ASSERT_GE(samples.size(), 12u);

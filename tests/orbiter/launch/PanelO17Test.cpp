@@ -22,7 +22,8 @@ class PanelO17 : public LaunchFixture {
         sts->clbkVCMouseEvent(vc::PanelO17::AREA_ID, PANEL_MOUSE_LBDOWN, p);
     }
     bool LineSet(int line) const {
-        return sts->GetBundleManager()->CreateBundle(mps::EIU::POWER_BUNDLE, 3)->GetVoltage(line) > 4.7f;
+        return sts->GetBundleManager()->CreateBundle(mps::EIU::POWER_BUNDLE, 3)->GetVoltage(line) >
+               discsignals::kSetThreshold;
     }
     std::array<bool, 3> UnitsPowered() const {
         return {EIU(1).IsPowered(), EIU(2).IsPowered(), EIU(3).IsPowered()};

@@ -15,6 +15,16 @@ namespace {
 
 using mps::CHANNEL_A;
 using mps::CHANNEL_B;
+using SW = mps::SSMEControllerSW_AD08;
+
+//! Word n of the output table (the data record sent to the engine interface units).
+constexpr int Out(int n) {
+    return SW::M_OUTPUT_TABLE + n;
+}
+//! Word n of the shutdown valve schedule of valve v.
+constexpr int ShutdownWord(int valve, int word) {
+    return SW::M_SHUTDOWN_SCHEDULES + SW::SCHEDULE_WORDS * valve + word;
+}
 
 long long Rnd(double x) {
     return static_cast<long long>(std::floor(x + 0.5));
@@ -40,7 +50,7 @@ TEST_F(ControllerSoftware, LaunchRoadFromBootToStandbyByCommandWords) {
     SendAll({0x4000, 0x9800});
     test->step();
     EXPECT_EQ(Process(CHANNEL_A), 24);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1C00);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x1C00);
     struct Stage {
         std::uint16_t word;
         int process;
@@ -54,64 +64,65 @@ TEST_F(ControllerSoftware, LaunchRoadFromBootToStandbyByCommandWords) {
         Send(s.word);
         for (int c : {CHANNEL_A, CHANNEL_B}) {
             EXPECT_EQ(Process(c), s.process) << std::hex << s.word;
-            EXPECT_EQ(Mem(c, 3), s.status) << std::hex << s.word;
-            EXPECT_EQ(Mem(c, 24), s.status);  // status word in the output table
-            EXPECT_EQ(Mem(c, 9), s.word);
+            EXPECT_EQ(Mem(c, SW::M_STATUS), s.status) << std::hex << s.word;
+            EXPECT_EQ(Mem(c, Out(3)), s.status);  // status word in the output table
+            EXPECT_EQ(Mem(c, SW::M_LAST_COMMAND), s.word);
         }
     }
     // Purge sequence 4: CCV open, the rest closed.
-    EXPECT_EQ(Mem(CHANNEL_A, 330), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED), SW::VALVE_OPEN_COUNTS);
     test->step(10);
     EXPECT_DOUBLE_EQ(Engine().GetValve(mps::CCV).GetTarget(), 1.0);
     EXPECT_DOUBLE_EQ(Engine().GetValve(mps::MFV).GetTarget(), 0.0);
     // 180 s after entry (seconds counted modulo 2^16) the engine is ready.
-    for (int c : {CHANNEL_A, CHANNEL_B}) Mem(c, 15) = static_cast<std::uint16_t>(Mem(c, 1) - 179);
+    for (int c : {CHANNEL_A, CHANNEL_B})
+        Mem(c, SW::M_PURGE4_START) = static_cast<std::uint16_t>(Mem(c, SW::M_SECONDS) - 179);
     test->step();
     EXPECT_EQ(Process(CHANNEL_A), 12);
     ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 13; }, 60));
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x5400);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x5400);
 
     Send(0xC400);  // no start enable yet
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x5404);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x5404);
     EXPECT_EQ(Process(CHANNEL_A), 13);
     SendAll({0xC000, 0xC400});
     EXPECT_EQ(Process(CHANNEL_A), 14);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1600);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x1600);
     ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 15; }, 200));
-    EXPECT_GT(Mem(CHANNEL_A, 13), 30000);
-    EXPECT_LE(Mem(CHANNEL_A, 13), 30200);
+    EXPECT_GT(Mem(CHANNEL_A, SW::M_START_TIMER), 30000);
+    EXPECT_LE(Mem(CHANNEL_A, SW::M_START_TIMER), 30200);
     ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 200));
-    EXPECT_GT(Mem(CHANNEL_A, 13), 50000);
-    EXPECT_EQ(Mem(CHANNEL_A, 12), 2747);
+    EXPECT_GT(Mem(CHANNEL_A, SW::M_START_TIMER), 50000);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_CURRENT_PL), 2747);
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1800);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x1800);
     test->runFor(6.0);
     EXPECT_EQ(Engine().GetState(), mps::SSME::MAINSTAGE);
     EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
 
     // Throttle to 67 %: 5 counts per 20 ms step.
     Send(0xD400 | 629);
-    EXPECT_EQ(Mem(CHANNEL_A, 11), 1840);
-    const int before = Mem(CHANNEL_A, 12);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED_PL), 1840);
+    const int before = Mem(CHANNEL_A, SW::M_CURRENT_PL);
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 12), before - 5);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_CURRENT_PL), before - 5);
     test->runFor(12.0);
-    EXPECT_EQ(Mem(CHANNEL_A, 12), 1840);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_CURRENT_PL), 1840);
     EXPECT_NEAR(ThrusterPercent(), 67.0, 0.5);
 
     // Shutdown.
     SendAll({0xC800, 0xCC00});
     EXPECT_EQ(Process(CHANNEL_A), 21);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1A00);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x1A00);
     ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 600));
-    for (int v = 0; v < mps::VALVE_COUNT; ++v) EXPECT_EQ(Mem(CHANNEL_A, 320 + v), 0) << v;
+    for (int v = 0; v < mps::VALVE_COUNT; ++v) EXPECT_EQ(Mem(CHANNEL_A, SW::M_MEASURED + v), 0) << v;
     test->runFor(6.0);
     EXPECT_EQ(Engine().GetState(), mps::SSME::POSTSHUTDOWN);
 
     Send(0xA400);
     EXPECT_EQ(Process(CHANNEL_A), 25);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x2C00);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x2C00);
     test->step(2);
     EXPECT_DOUBLE_EQ(Engine().GetValve(mps::MOV).GetTarget(), 1.0);
     test->runFor(2.0);
@@ -126,71 +137,75 @@ TEST_F(ControllerSoftware, StartSchedulesCommandTheValvesFromTheStartTimer) {
     test->step();
     SendAll({0xC000, 0xC400});
     // Time 0: segments ending at time 1 reach their targets at once; the MFV ramps.
-    EXPECT_EQ(Mem(CHANNEL_A, 13), 0);
-    EXPECT_EQ(Mem(CHANNEL_A, 330), 4095);
-    EXPECT_EQ(Mem(CHANNEL_A, 331), Rnd(4095.0 / 7100.0 * 200.0));
-    EXPECT_EQ(Mem(CHANNEL_A, 332), 0);
-    EXPECT_EQ(Mem(CHANNEL_A, 333), 0);
-    EXPECT_EQ(Mem(CHANNEL_A, 334), 0);
-    while (Mem(CHANNEL_A, 13) < 6900) {
-        EXPECT_LT(Mem(CHANNEL_A, 331), 4095) << Mem(CHANNEL_A, 13);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_START_TIMER), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED), SW::VALVE_OPEN_COUNTS);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 1), Rnd(SW::VALVE_OPEN_COUNTS / 7100.0 * 200.0));
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 2), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 3), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 4), 0);
+    while (Mem(CHANNEL_A, SW::M_START_TIMER) < 6900) {
+        EXPECT_LT(Mem(CHANNEL_A, SW::M_COMMANDED + 1), SW::VALVE_OPEN_COUNTS)
+            << Mem(CHANNEL_A, SW::M_START_TIMER);
         test->step();
     }
-    EXPECT_EQ(Mem(CHANNEL_A, 331), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 1), SW::VALVE_OPEN_COUNTS);
     // The held command read back from the output electronics.
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 326), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_HELD + 1), SW::VALVE_OPEN_COUNTS);
     // Last points of the schedules at the end of start.
     ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 300));
-    EXPECT_EQ(Mem(CHANNEL_A, 333), 3206);
-    EXPECT_EQ(Mem(CHANNEL_A, 334), 2630);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 3), 3206);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 4), 2630);
 }
 
 TEST_F(ControllerSoftware, MainstageHoldsTheRatedValvePositions) {
     StartToMainstage();
-    EXPECT_EQ(Mem(CHANNEL_A, 330), 4095);
-    EXPECT_EQ(Mem(CHANNEL_A, 331), 4095);
-    EXPECT_EQ(Mem(CHANNEL_A, 332), 4095);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED), SW::VALVE_OPEN_COUNTS);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 1), SW::VALVE_OPEN_COUNTS);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 2), SW::VALVE_OPEN_COUNTS);
     const double P = 2747.0 / 27.46788990825688;
-    EXPECT_NEAR(Mem(CHANNEL_A, 333), (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95, 1.0);
-    EXPECT_NEAR(Mem(CHANNEL_A, 334), (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95, 1.0);
-    EXPECT_NEAR(Mem(CHANNEL_A, 333), 3206, 2);
-    EXPECT_NEAR(Mem(CHANNEL_A, 334), 2630, 2);
+    EXPECT_NEAR(Mem(CHANNEL_A, SW::M_COMMANDED + 3), (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95, 1.0);
+    EXPECT_NEAR(Mem(CHANNEL_A, SW::M_COMMANDED + 4), (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95, 1.0);
+    EXPECT_NEAR(Mem(CHANNEL_A, SW::M_COMMANDED + 3), 3206, 2);
+    EXPECT_NEAR(Mem(CHANNEL_A, SW::M_COMMANDED + 4), 2630, 2);
 }
 
 TEST_F(ControllerSoftware, OutputTableLayout) {
     StartToMainstage(1.0);
     for (int c : {CHANNEL_A, CHANNEL_B}) {
-        EXPECT_EQ(Mem(c, 21), Mem(c, 1));
-        EXPECT_EQ(Mem(c, 22), Mem(c, 2));
-        EXPECT_EQ(Mem(c, 23), c);
-        EXPECT_EQ(Mem(c, 24), 0x1800);
-        EXPECT_EQ(Mem(c, 25), 5);
-        EXPECT_EQ(Mem(c, 27), 7);
-        const int pc = (Mem(c, 158) + Mem(c, 159) + Mem(c, 228) + Mem(c, 229)) >> 2;
-        EXPECT_EQ(Mem(c, 26), pc);
+        EXPECT_EQ(Mem(c, Out(0)), Mem(c, SW::M_SECONDS));
+        EXPECT_EQ(Mem(c, Out(1)), Mem(c, SW::M_FRACTION));
+        EXPECT_EQ(Mem(c, Out(2)), c);
+        EXPECT_EQ(Mem(c, Out(3)), 0x1800);
+        EXPECT_EQ(Mem(c, Out(4)), 5);
+        EXPECT_EQ(Mem(c, Out(6)), 7);
+        const int pc = (Mem(c, SW::M_SENSORS_A + 8) + Mem(c, SW::M_SENSORS_A + 9) +
+                        Mem(c, SW::M_SENSORS_B + 8) + Mem(c, SW::M_SENSORS_B + 9)) >>
+                       2;
+        EXPECT_EQ(Mem(c, Out(5)), pc);
         EXPECT_GT(pc, 2600);
         for (int v = 0; v < mps::VALVE_COUNT; ++v) {
-            EXPECT_EQ(Mem(c, 34 + v), Mem(c, 330 + v));
-            EXPECT_EQ(Mem(c, 39 + v), Mem(c, 325 + v));
-            EXPECT_EQ(Mem(c, 44 + v), Mem(c, 320 + v));
+            EXPECT_EQ(Mem(c, Out(13) + v), Mem(c, SW::M_COMMANDED + v));
+            EXPECT_EQ(Mem(c, Out(18) + v), Mem(c, SW::M_HELD + v));
+            EXPECT_EQ(Mem(c, Out(23) + v), Mem(c, SW::M_MEASURED + v));
         }
-        EXPECT_EQ(Mem(c, 61), Mem(c, 158));
-        EXPECT_EQ(Mem(c, 64), Mem(c, 229));
-        EXPECT_EQ(Mem(c, 148), 128);
+        EXPECT_EQ(Mem(c, Out(40)), Mem(c, SW::M_SENSORS_A + 8));
+        EXPECT_EQ(Mem(c, Out(43)), Mem(c, SW::M_SENSORS_B + 9));
+        EXPECT_EQ(Mem(c, Out(127)), 128);
     }
     const double t = SimT();
-    EXPECT_EQ(Mem(CHANNEL_A, 1), static_cast<std::uint16_t>(std::floor(t)));
-    EXPECT_EQ(Mem(CHANNEL_A, 2), static_cast<std::uint16_t>((t - std::floor(t)) * 10000.0));
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_SECONDS), static_cast<std::uint16_t>(std::floor(t)));
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_FRACTION), static_cast<std::uint16_t>((t - std::floor(t)) * 10000.0));
 }
 
 TEST_F(ControllerSoftware, ChamberPressureFromTheOwnChannelWhenTheOtherHasFailed) {
     StartToMainstage(1.0);
     Power(true, false);
     test->step(2);
-    EXPECT_EQ(Mem(CHANNEL_A, 292), 1);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x9800);
-    EXPECT_EQ(Mem(CHANNEL_A, 26), (Mem(CHANNEL_A, 158) + Mem(CHANNEL_A, 159)) >> 1);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_OTHER_FAILED), 1);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x9800);
+    EXPECT_EQ(Mem(CHANNEL_A, Out(5)),
+              (Mem(CHANNEL_A, SW::M_SENSORS_A + 8) + Mem(CHANNEL_A, SW::M_SENSORS_A + 9)) >> 1);
     // Channel A still commands the valves: thrust holds.
     test->runFor(2.0);
     EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
@@ -204,27 +219,27 @@ TEST_F(ControllerSoftware, ShutdownTablesFollowThePowerLevelAtShutdown) {
         test->runFor(12.0);
         SendAll({0xC800, 0xCC00});
         ASSERT_EQ(Process(CHANNEL_A), 21);
-        const double x = 2746.788990825688 - Mem(CHANNEL_A, 158);
+        const double x = SW::RATED_PL_COUNTS - Mem(CHANNEL_A, SW::M_SENSORS_A + 8);
         struct Word {
             int n;
             long long nominal;
             double k;
         };
-        for (const Word& w : std::vector<Word>{{612, 3260, -1.42094},
-                                               {663, 35180, -13.47015},
-                                               {707, 3852, 0.0141},
-                                               {708, 3680, -1.22457},
-                                               {709, 3680, -1.22457},
-                                               {810, 15060, -0.81638}}) {
+        for (const Word& w : std::vector<Word>{{ShutdownWord(0, 2), 3260, -1.42094},
+                                               {ShutdownWord(1, 5), 35180, -13.47015},
+                                               {ShutdownWord(2, 1), 3852, 0.0141},
+                                               {ShutdownWord(2, 2), 3680, -1.22457},
+                                               {ShutdownWord(2, 3), 3680, -1.22457},
+                                               {ShutdownWord(4, 8), 15060, -0.81638}}) {
             const long long change = Rnd(x * std::fabs(w.k));
             EXPECT_EQ(Mem(CHANNEL_A, w.n), w.k > 0 ? w.nominal + change : w.nominal - change)
                 << "word " << w.n << " level " << throttle;
         }
         // Above 100 % the schedule is longer, below shorter.
         if (throttle == 1023)
-            EXPECT_GT(Mem(CHANNEL_A, 612), 3260);
+            EXPECT_GT(Mem(CHANNEL_A, ShutdownWord(0, 2)), 3260);
         else
-            EXPECT_LT(Mem(CHANNEL_A, 612), 3260);
+            EXPECT_LT(Mem(CHANNEL_A, ShutdownWord(0, 2)), 3260);
         ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 600));
     }
 }
@@ -238,15 +253,15 @@ TEST_F(ControllerSoftware, RepeatedShutdownAdjustsFromTheNominalTables) {
         for (int c : {CHANNEL_A, CHANNEL_B}) Unit(c).SetProcess(16);
         Send(0xCC00);
         ASSERT_EQ(Process(CHANNEL_A), 21);
-        const double x = 2746.788990825688 - Mem(CHANNEL_A, 158);
-        EXPECT_EQ(Mem(CHANNEL_A, 663), 35180 - Rnd(x * 13.47015)) << round;
-        EXPECT_EQ(Mem(CHANNEL_A, 612), 3260 - Rnd(x * 1.42094)) << round;
+        const double x = SW::RATED_PL_COUNTS - Mem(CHANNEL_A, SW::M_SENSORS_A + 8);
+        EXPECT_EQ(Mem(CHANNEL_A, ShutdownWord(1, 5)), 35180 - Rnd(x * 13.47015)) << round;
+        EXPECT_EQ(Mem(CHANNEL_A, ShutdownWord(0, 2)), 3260 - Rnd(x * 1.42094)) << round;
     }
     // Shutdown takes only the common words.
     Send(0xB000);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x1A04);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x1A04);
     Send(0x2800);
-    EXPECT_EQ(Mem(CHANNEL_A, 9), 0x2800);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_LAST_COMMAND), 0x2800);
     EXPECT_EQ(Process(CHANNEL_A), 21);
     ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 24; }, 600));
 }
@@ -255,13 +270,13 @@ TEST_F(ControllerSoftware, ShutdownTimerStopsInsteadOfStartingTheScheduleOver) {
     LoadPowered(
         "SSME_Valves 0.5 0.5 0.5 0.5 0.5 0 0 0\nCIE_chA bWDT 0 0\nCIE_chB bWDT 0 0\nDCU_chA SW 21\n"
         "DCU_chB SW 21\n");
-    for (int c : {CHANNEL_A, CHANNEL_B}) Mem(c, 14) = 65400;
+    for (int c : {CHANNEL_A, CHANNEL_B}) Mem(c, SW::M_SHUTDOWN_TIMER) = 65400;
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 14), 65534);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_SHUTDOWN_TIMER), 65534);
     // Past the end of every segment: the main fuel valve is commanded closed, not reopened.
-    EXPECT_EQ(Mem(CHANNEL_A, 331), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + 1), 0);
     test->step(5);
-    EXPECT_EQ(Mem(CHANNEL_A, 14), 65534);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_SHUTDOWN_TIMER), 65534);
 }
 
 TEST_F(ControllerSoftware, CommandWordsAreAcceptedRejectedOrIgnoredByProcess) {
@@ -310,8 +325,8 @@ TEST_F(ControllerSoftware, CommandWordsAreAcceptedRejectedOrIgnoredByProcess) {
         Send(k.word);
         const std::string what = "process " + std::to_string(k.process) + " word " + std::to_string(k.word) +
                                  " channel " + std::to_string(k.channel);
-        EXPECT_EQ(Mem(k.channel, 9) == k.word, k.accepted) << what;
-        EXPECT_EQ((Mem(k.channel, 3) & 4) != 0, k.rejected) << what;
+        EXPECT_EQ(Mem(k.channel, SW::M_LAST_COMMAND) == k.word, k.accepted) << what;
+        EXPECT_EQ((Mem(k.channel, SW::M_STATUS) & 4) != 0, k.rejected) << what;
         EXPECT_EQ(Process(k.channel), k.next) << what;
     }
 }
@@ -322,7 +337,7 @@ TEST_F(ControllerSoftware, ThrottleLevelsFromTheDataField) {
         LoadInProcess(16);
         test->step();
         Send(static_cast<std::uint16_t>(0xD400 | data));
-        EXPECT_EQ(Mem(CHANNEL_A, 11), counts) << data;
+        EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED_PL), counts) << data;
     }
 }
 
@@ -333,17 +348,17 @@ TEST_F(ControllerSoftware, ThreeDifferentWordsAreNoCommand) {
     Controller().VIE_WriteCommand(2, 0xC400);
     Controller().VIE_WriteCommand(3, 0xD000);
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 5), 0);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x5404);
-    EXPECT_EQ(Mem(CHANNEL_A, 9), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_VOTED), 0);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x5404);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_LAST_COMMAND), 0);
     EXPECT_EQ(Process(CHANNEL_A), 13);
     // Two of three decide.
     Controller().VIE_WriteCommand(1, 0xC000);
     Controller().VIE_WriteCommand(2, 0xD000);
     Controller().VIE_WriteCommand(3, 0xC000);
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 9), 0xC000);
-    EXPECT_EQ(Mem(CHANNEL_A, 16), 1);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_LAST_COMMAND), 0xC000);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_START_ENABLE), 1);
 }
 
 TEST_F(ControllerSoftware, HaltCommandStopsOnlyItsChannel) {
@@ -353,7 +368,7 @@ TEST_F(ControllerSoftware, HaltCommandStopsOnlyItsChannel) {
     EXPECT_EQ(Process(CHANNEL_A), 0);
     EXPECT_EQ(Process(CHANNEL_B), 24);
     test->step();
-    EXPECT_EQ(Mem(CHANNEL_A, 23), 0x1E00);  // boot routine
+    EXPECT_EQ(Mem(CHANNEL_A, Out(2)), 0x1E00);  // boot routine
     Send(0x4C00);
     EXPECT_EQ(Process(CHANNEL_B), 0);
 }
@@ -364,15 +379,15 @@ TEST_F(ControllerSoftware, StepWithoutStatusRoutineSendsNoTableAndLatchesTheWatc
     EXPECT_FALSE(Controller().IsChannelFailed(CHANNEL_A));
     Send(0x3C00);
     for (int c : {CHANNEL_A, CHANNEL_B}) {
-        EXPECT_EQ(Mem(c, 9), 0x3C00);
-        EXPECT_NE(Mem(c, 22), Mem(c, 2));  // the table is the previous step's
-        EXPECT_EQ(Mem(c, 24), 0x0200);
+        EXPECT_EQ(Mem(c, SW::M_LAST_COMMAND), 0x3C00);
+        EXPECT_NE(Mem(c, Out(1)), Mem(c, SW::M_FRACTION));  // the table is the previous step's
+        EXPECT_EQ(Mem(c, Out(3)), 0x0200);
     }
     EXPECT_TRUE(Controller().IsChannelFailed(CHANNEL_A));
     EXPECT_TRUE(Controller().IsChannelFailed(CHANNEL_B));
     test->step(3);
-    EXPECT_EQ(Mem(CHANNEL_A, 292), 1);
-    EXPECT_EQ(Mem(CHANNEL_A, 3), 0x8200);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_OTHER_FAILED), 1);
+    EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS), 0x8200);
     EXPECT_TRUE(Controller().IsChannelFailed(CHANNEL_A));
 }
 
@@ -391,7 +406,7 @@ TEST_F(ControllerSoftware, SaveInMainstageAndLoadKeepsThrust) {
                 text.erase(at, text.find('\n', at) - at + 1);
             }
         }
-        const int level = Mem(CHANNEL_A, 12);
+        const int level = Mem(CHANNEL_A, SW::M_CURRENT_PL);
         Restart();
         ASSERT_TRUE(host->loadScenarioText(text));
         sts = Orbiter();
@@ -402,16 +417,16 @@ TEST_F(ControllerSoftware, SaveInMainstageAndLoadKeepsThrust) {
         EXPECT_EQ(Process(CHANNEL_A), 16);
         test->step();
         if (withWords) {
-            EXPECT_EQ(Mem(CHANNEL_A, 11), 1840);
-            EXPECT_NEAR(Mem(CHANNEL_A, 12), level, 5);
+            EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED_PL), 1840);
+            EXPECT_NEAR(Mem(CHANNEL_A, SW::M_CURRENT_PL), level, 5);
             test->runFor(12.0);
             EXPECT_NEAR(ThrusterPercent(), 67.0, 0.5);
         } else {
-            EXPECT_EQ(Mem(CHANNEL_A, 11), 2747);
+            EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED_PL), 2747);
             test->runFor(12.0);
             EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
         }
-        EXPECT_EQ(Mem(CHANNEL_A, 3) & 0x8000, 0);
+        EXPECT_EQ(Mem(CHANNEL_A, SW::M_STATUS) & 0x8000, 0);
     }
 }
 
@@ -426,7 +441,7 @@ TEST_F(ControllerSoftware, StartInterruptedBySaveAndLoadGoesOnFromItsTimer) {
         SendAll({0xC000, 0xC400});
         test->runFor(saveAt_s);
         ASSERT_EQ(Process(CHANNEL_A), 14);
-        const int timer = Mem(CHANNEL_A, 13);
+        const int timer = Mem(CHANNEL_A, SW::M_START_TIMER);
         const std::string text = host->saveScenarioText();
         Restart();
         ASSERT_TRUE(host->loadScenarioText(text));
@@ -437,8 +452,8 @@ TEST_F(ControllerSoftware, StartInterruptedBySaveAndLoadGoesOnFromItsTimer) {
         Power(true, true);
         test->step();
         EXPECT_EQ(Process(CHANNEL_A), 14);
-        EXPECT_EQ(Mem(CHANNEL_A, 13), timer + 200);
-        EXPECT_EQ(Mem(CHANNEL_A, 16), 1);  // start enable kept
+        EXPECT_EQ(Mem(CHANNEL_A, SW::M_START_TIMER), timer + 200);
+        EXPECT_EQ(Mem(CHANNEL_A, SW::M_START_ENABLE), 1);  // start enable kept
         ASSERT_TRUE(StepUntil([this] { return Process(CHANNEL_A) == 16; }, 200));
         test->runFor(6.0);
         EXPECT_EQ(Engine().GetState(), mps::SSME::MAINSTAGE);

@@ -107,7 +107,7 @@ class StackStateFixture : public OrbiterFixture {
         return sts->GetBundleManager()->FindBundle(name);
     }
     bool LineSet(const std::string& bundle, int line) const {
-        return Bundle(bundle)->GetVoltage(line) > 4.7f;
+        return Bundle(bundle)->GetVoltage(line) > discsignals::kSetThreshold;
     }
     void SetLine(const std::string& bundle, int line, bool on) {
         Bundle(bundle)->SetVoltage(line, on ? 5.0f : 0.0f);

@@ -85,8 +85,8 @@ TEST_F(MechActuatorTest, AnOpeningActuatorSwitchesOpenAndBrakesIntoItsEnd) {
         const double before = a.GetPosition();
         a.OnPropagate(0, dt, 0);
         const double x = a.GetPosition();
-        EXPECT_EQ(lines->GetVoltage(1) > 4.7f, x >= 0.99) << x;
-        EXPECT_FALSE(lines->GetVoltage(0) > 4.7f);
+        EXPECT_EQ(lines->GetVoltage(1) > discsignals::kSetThreshold, x >= 0.99) << x;
+        EXPECT_FALSE(lines->GetVoltage(0) > discsignals::kSetThreshold);
         if (x >= 0.99 && x < 1.0) sawOpenBelowEnd = true;
         // The brake acts on the position the step started from.
         if (before >= 0.995 && x < 1.0) {

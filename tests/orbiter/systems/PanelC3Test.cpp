@@ -88,39 +88,27 @@ TEST_F(PanelC3Test, AFreshPanelHasItsControlsInPlaceAndTheOMSArmLeversAtArmPress
 
 TEST_F(PanelC3Test, LeversAndSwitchesDriveTheirLines) {
     ASSERT_NE(LoadWithCockpit(), nullptr);
-    struct Line {
-        const char* bundle;
-        int line;
-        bool set;
-    };
-    struct Case {
-        const char* control;
-        unsigned short position;
-        std::vector<Line> lines;
-    };
-    const Case cases[] = {
-        {"LOMS Arm", 2, {{"LOMS", 0, true}, {"LOMS", 1, false}, {"ROMS", 1, true}}},
-        {"LOMS Arm", 0, {{"LOMS", 0, false}, {"LOMS", 1, false}}},
-        {"LOMS Arm", 1, {{"LOMS", 0, false}, {"LOMS", 1, true}}},
-        {"ROMS Arm", 0, {{"ROMS", 0, false}, {"ROMS", 1, false}, {"LOMS", 1, true}}},
-        {"ROMS Arm", 2, {{"ROMS", 0, true}, {"ROMS", 1, false}}},
-        {"LADP Deploy", 2, {{"LADP", 1, true}, {"LADP", 2, false}, {"RADP", 2, true}}},
-        {"LADP Deploy", 0, {{"LADP", 1, false}, {"LADP", 2, false}}},
-        {"LADP Stow Enable", 1, {{"LADP", 0, true}, {"RADP", 0, false}}},
-        {"LADP Stow Enable", 0, {{"LADP", 0, false}}},
-        {"RADP Stow Enable", 1, {{"RADP", 0, true}, {"LADP", 0, false}}},
-        {"RADP Deploy", 2, {{"RADP", 1, true}, {"RADP", 2, false}}},
-        {"RADP Deploy", 1, {{"RADP", 1, false}, {"RADP", 2, true}}},
-        {"MAIN ENGINE LIMIT SHUT DN", 0, {{"C3_LIMITS_SSMEPB", 0, true}, {"C3_LIMITS_SSMEPB", 1, false}}},
-        {"MAIN ENGINE LIMIT SHUT DN", 1, {{"C3_LIMITS_SSMEPB", 0, false}, {"C3_LIMITS_SSMEPB", 1, false}}},
-        {"MAIN ENGINE LIMIT SHUT DN", 2, {{"C3_LIMITS_SSMEPB", 0, false}, {"C3_LIMITS_SSMEPB", 1, true}}},
-    };
-    for (const Case& c : cases) {
-        MoveTo(c.control, c.position);
-        for (const Line& l : c.lines)
-            EXPECT_EQ(IsSet(l.bundle, l.line), l.set)
-                << c.control << " at " << c.position << ": " << l.bundle << " line " << l.line;
-    }
+    ExpectControlsDriveLines(
+        {
+            {"LOMS Arm", 2, {{"LOMS", 0, true}, {"LOMS", 1, false}, {"ROMS", 1, true}}},
+            {"LOMS Arm", 0, {{"LOMS", 0, false}, {"LOMS", 1, false}}},
+            {"LOMS Arm", 1, {{"LOMS", 0, false}, {"LOMS", 1, true}}},
+            {"ROMS Arm", 0, {{"ROMS", 0, false}, {"ROMS", 1, false}, {"LOMS", 1, true}}},
+            {"ROMS Arm", 2, {{"ROMS", 0, true}, {"ROMS", 1, false}}},
+            {"LADP Deploy", 2, {{"LADP", 1, true}, {"LADP", 2, false}, {"RADP", 2, true}}},
+            {"LADP Deploy", 0, {{"LADP", 1, false}, {"LADP", 2, false}}},
+            {"LADP Stow Enable", 1, {{"LADP", 0, true}, {"RADP", 0, false}}},
+            {"LADP Stow Enable", 0, {{"LADP", 0, false}}},
+            {"RADP Stow Enable", 1, {{"RADP", 0, true}, {"LADP", 0, false}}},
+            {"RADP Deploy", 2, {{"RADP", 1, true}, {"RADP", 2, false}}},
+            {"RADP Deploy", 1, {{"RADP", 1, false}, {"RADP", 2, true}}},
+            {"MAIN ENGINE LIMIT SHUT DN", 0, {{"C3_LIMITS_SSMEPB", 0, true}, {"C3_LIMITS_SSMEPB", 1, false}}},
+            {"MAIN ENGINE LIMIT SHUT DN",
+             1,
+             {{"C3_LIMITS_SSMEPB", 0, false}, {"C3_LIMITS_SSMEPB", 1, false}}},
+            {"MAIN ENGINE LIMIT SHUT DN", 2, {{"C3_LIMITS_SSMEPB", 0, false}, {"C3_LIMITS_SSMEPB", 1, true}}},
+        },
+        [this](const std::string& name, unsigned short position) { MoveTo(name, position); });
 }
 
 TEST_F(PanelC3Test, TheArmLeversFeedTheOMSEngines) {

@@ -50,46 +50,32 @@ class PanelR2Test : public SystemsFixture {
 
 TEST_F(PanelR2Test, SwitchesAndLeversDriveTheirLines) {
     ASSERT_NE(LoadWithCockpit(), nullptr);
-    struct Line {
-        const char* bundle;
-        int line;
-        bool set;
-    };
-    struct Case {
-        const char* control;
-        unsigned short position;
-        std::vector<Line> lines;
-    };
-    const Case cases[] = {
-        {"APU1 Run", 2, {{"R2_To_APU1", 0, true}}},
-        {"APU1 Run", 1, {{"R2_To_APU1", 0, false}}},
-        {"APU1 Run", 0, {{"R2_To_APU1", 0, true}}},
-        {"APU3 Run", 2, {{"R2_To_APU3", 0, true}, {"R2_To_APU1", 0, true}, {"R2_To_APU2", 0, false}}},
-        {"Hyd Main Pump Press 2", 1, {{"R2_To_APU2", 3, true}}},
-        {"Hyd Main Pump Press 2", 0, {{"R2_To_APU2", 3, false}}},
-        {"APU3 Cntlr Pwr ", 1, {{"R2_To_APU3", 1, true}}},
-        {"APU2 Fuel Tank Valve", 1, {{"R2_To_APU2", 2, true}}},
-        {"Boiler1 N2 Supply", 1, {{"WSB1", 3, true}}},
-        {"Boiler3 Cntlr Pwr/Htr", 2, {{"WSB3", 2, true}, {"WSB3", 1, false}}},
-        {"Boiler3 Cntlr Pwr/Htr", 0, {{"WSB3", 1, true}, {"WSB3", 2, false}}},
-        {"Boiler3 Cntlr Pwr/Htr", 1, {{"WSB3", 1, false}, {"WSB3", 2, false}}},
-        {"ET Umb Centerline Latch", 0, {{"ETUmbDoors", 8, true}}},
-        {"ET Umb Centerline Latch", 1, {{"ETUmbDoors", 8, false}}},
-        {"ET Umb Left Door", 2, {{"ETUmbDoors", 1, true}, {"ETUmbDoors", 0, false}}},
-        {"ET Umb Right Door Latch", 2, {{"ETUmbDoors", 7, true}, {"ETUmbDoors", 6, false}}},
-        {"ET Umb Right Door Latch", 0, {{"ETUmbDoors", 6, true}, {"ETUmbDoors", 7, false}}},
-        {"MPS Pwr Ctr AC1", 1, {{"SSMEC_R2_SWITCHES", 0, true}}},
-        {"MPS Pwr Right AC1", 1, {{"SSMER_R2_SWITCHES", 1, true}}},
-        {"MPS He Isol A Right", 2, {{"SSMER_R2_SWITCHES", 3, true}, {"SSMER_R2_SWITCHES", 2, false}}},
-        {"MPS PRPLT Dump Sequence", 2, {{"MPSDUMP_R2_SWITCHES", 1, true}}},
-        {"Pneu He Isol", 0, {{"PNEU_R2_SWITCHES", 2, true}, {"PNEU_R2_SWITCHES", 3, false}}},
-    };
-    for (const Case& c : cases) {
-        MoveTo(c.control, c.position);
-        for (const Line& l : c.lines)
-            EXPECT_EQ(IsSet(l.bundle, l.line), l.set)
-                << c.control << " at " << c.position << ": " << l.bundle << " line " << l.line;
-    }
+    ExpectControlsDriveLines(
+        {
+            {"APU1 Run", 2, {{"R2_To_APU1", 0, true}}},
+            {"APU1 Run", 1, {{"R2_To_APU1", 0, false}}},
+            {"APU1 Run", 0, {{"R2_To_APU1", 0, true}}},
+            {"APU3 Run", 2, {{"R2_To_APU3", 0, true}, {"R2_To_APU1", 0, true}, {"R2_To_APU2", 0, false}}},
+            {"Hyd Main Pump Press 2", 1, {{"R2_To_APU2", 3, true}}},
+            {"Hyd Main Pump Press 2", 0, {{"R2_To_APU2", 3, false}}},
+            {"APU3 Cntlr Pwr ", 1, {{"R2_To_APU3", 1, true}}},
+            {"APU2 Fuel Tank Valve", 1, {{"R2_To_APU2", 2, true}}},
+            {"Boiler1 N2 Supply", 1, {{"WSB1", 3, true}}},
+            {"Boiler3 Cntlr Pwr/Htr", 2, {{"WSB3", 2, true}, {"WSB3", 1, false}}},
+            {"Boiler3 Cntlr Pwr/Htr", 0, {{"WSB3", 1, true}, {"WSB3", 2, false}}},
+            {"Boiler3 Cntlr Pwr/Htr", 1, {{"WSB3", 1, false}, {"WSB3", 2, false}}},
+            {"ET Umb Centerline Latch", 0, {{"ETUmbDoors", 8, true}}},
+            {"ET Umb Centerline Latch", 1, {{"ETUmbDoors", 8, false}}},
+            {"ET Umb Left Door", 2, {{"ETUmbDoors", 1, true}, {"ETUmbDoors", 0, false}}},
+            {"ET Umb Right Door Latch", 2, {{"ETUmbDoors", 7, true}, {"ETUmbDoors", 6, false}}},
+            {"ET Umb Right Door Latch", 0, {{"ETUmbDoors", 6, true}, {"ETUmbDoors", 7, false}}},
+            {"MPS Pwr Ctr AC1", 1, {{"SSMEC_R2_SWITCHES", 0, true}}},
+            {"MPS Pwr Right AC1", 1, {{"SSMER_R2_SWITCHES", 1, true}}},
+            {"MPS He Isol A Right", 2, {{"SSMER_R2_SWITCHES", 3, true}, {"SSMER_R2_SWITCHES", 2, false}}},
+            {"MPS PRPLT Dump Sequence", 2, {{"MPSDUMP_R2_SWITCHES", 1, true}}},
+            {"Pneu He Isol", 0, {{"PNEU_R2_SWITCHES", 2, true}, {"PNEU_R2_SWITCHES", 3, false}}},
+        },
+        [this](const std::string& name, unsigned short position) { MoveTo(name, position); });
 }
 
 TEST_F(PanelR2Test, AFreshPanelStartsWithEverythingOffAndTheCenterlineLatchAtGND) {

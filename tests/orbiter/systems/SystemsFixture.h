@@ -3,10 +3,12 @@
 #pragma once
 
 #include <discsignals/DiscreteBundle.h>
+#include <gtest/gtest.h>
 #include <orvex/oapi.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Atlantis.h"
 #include "cockpit/cockpit_host.h"
@@ -32,7 +34,32 @@ class SystemsFixture : public mps_test::EngineFixture {
         discsignals::DiscreteBundle* b = Bundle(bundle);
         return b ? b->GetVoltage(line) : 0.0f;
     }
-    bool IsSet(const std::string& bundle, int line) const { return Voltage(bundle, line) > 4.7f; }
+    bool IsSet(const std::string& bundle, int line) const {
+        return Voltage(bundle, line) > discsignals::kSetThreshold;
+    }
+
+    //! A line that a control's position must leave set or clear.
+    struct ExpectedLine {
+        const char* bundle;
+        int line;
+        bool set;
+    };
+    //! A control moved to a position, and the lines it must leave.
+    struct ControlCase {
+        const char* control;
+        unsigned short position;
+        std::vector<ExpectedLine> lines;
+    };
+    //! Moves each control in turn with `moveTo(name, position)` and checks its lines after each move.
+    template <class MoveTo>
+    void ExpectControlsDriveLines(const std::vector<ControlCase>& cases, MoveTo moveTo) {
+        for (const ControlCase& c : cases) {
+            moveTo(c.control, c.position);
+            for (const ExpectedLine& l : c.lines)
+                EXPECT_EQ(IsSet(l.bundle, l.line), l.set)
+                    << c.control << " at " << c.position << ": " << l.bundle << " line " << l.line;
+        }
+    }
 
     void Frames(int n) { test->step(n); }
     void RunFor(double seconds) { test->runFor(seconds); }

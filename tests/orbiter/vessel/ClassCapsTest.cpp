@@ -85,7 +85,7 @@ TEST_F(ClassCapsTest, PostCreationLeavesTheCommandLinesAtZeroAndTheSpeedbrakeInA
         EXPECT_EQ(Line(sts, "THRUSTER_CMD", i), 0.0f) << i;
         EXPECT_EQ(Line(sts, "HC_INPUT", i), 0.0f) << i;
     }
-    EXPECT_GT(Line(sts, "SPDBKTHROT_CONTROLS", 0), 4.7f);
+    EXPECT_GT(Line(sts, "SPDBKTHROT_CONTROLS", 0), discsignals::kSetThreshold);
 }
 
 }  // namespace

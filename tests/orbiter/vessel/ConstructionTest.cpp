@@ -10,6 +10,7 @@
 
 #include "OrbiterFixture.h"
 #include "core/files.h"
+#include "dps/IDP.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "panels/MDU.h"
 #include "vc/BasicPanel.h"
@@ -197,10 +198,13 @@ TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddress
     EXPECT_TRUE(sts->RegisterMDU(Atlantis::MDUID_MFD2, &again));
     EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_MFD2), &again);
 
-    // Primary display processors by unit: CDR1..2, PLT1..2, CRT1..4, MFD1..2, AFD.
-    const std::array<int, Atlantis::MDU_COUNT> primary = {3, 1, 2, 3, 1, 2, 3, 4, 2, 1, 4};
-    EXPECT_EQ(Atlantis::MDU_PRIMARY_IDP, primary);
-    EXPECT_EQ(Atlantis::MDU_PRIMARY_IDP[Atlantis::MDUID_CRT4], 4);
+    // The construction gave the one unit built with the orbiter its display processor: the aft
+    // display unit is driven by IDP 4, and the unit registered afterwards was given none.
+    const vc::MDU* afd = sts->GetMDU(Atlantis::MDUID_AFD);
+    ASSERT_NE(afd->GetPrimaryIDP(), nullptr);
+    EXPECT_EQ(afd->GetPrimaryIDP(), sts->GetIDP(4));
+    EXPECT_EQ(afd->GetPrimaryIDP()->GetIDPID(), 4);
+    EXPECT_EQ(crt4.GetPrimaryIDP(), nullptr);
 
     EXPECT_EQ(sts->GetCRTSelection(0) + 1, 3);
     EXPECT_EQ(sts->GetCRTSelection(1) + 1, 2);

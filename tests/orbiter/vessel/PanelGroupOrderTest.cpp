@@ -21,7 +21,7 @@ class OrderPanel : public vc::BasicPanel<Atlantis> {
   public:
     OrderPanel(Atlantis* sts, const std::string& name, const std::string& group, Calls& calls)
         : vc::BasicPanel<Atlantis>(sts, name), group_(group), calls_(calls) {}
-    void DefineVC() override {}
+    void DefineVC() override { Note("define VC"); }
     void Realize() override { Note("realize"); }
     void OnPreStep(double, double, double) override { Note("pre-step"); }
     void OnPostStep(double, double, double) override { Note("post-step"); }
@@ -103,6 +103,10 @@ TEST_F(PanelGroupOrderTest, EachBroadcastReachesTheGroupsInItsOwnOrder) {
     EXPECT_EQ(calls["mouse"], kMouseOrder);
     sts->clbkVCRedrawEvent(12345, PANEL_REDRAW_USER, nullptr);
     EXPECT_EQ(calls["redraw"], kMemberOrder);
+    // Building the cockpit meshes anew defines each group's virtual cockpit, in member order too.
+    sts->ClearMeshes();
+    sts->AddOrbiterVisual(_V(0, 0, 0));
+    EXPECT_EQ(calls["define VC"], kMemberOrder);
 }
 
 TEST_F(PanelGroupOrderTest, APanelBlockGoesToTheFirstGroupHoldingThePanelInReadingOrder) {
