@@ -75,5 +75,3 @@ void BM_LoadLaunchScenario(benchmark::State& state) {
 BENCHMARK(BM_LoadLaunchScenario)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

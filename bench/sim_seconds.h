@@ -1,5 +1,6 @@
 // One simulated second per benchmark iteration, with the counters every scene benchmark reports:
 //   wall_per_sim_s    wall seconds per simulated second (the iteration time, as a counter)
+//   real_time_factor  simulated seconds per wall second (its inverse)
 //   allocs_per_frame  heap allocations per frame, modules included (the executable links
 //                     orvex_alloc_counter, whose operator new counts them)
 #pragma once
@@ -39,6 +40,7 @@ inline void SimulatedSeconds(benchmark::State& state, testing::TestHost& t) {
         }
     }
     state.counters["wall_per_sim_s"] = simulated > 0.0 ? wall / simulated : 0.0;
+    state.counters["real_time_factor"] = wall > 0.0 ? simulated / wall : 0.0;
     state.counters["allocs_per_frame"] =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
 }

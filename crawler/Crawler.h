@@ -308,6 +308,14 @@ class Crawler : public VESSEL3 {
     void SetAnimationOnChange(UINT anim, double state, Applied& last);
     Applied touchdownHeight_;  //!< the height of the touchdown points last set
     Applied truckAngleState_[4], jackState_[4], treadState_;
+    //! What UpdateTouchdownPoints last worked from: with the same inputs every value it would hand
+    //! over is the one it handed over then, so it has nothing to do.
+    struct TouchdownInputs {
+        double jackHeight, rampHeightA, rampHeightB, truckAngleA, truckAngleB, heading;
+        bool animationsDefined;
+    };
+    bool touchdownInputsKnown_ = false;
+    TouchdownInputs touchdownInputs_{};
     Applied treadJackHeight_;             //!< the jacking height the tread wheel centres last moved with
     std::vector<UINT> truckGroups_;       //!< every truck mesh group but 62 and 63
     std::deque<UINT> singleGroups_;       //!< one-group lists of the transforms (stable addresses)

@@ -198,8 +198,8 @@ void Crawler::SetAnimationOnChange(UINT anim, double state, Applied& last) {
 }
 
 VECTOR3 Crawler::CalcGroundOffset(OBJHANDLE vessel, const VESSELSTATUS2& status) const {
-    double lng = 0, lat = 0, rad = 0;
-    oapiGetEquPos(vessel, &lng, &lat, &rad);
+    double lng = 0, lat = 0;
+    oapiGetEquPos(vessel, &lng, &lat, nullptr);
     const double R = gravityRef_ ? oapiGetSize(gravityRef_) : 0.0;
     return _V(R * lng - R * status.surf_lng, 0, R * lat - R * status.surf_lat);
 }
@@ -224,6 +224,19 @@ bool Crawler::CheckPadRamp(const VECTOR3& offset) {
 }
 
 void Crawler::UpdateTouchdownPoints() {
+    const TouchdownInputs in{jackHeight_,  rampHeightA_,   rampHeightB_,      truckAngleA_,
+                             truckAngleB_, groundHeading_, animationsDefined_};
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (touchdownInputsKnown_ && same(in.jackHeight, touchdownInputs_.jackHeight) &&
+        same(in.rampHeightA, touchdownInputs_.rampHeightA) &&
+        same(in.rampHeightB, touchdownInputs_.rampHeightB) &&
+        same(in.truckAngleA, touchdownInputs_.truckAngleA) &&
+        same(in.truckAngleB, touchdownInputs_.truckAngleB) && same(in.heading, touchdownInputs_.heading) &&
+        in.animationsDefined == touchdownInputs_.animationsDefined)
+        return;
+    touchdownInputsKnown_ = true;
+    touchdownInputs_ = in;
+
     const double Y = jackHeight_ + rampHeightA_;
     if (touchdownHeight_.Change(Y)) SetTouchdownPoints(_V(0, Y, 20), _V(-10, Y, -20), _V(10, Y, -20));
 

@@ -52,10 +52,6 @@ bool DiscretePort::Connect(DiscreteBundle* bundle, unsigned short line) {
     return true;
 }
 
-void DiscOutPort::ResetLine() {
-    SetVoltage(0.0f);
-}
-
 bool ConnectPorts(DiscreteBundleManager& bundles, std::span<const PortSpec> ports) {
     bool all = true;
     for (const PortSpec& p : ports) {

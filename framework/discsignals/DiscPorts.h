@@ -62,7 +62,7 @@ class DiscOutPort : public DiscretePort {
     DiscOutPort(const DiscOutPort&) = default;
     DiscOutPort& operator=(const DiscOutPort&) = default;
 
-    virtual void ResetLine();
+    void ResetLine() { SetVoltage(0.0f); }
     void SetLine() { SetVoltage(kLineSet); }
     //! SetLine when on, ResetLine otherwise.
     void SetLine(bool on) { on ? SetLine() : ResetLine(); }

@@ -9,7 +9,23 @@
 
 class ISubsystem {
   public:
+    //! The per-frame hooks a director or panel broadcasts.
+    enum Hook {
+        HOOK_PRE_STEP,
+        HOOK_POST_STEP,
+        HOOK_PROPAGATE,
+        HOOK_SUB_PRE_STEP,
+        HOOK_SUB_PROPAGATE,
+        HOOK_SUB_POST_STEP,
+        HOOK_COUNT
+    };
+
     virtual ~ISubsystem() = default;
+
+    //! The part's hook is the base's, which does nothing: the base marks it so when it runs, and the
+    //! broadcasts leave the part out of that hook from then on (subsystems/HookList.h). An override
+    //! therefore never calls the base's hook.
+    bool IdleHook(Hook hook) const { return (idleHooks_ & (1u << hook)) != 0; }
 
     //! Called once every part of the vessel exists: find or create bundles and connect ports here.
     virtual void Realize() = 0;
@@ -24,4 +40,10 @@ class ISubsystem {
     virtual const std::string& GetQualifiedIdentifier() const = 0;
     //! The part's own name, unique among its siblings.
     virtual const std::string& GetIdentifier() const = 0;
+
+  protected:
+    void MarkIdleHook(Hook hook) { idleHooks_ |= 1u << hook; }
+
+  private:
+    unsigned idleHooks_ = 0;
 };

@@ -11,7 +11,9 @@
 //   every frame: PreStep from clbkPreStep, PostStep from clbkPostStep
 //   clbkSaveState: SaveState
 // Every broadcast calls the subsystems strictly in list order and finishes before the next begins,
-// so list order decides who sees a line's new value within the same frame.
+// so list order decides who sees a line's new value within the same frame. A per-frame hook a
+// subsystem leaves to the base (which does nothing) is not called again after its first frame
+// (subsystems/HookList.h), so an override never calls the base's hook.
 #pragma once
 
 #include <orvex/oapi.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "discsignals/BoundedText.h"
+#include "subsystems/HookList.h"
 #include "subsystems/ISubsystem.h"
 #include "subsystems/ScenarioBlocks.h"
 
@@ -39,9 +42,9 @@ class Subsystem : public ISubsystem {
     Subsystem& operator=(const Subsystem&) = delete;
 
     void Realize() override {}
-    void OnPreStep(double, double, double) override {}
-    void OnPostStep(double, double, double) override {}
-    void OnPropagate(double, double, double) override {}
+    void OnPreStep(double, double, double) override { MarkIdleHook(HOOK_PRE_STEP); }
+    void OnPostStep(double, double, double) override { MarkIdleHook(HOOK_POST_STEP); }
+    void OnPropagate(double, double, double) override { MarkIdleHook(HOOK_PROPAGATE); }
     bool OnParseLine(const char*) override { return false; }
     void OnSaveState(FILEHANDLE) const override {}
     const std::string& GetQualifiedIdentifier() const override { return GetIdentifier(); }
@@ -51,9 +54,9 @@ class Subsystem : public ISubsystem {
     //! null when the line holds only the key.
     virtual bool OnParseKeyValue(const char*, const char*) { return false; }
     //! Sub-step hooks, with the time and length of a sub-step of at most 0.04 s.
-    virtual void OnSubPreStep(double, double, double) {}
-    virtual void OnSubPropagate(double, double, double) {}
-    virtual void OnSubPostStep(double, double, double) {}
+    virtual void OnSubPreStep(double, double, double) { MarkIdleHook(HOOK_SUB_PRE_STEP); }
+    virtual void OnSubPropagate(double, double, double) { MarkIdleHook(HOOK_SUB_PROPAGATE); }
+    virtual void OnSubPostStep(double, double, double) { MarkIdleHook(HOOK_SUB_POST_STEP); }
     //! Reads the block body after the "@SUBSYSTEM" line up to "@ENDSUBSYSTEM"; false at the end of the
     //! vessel's lines.
     virtual bool OnReadState(FILEHANDLE scn);
@@ -108,8 +111,15 @@ class SubsystemDirector {
     static constexpr double kMinSubStep = 1e-9;
 
   private:
+    using Hook = ISubsystem::Hook;
+    template <class Call>
+    void Broadcast(Hook hook, Call&& call) {
+        hooks_[hook].Run(subsystems_, hook, call);
+    }
+
     TVessel* vessel_;
     std::vector<std::unique_ptr<Subsystem<TVessel>>> subsystems_;
+    fw::HookList<Subsystem<TVessel>> hooks_[ISubsystem::HOOK_COUNT];
 };
 
 template <class TVessel>
@@ -143,6 +153,7 @@ T* SubsystemDirector<TVessel>::AddSubsystem(std::unique_ptr<T> subsystem) {
     }
     T* added = subsystem.get();
     subsystems_.push_back(std::move(subsystem));
+    for (auto& hook : hooks_) hook.Reset();
     fw::WriteLog(256, "Added subsystem %s.", added->GetQualifiedIdentifier().c_str());
     return added;
 }
@@ -168,7 +179,7 @@ void SubsystemDirector<TVessel>::SetClassCaps(FILEHANDLE) {
 
 template <class TVessel>
 bool SubsystemDirector<TVessel>::PreStep(double simT, double simDT, double mjd) {
-    for (const auto& subsystem : subsystems_) subsystem->OnPreStep(simT, simDT, mjd);
+    Broadcast(ISubsystem::HOOK_PRE_STEP, [&](Subsystem<TVessel>& s) { s.OnPreStep(simT, simDT, mjd); });
     return true;
 }
 
@@ -181,12 +192,14 @@ bool SubsystemDirector<TVessel>::PostStep(double simT, double simDT, double mjd)
         const double left = end - t;
         if (left < kMinSubStep) break;
         const double dt = left <= kMaxSubStep ? left : kMaxSubStep;
-        for (const auto& subsystem : subsystems_) subsystem->OnSubPreStep(t, dt, mjd);
-        for (const auto& subsystem : subsystems_) subsystem->OnSubPropagate(t, dt, mjd);
-        for (const auto& subsystem : subsystems_) subsystem->OnSubPostStep(t, dt, mjd);
+        Broadcast(ISubsystem::HOOK_SUB_PRE_STEP, [&](Subsystem<TVessel>& s) { s.OnSubPreStep(t, dt, mjd); });
+        Broadcast(ISubsystem::HOOK_SUB_PROPAGATE,
+                  [&](Subsystem<TVessel>& s) { s.OnSubPropagate(t, dt, mjd); });
+        Broadcast(ISubsystem::HOOK_SUB_POST_STEP,
+                  [&](Subsystem<TVessel>& s) { s.OnSubPostStep(t, dt, mjd); });
     }
-    for (const auto& subsystem : subsystems_) subsystem->OnPropagate(simT, simDT, mjd);
-    for (const auto& subsystem : subsystems_) subsystem->OnPostStep(simT, simDT, mjd);
+    Broadcast(ISubsystem::HOOK_PROPAGATE, [&](Subsystem<TVessel>& s) { s.OnPropagate(simT, simDT, mjd); });
+    Broadcast(ISubsystem::HOOK_POST_STEP, [&](Subsystem<TVessel>& s) { s.OnPostStep(simT, simDT, mjd); });
     return true;
 }
 

@@ -6,7 +6,8 @@
 // applied (again at later changes), Realize at post-creation (after the subsystems), RegisterVC and
 // Hide/ShowAll when a cockpit position loads, mouse and redraw events, OnPreStep/OnPostStep per
 // frame, OnSaveState after the subsystem blocks. Component list order is the order of every
-// broadcast, of mouse hit testing and of the saved lines.
+// broadcast, of mouse hit testing and of the saved lines; a component whose step hook is the base's
+// empty one is left out of that hook from its second frame on (subsystems/HookList.h).
 #pragma once
 
 #include <orvex/oapi.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "discsignals/BoundedText.h"
+#include "subsystems/HookList.h"
 #include "subsystems/ScenarioBlocks.h"
 #include "vc/BasicVCComponent.h"
 #include "vc/VCEvents.h"
@@ -82,7 +84,14 @@ class BasicPanel {
     std::string name_;
     std::set<int> mouseAreas_;
     std::vector<std::unique_ptr<Component>> components_;
+    fw::HookList<Component> preStep_, postStep_, propagate_;
     bool coordinateDisplay_ = false;
+
+    void ResetHooks() {
+        preStep_.Reset();
+        postStep_.Reset();
+        propagate_.Reset();
+    }
 };
 
 template <class TVessel>
@@ -106,6 +115,7 @@ bool BasicPanel<TVessel>::ReplaceComponent(unsigned long index, std::unique_ptr<
     if (component == nullptr || index >= components_.size()) return false;
     component->SetPanel(this);
     components_[index] = std::move(component);
+    ResetHooks();
     return true;
 }
 
@@ -116,6 +126,7 @@ C* BasicPanel<TVessel>::AddComponent(std::unique_ptr<C> component) {
     C* added = component.get();
     added->SetPanel(this);
     components_.push_back(std::move(component));
+    ResetHooks();
     return added;
 }
 
@@ -181,17 +192,20 @@ bool BasicPanel<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
-    for (const auto& component : components_) component->OnPreStep(simT, simDT, mjd);
+    preStep_.Run(components_, ISubsystem::HOOK_PRE_STEP,
+                 [&](Component& c) { c.OnPreStep(simT, simDT, mjd); });
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
-    for (const auto& component : components_) component->OnPostStep(simT, simDT, mjd);
+    postStep_.Run(components_, ISubsystem::HOOK_POST_STEP,
+                  [&](Component& c) { c.OnPostStep(simT, simDT, mjd); });
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPropagate(double simT, double simDT, double mjd) {
-    for (const auto& component : components_) component->OnPropagate(simT, simDT, mjd);
+    propagate_.Run(components_, ISubsystem::HOOK_PROPAGATE,
+                   [&](Component& c) { c.OnPropagate(simT, simDT, mjd); });
 }
 
 template <class TVessel>

@@ -40,9 +40,9 @@ class BasicVCComponent : public ISubsystem {
     BasicVCComponent& operator=(const BasicVCComponent&) = delete;
 
     void Realize() override {}
-    void OnPreStep(double, double, double) override {}
-    void OnPostStep(double, double, double) override {}
-    void OnPropagate(double, double, double) override {}
+    void OnPreStep(double, double, double) override { this->MarkIdleHook(HOOK_PRE_STEP); }
+    void OnPostStep(double, double, double) override { this->MarkIdleHook(HOOK_POST_STEP); }
+    void OnPropagate(double, double, double) override { this->MarkIdleHook(HOOK_PROPAGATE); }
     //! The state text after the component's name in its panel block.
     bool OnParseLine(const char*) override { return true; }
     void OnSaveState(FILEHANDLE) const override {}

@@ -111,6 +111,20 @@ void OrvexLCC::Issue(EventId id, IOrvexOrbiter* orbiter) {
     }
 }
 
+void OrvexLCC::ShowCountdown(int h, int m, int s) {
+    char* line = oapiDebugString();
+    // The line changes once a second; in the other steps it already says what it would be set to,
+    // unless someone wrote over it since.
+    if (shownLine_[0] != '\0' && h == shownHMS_[0] && m == shownHMS_[1] && s == shownHMS_[2] &&
+        std::strcmp(line, shownLine_.data()) == 0)
+        return;
+    std::snprintf(line, kDebugLineSize, "T -%02i:%02i:%02i", h, m, s);
+    std::snprintf(shownLine_.data(), shownLine_.size(), "%s", line);
+    // A line cut to the copy's size could never compare equal: take it as not shown.
+    if (std::strlen(line) >= shownLine_.size()) shownLine_[0] = '\0';
+    shownHMS_ = {h, m, s};
+}
+
 void OrvexLCC::clbkPreStep(double simt, double simdt, double mjd) {
     // The first step after creation only arms the countdown.
     if (firstStep_) {
@@ -128,8 +142,7 @@ void OrvexLCC::clbkPreStep(double simt, double simdt, double mjd) {
     const double h = std::floor(shown / 3600.0);
     const double m = std::floor((shown - 3600.0 * h) / 60.0);
     const double s = std::floor(shown - 3600.0 * h - 60.0 * m);
-    std::snprintf(oapiDebugString(), kDebugLineSize, "T -%02i:%02i:%02i", static_cast<int>(h),
-                  static_cast<int>(m), static_cast<int>(s));
+    ShowCountdown(static_cast<int>(h), static_cast<int>(m), static_cast<int>(s));
 
     // An event is due from the step whose countdown reaches its time, whatever the step length.
     for (Event& e : events_) {

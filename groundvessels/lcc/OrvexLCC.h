@@ -63,6 +63,8 @@ class OrvexLCC : public VESSEL2 {
     //! orbiter: the orbiter as this step found it (null when missing).
     void Issue(EventId e, IOrvexOrbiter* orbiter);
     bool Pending() const;
+    //! Sets the debug line to the countdown "T -hh:mm:ss".
+    void ShowCountdown(int h, int m, int s);
 
     double launchMJD_ = -1.0;  //!< [MJD] launch time; -1 without one
     double previous_ = -1.0;   //!< [s] countdown of the last counting step
@@ -74,4 +76,6 @@ class OrvexLCC : public VESSEL2 {
     launchsite::VesselLink<IOrvexLaunchTower> tower_;
     launchsite::VesselLink<IOrvexOrbiter> orbiter_;
     std::array<Event, EVENT_COUNT> events_;
+    std::array<int, 3> shownHMS_ = {};     //!< the countdown the debug line was last set to
+    std::array<char, 32> shownLine_ = {};  //!< the text it was set to then; empty: not set yet
 };

@@ -8,10 +8,13 @@
 //
 // The vessel is looked for once, by Bind: one not found then stays absent, and one that has gone
 // since is logged once, by the first use that misses it, and stays absent, as if never found.
-// A use costs two scans of the host's vessel list and allocates nothing.
+// The host's roster stamp (orvex/vessel_roster.h) tells when a vessel was made or deleted since
+// the last use: only then is the host asked again. A use allocates nothing; one with no change
+// since the last costs one call to the host.
 #pragma once
 
 #include <orvex/host.h>
+#include <orvex/vessel_roster.h>
 #include <strings.h>
 
 #include <string>
@@ -32,6 +35,7 @@ class VesselLink {
     bool Bind(const std::string& name) {
         handle_ = nullptr;
         name_.clear();
+        resolvedAt_ = 0;
         OBJHANDLE h = name.empty() ? nullptr : oapiGetVesselByName(name.c_str());
         VESSEL* v = h ? oapiGetVesselInterface(h) : nullptr;
         if (v && convert_(v)) {
@@ -58,14 +62,21 @@ class VesselLink {
 
   private:
     T* Resolve() const {
-        VESSEL* v = handle_ ? oapiGetVesselInterface(handle_) : nullptr;
-        return v && strcasecmp(v->GetName(), name_.c_str()) == 0 ? convert_(v) : nullptr;
+        if (!handle_) return nullptr;
+        const unsigned long long stamp = orvexVesselRosterStamp();
+        if (stamp == resolvedAt_) return resolved_;
+        VESSEL* v = oapiGetVesselInterface(handle_);
+        resolved_ = v && strcasecmp(v->GetName(), name_.c_str()) == 0 ? convert_(v) : nullptr;
+        resolvedAt_ = stamp;
+        return resolved_;
     }
 
     const char* role_;
     Convert convert_;
     OBJHANDLE handle_ = nullptr;
-    std::string name_;  //!< the vessel's own name, as bound
+    std::string name_;                           //!< the vessel's own name, as bound
+    mutable T* resolved_ = nullptr;              //!< what the last lookup found
+    mutable unsigned long long resolvedAt_ = 0;  //!< the roster stamp it was made at; 0: none yet
 };
 
 }  // namespace launchsite

@@ -200,11 +200,17 @@ void OrvexPad::CreateGOXVents() {
 
 void OrvexPad::UpdateGOXVents() {
     if (!goxVents_[0]) return;
+    const auto same = [](const VECTOR3& a, const VECTOR3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (goxPlaced_ && same(goxPlacedFrom_[0], goxPoints_[0]) && same(goxPlacedFrom_[1], goxPoints_[1]) &&
+        same(goxPlacedFrom_[2], goxPoints_[2]))
+        return;
     const VECTOR3 dir = unit(goxPoints_[2] - goxPoints_[0]);
     for (int i = 0; i < 2; ++i) {
         SetThrusterRef(goxVents_[i], goxPoints_[i]);
         SetThrusterDir(goxVents_[i], dir);
     }
+    for (int i = 0; i < 3; ++i) goxPlacedFrom_[i] = goxPoints_[i];
+    goxPlaced_ = true;
 }
 
 void OrvexPad::UpdateFSSOWPStrut() {

@@ -98,6 +98,10 @@ class OrvexPad : public BaseOrvexPad {
     VECTOR3 goxPoints_[3];
     PROPELLANT_HANDLE goxResource_ = nullptr;
     THRUSTER_HANDLE goxVents_[2] = {nullptr, nullptr};
+    //! The points the vents were last placed from; only the pad places its vents, so while the arm
+    //! stands they stay where they were put.
+    VECTOR3 goxPlacedFrom_[3];
+    bool goxPlaced_ = false;
     PARTICLESTREAMSPEC goxStream_{};
 
     int soundID_ = -1;

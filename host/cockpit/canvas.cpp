@@ -137,7 +137,7 @@ std::shared_ptr<Canvas> Canvas::fromPngWhenUsed(const unsigned char* data, std::
                                                 std::function<void()> onFailure) {
     int w = 0, h = 0;
     if (!soundPng(data, size, w, h)) return nullptr;
-    auto pending = std::make_unique<PendingPng>(PendingPng{{data, data + size}, std::move(onFailure)});
+    auto pending = std::make_unique<PendingPng>(PendingPng{{data, data + size}, std::move(onFailure), {}});
     return std::shared_ptr<Canvas>(new Canvas(w, h, std::move(pending)));
 }
 
@@ -151,6 +151,9 @@ void Canvas::decodePending() const {
     } else if (png->onFailure) {
         png->onFailure();
     }
+    auto* self = const_cast<Canvas*>(this);
+    for (const SelfStretch& s : png->stretches)
+        self->stretchFrom(*self, s.sx, s.sy, s.sw, s.sh, s.dx, s.dy, s.dw, s.dh, s.average, s.colourKey);
 }
 
 std::shared_ptr<Canvas> Canvas::fromPngFile(const std::string& file) {
@@ -198,6 +201,11 @@ void Canvas::copyFrom(const Canvas& src, int sx, int sy, int w, int h, int dx, i
 void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                          bool average, std::uint32_t key) {
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    if (&src == this && pending_) {
+        // Reads and writes only this canvas's pixels: done when they are first needed.
+        pending_->stretches.push_back({sx, sy, sw, sh, dx, dy, dw, dh, average, key});
+        return;
+    }
     cairo_surface_flush(src.pixels());
     cairo_surface_flush(pixels());
     // Read the whole source block first, so that a copy within one canvas may overlap.

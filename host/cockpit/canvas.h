@@ -60,9 +60,18 @@ class Canvas {
     bool writePng(const std::string& file) const;
 
   private:
+    //! A stretch of a canvas onto itself, kept until its pixels exist.
+    struct SelfStretch {
+        int sx, sy, sw, sh, dx, dy, dw, dh;
+        bool average;
+        std::uint32_t colourKey;
+    };
     struct PendingPng {
         std::vector<unsigned char> data;
         std::function<void()> onFailure;
+        //! Applied in order right after the decode: a bitmap shrunk in place as it loads (a font
+        //! sheet) needs no pixels until it is drawn from.
+        std::vector<SelfStretch> stretches;
     };
     Canvas(int width, int height, std::unique_ptr<PendingPng> pending);
 

@@ -22,12 +22,6 @@ namespace orvex::host::cockpit {
 
 namespace {
 
-//! The cockpit of each live host; a host being torn down has none any more.
-std::map<const Host*, CockpitHost*>& liveCockpits() {
-    static std::map<const Host*, CockpitHost*> m;
-    return m;
-}
-
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -153,7 +147,7 @@ double VesselCockpit::level(const OrvexParticleStream& s) const {
 }
 
 CockpitHost::CockpitHost(Host& host) : host_(host) {
-    liveCockpits()[&host] = this;
+    host_.setLiveCockpit(this);
     // A shift of the centre of gravity moves the cockpit's vessel-frame definitions too.
     host_.world().onShiftCG = [](HostVessel& v, const VECTOR3& shift) {
         if (v.cockpit) v.cockpit->shiftDefinitions(-shift);
@@ -171,7 +165,8 @@ CockpitHost::CockpitHost(Host& host) : host_(host) {
 }
 
 CockpitHost::~CockpitHost() {
-    liveCockpits().erase(&host_);
+    // A host being torn down has no cockpit any more.
+    host_.setLiveCockpit(nullptr);
     for (auto& t : textures_) {
         if (t->dc) destroySurfaceDC(t->dc);
         untrackSurface(t.get());
@@ -179,8 +174,8 @@ CockpitHost::~CockpitHost() {
 }
 
 CockpitHost* CockpitHost::current() {
-    auto it = liveCockpits().find(Host::current());
-    return it == liveCockpits().end() ? nullptr : it->second;
+    Host* host = Host::current();
+    return host ? host->liveCockpit() : nullptr;
 }
 
 VesselCockpit* CockpitHost::of(HostVessel* vessel) {

@@ -27,7 +27,29 @@ std::vector<Host*>& liveHosts() {
     static std::vector<Host*> hosts;
     return hosts;
 }
+
+// The newest live host, kept beside the list: every oapi call asks for it.
+Host* currentHost = nullptr;
+unsigned long long roster = 1;
+
+void bumpRoster() {
+    // Skipping 0 keeps it free for "nothing looked up yet".
+    if (++roster == 0) ++roster;
+}
+
+void updateCurrentHost() {
+    currentHost = liveHosts().empty() ? nullptr : liveHosts().back();
+    bumpRoster();
+}
 }  // namespace
+
+unsigned long long Host::rosterStamp() {
+    return roster;
+}
+
+void Host::noteRosterChange() {
+    bumpRoster();
+}
 
 // ---------------------------------------------------------------------------------------------
 // HostVessel
@@ -50,6 +72,7 @@ Host::Host(HostOptions options)
     if (options_.dataRoot.empty()) options_.dataRoot = defaultDataRoot();
     if (options_.moduleDir.empty()) options_.moduleDir = defaultModuleDir();
     liveHosts().push_back(this);
+    updateCurrentHost();
     setFrameLength(options_.frameLength_s);
     std::error_code ec;
     fs::create_directories(options_.runDir, ec);
@@ -68,6 +91,7 @@ Host::~Host() {
     auto& hosts = liveHosts();
     hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
     hosts.push_back(this);
+    updateCurrentHost();
     shuttingDown_ = true;
     focus_ = nullptr;
     while (!vessels_.empty()) destroyVessel(vessels_.back());
@@ -78,10 +102,11 @@ Host::~Host() {
     lua_.reset();
     modules_.clear();
     hosts.pop_back();
+    updateCurrentHost();
 }
 
 Host* Host::current() {
-    return liveHosts().empty() ? nullptr : liveHosts().back();
+    return currentHost;
 }
 
 fs::path Host::defaultDataRoot() {
@@ -348,6 +373,7 @@ HostVessel* Host::makeVessel(const std::string& name, const std::string& classNa
     HostVessel* hv = record.release();
     hv->module = module;
     vessels_.push_back(hv);
+    noteRosterChange();
     world_->attachVessel(*hv);
     cockpit_->attachVessel(*hv);
 
@@ -372,12 +398,14 @@ HostVessel* Host::makeVessel(const std::string& name, const std::string& classNa
         cockpit_->detachVessel(*hv);
         world_->detachVessel(*hv);
         vessels_.erase(std::find(vessels_.begin(), vessels_.end(), hv));
+        noteRosterChange();
         if (focus_ == hv) focus_ = nullptr;
         delete hv;
         return nullptr;
     }
     if (module) ++module->liveVessels;
     hv->iface = iface;
+    noteRosterChange();
     hv->clbk = dynamic_cast<VESSEL2*>(iface);
     hv->clbk3 = dynamic_cast<VESSEL3*>(iface);
 
@@ -443,6 +471,7 @@ void Host::destroyVessel(HostVessel* hv) {
     auto it = std::find(vessels_.begin(), vessels_.end(), hv);
     if (it == vessels_.end()) return;
     hv->deletePending = true;
+    noteRosterChange();
     if (focus_ == hv && !shuttingDown_) {
         HostVessel* next = nullptr;
         for (HostVessel* v : vessels_)
@@ -471,6 +500,7 @@ void Host::destroyVessel(HostVessel* hv) {
     cockpit_->detachVessel(*hv);
     world_->detachVessel(*hv);
     vessels_.erase(std::find(vessels_.begin(), vessels_.end(), hv));
+    noteRosterChange();
     delete hv;
 }
 

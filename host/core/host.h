@@ -59,7 +59,7 @@ struct HostOptions {
     bool echoLog = false;                  //!< also print every log line to stderr
     //! Shows a warning to the user as it is written (the runner prints it on stderr); may be empty.
     std::function<void(const std::string&)> onWarning;
-    std::uint32_t seed = 1;                //!< oapiRand's generator
+    std::uint32_t seed = 1;  //!< oapiRand's generator
 };
 
 //! Settings of the run, from the scenario's environment block or set by a test.
@@ -87,12 +87,19 @@ class Host {
 
     //! The host the oapi functions act on: the most recently created one still alive.
     static Host* current();
+    //! Changes (never 0) whenever a vessel of any host is made or deleted and whenever current()
+    //! changes (orvex/vessel_roster.h).
+    static unsigned long long rosterStamp();
 
     static std::filesystem::path defaultDataRoot();
     static std::filesystem::path defaultModuleDir();
 
     physics::World& world() { return *world_; }
     cockpit::CockpitHost& cockpit() { return *cockpit_; }
+    //! The cockpit from its construction to its destruction, null outside them (the cockpit sets it),
+    //! so oapi calls made while either runs find what they found before.
+    cockpit::CockpitHost* liveCockpit() const { return liveCockpit_; }
+    void setLiveCockpit(cockpit::CockpitHost* cockpit) { liveCockpit_ = cockpit; }
     LuaHost& lua() { return *lua_; }
 
     HostSettings settings;
@@ -225,6 +232,7 @@ class Host {
     void registerVesselMethod(const std::string& name, lua_CFunction fn);
 
   private:
+    static void noteRosterChange();
     //! One NAME:CLASS ... END block of a scenario file.
     struct VesselBlock {
         std::string name;
@@ -245,9 +253,10 @@ class Host {
     HostOptions options_;
     std::unique_ptr<physics::World> world_;
     std::unique_ptr<cockpit::CockpitHost> cockpit_;
+    cockpit::CockpitHost* liveCockpit_ = nullptr;
     std::unique_ptr<LuaHost> lua_;
 
-    std::vector<HostVessel*> vessels_;  //!< creation order; owned
+    std::vector<HostVessel*> vessels_;       //!< creation order; owned
     std::vector<HostVessel*> frameVessels_;  //!< the vessels a frame steps (kept: a frame allocates nothing)
     std::vector<OrvexObject*> objects_;
     HostVessel* focus_ = nullptr;

@@ -3,6 +3,7 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
+#include <orvex/vessel_roster.h>
 
 #include <algorithm>
 #include <chrono>
@@ -328,6 +329,10 @@ bool oapiIsVessel(OBJHANDLE hVessel) {
 VESSEL* oapiGetVesselInterface(OBJHANDLE hVessel) {
     HostVessel* v = host() ? host()->vesselByHandle(hVessel) : nullptr;
     return v ? v->iface : nullptr;
+}
+
+unsigned long long orvexVesselRosterStamp() {
+    return Host::rosterStamp();
 }
 
 OBJHANDLE oapiGetFocusObject() {

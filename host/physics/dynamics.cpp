@@ -54,12 +54,8 @@ MATRIX3 skew(const VECTOR3& a) {
     return _M(0, -a.z, a.y, a.z, 0, -a.x, -a.y, a.x, 0);
 }
 
-// exp of the skew matrix of theta (Rodrigues).
-MATRIX3 rotation(const VECTOR3& th) {
-    const double phi = length(th);
-    const MATRIX3 K = skew(th);
-    const MATRIX3 K2 = mul(K, K);
-    double s, c;
+// The Rodrigues factors of a turn by phi: sin(phi) / phi and (1 - cos(phi)) / phi^2.
+void rodrigues(double phi, double& s, double& c) {
     if (phi < 1e-6) {
         s = 1.0 - phi * phi / 6.0;
         c = 0.5 - phi * phi / 24.0;
@@ -67,7 +63,41 @@ MATRIX3 rotation(const VECTOR3& th) {
         s = std::sin(phi) / phi;
         c = (1.0 - std::cos(phi)) / (phi * phi);
     }
+}
+
+// exp of the skew matrix of theta (Rodrigues).
+MATRIX3 rotation(const VECTOR3& th) {
+    const double phi = length(th);
+    const MATRIX3 K = skew(th);
+    const MATRIX3 K2 = mul(K, K);
+    double s, c;
+    rodrigues(phi, s, c);
     return identity() + K * s + K2 * c;
+}
+
+//! [rad] Turns about one body axis built entry by entry: within these bounds every product stays a
+//! normal number, so each entry is the one rotation() gives, bit for bit.
+constexpr double kAxisTurnMin = 1e-100, kAxisTurnMax = 1e100;
+
+// rotation() of angle a about body axis `axis` (0 x, 1 y, 2 z) without its general matrix products:
+// the axis entry is 1, the other entries of its row and column +0 (identity's +0 plus signed
+// zeros), the two diagonal entries 1 - a^2 c and the two others +-a s.
+MATRIX3 axisRotation(int axis, double a) {
+    const double mag = std::abs(a);
+    if (!(mag > kAxisTurnMin && mag < kAxisTurnMax)) {
+        VECTOR3 th{};
+        (axis == 0 ? th.x : axis == 1 ? th.y : th.z) = a;
+        return rotation(th);
+    }
+    double s, c;
+    rodrigues(std::sqrt(a * a), s, c);
+    const double diagonal = 1.0 + -(a * a) * c, across = a * s;
+    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    m[u][u] = m[v][v] = diagonal;
+    m[v][u] = across;
+    m[u][v] = -across;
+    return _M(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
 }
 
 void orthonormalise(MATRIX3& R) {
@@ -118,15 +148,26 @@ void turn(MATRIX3& R, VECTOR3& w, const VECTOR3& I, const VECTOR3& T, double h) 
     const double s = h / n;
     const double Iref = std::max(std::min(I.x, I.y), std::min(std::max(I.x, I.y), I.z));  // the middle one
     const VECTOR3 extra = _V(1 / I.x - 1 / Iref, 1 / I.y - 1 / Iref, 1 / I.z - 1 / Iref);
+    // The last turn about each axis: a symmetric step turns about z twice with the same angle (the
+    // turns between leave L.z as it is), so the second one reuses the first's matrix.
+    double lastAngle[3] = {0, 0, 0};
+    MATRIX3 lastTurn[3];
+    bool haveTurn[3] = {false, false, false};
     // Turn about body axis `axis` (0 x, 1 y, 2 z) for a time tau at the rate its extra part gives.
+    // The momentum turns back by the transpose: rotation(-th) is exactly transp(rotation(th)), bit
+    // for bit (skew(-th) is -skew(th), its square the same symmetric matrix).
     auto aboutAxis = [&](int axis, double tau) {
         const double c = axis == 0 ? extra.x : axis == 1 ? extra.y : extra.z;
         if (c == 0) return;
         const double Li = axis == 0 ? L.x : axis == 1 ? L.y : L.z;
-        VECTOR3 th{};
-        (axis == 0 ? th.x : axis == 1 ? th.y : th.z) = Li * c * tau;
-        R = mul(R, rotation(th));
-        L = mul(rotation(-th), L);
+        const double angle = Li * c * tau;
+        if (!haveTurn[axis] || !sameBits(lastAngle[axis], angle)) {
+            lastTurn[axis] = axisRotation(axis, angle);
+            lastAngle[axis] = angle;
+            haveTurn[axis] = true;
+        }
+        R = mul(R, lastTurn[axis]);
+        L = tmul(lastTurn[axis], L);
     };
     // One symmetric step of the parts (second order) ...
     auto symmetric = [&](double tau) {
@@ -163,7 +204,7 @@ void addAt(VECTOR3& F, VECTOR3& T, const VECTOR3& f, const VECTOR3& r) {
 
 }  // namespace
 
-void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
+void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh) {
     F = T = VECTOR3{};
     StepForces& s = p.last;
     s = StepForces{};
@@ -173,17 +214,28 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     // A thruster without vacuum thrust or Isp (one that only shows an exhaust) gives nothing at any
     // pressure; an undefined level takes the whole way, as it does in the force pass itself.
     bool firing = false;
-    for (auto& th : p.thrusters) {
-        th->lastForce = 0;
+    for (const auto& th : p.thrusters) {
         const double lev = th->effectiveLevel();
-        if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) firing = true;
+        if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) {
+            firing = true;
+            break;
+        }
     }
     const double airspeed = length(p.vel - crossp(earth::rotationVector(), p.pos));  // as airState has it
-    if (firing || airspeed > kStillAir_ms) airForces(p, dt, F, T);
+    // The air pass sets every thruster's force; without it none gives any.
+    if (firing || airspeed > kStillAir_ms)
+        airForces(p, dt, F, T);
+    else
+        for (auto& th : p.thrusters) th->lastForce = 0;
     for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
+    s.torque = T;
+    if (weigh) addWeight(p, F);
+}
+
+void World::addWeight(VesselPhysics& p, const VECTOR3& F) {
+    StepForces& s = p.last;
     s.weight = tmul(p.R, earth::gravity(p.pos, nonsphericalGravity())) * p.mass();
     s.total = F + s.weight;
-    s.torque = T;
 }
 
 void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
@@ -224,11 +276,14 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         const double q = air.q;
         const VECTOR3 dragDir = va * (-1.0 / air.airspeed);
         VECTOR3 lift, drag;
+        // Angle of attack, sideslip and viscosity are the same for every airfoil: worked out once.
+        const double aoa = std::atan2(-va.y, va.z), slip = std::atan2(va.x, va.z);
+        const double mu = viscosity(air.atm.T);
         for (std::size_t i = 0; i < p.airfoils.size(); ++i) {
             const OrvexAirfoil af = *p.airfoils[i];  // the callback may edit the list
             const bool vert = af.align == LIFT_VERTICAL;
-            const double angle = vert ? std::atan2(-va.y, va.z) : std::atan2(va.x, va.z);
-            const double Re = air.atm.rho * air.airspeed * af.chord / viscosity(air.atm.T);
+            const double angle = vert ? aoa : slip;
+            const double Re = air.atm.rho * air.airspeed * af.chord / mu;
             double cl = 0, cm = 0, cd = 0;
             if (af.ex)
                 af.ex(p.vessel.iface, angle, air.mach, Re, af.context, &cl, &cm, &cd);
@@ -254,7 +309,6 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         }
         if (p.airfoils.empty()) {
             if (p.liftFunc) {
-                const double aoa = std::atan2(-va.y, va.z);
                 double cl = 0, cm = 0, cd = 0;
                 p.liftFunc(aoa, air.mach, 0.0, &cl, &cm, &cd);
                 const VECTOR3 L = unit(_V(0, va.z, -va.y)) * (q * p.crossSections.y * cl);
@@ -270,7 +324,6 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
             drag += Dp;
             addAt(F, T, Dp, VECTOR3{});
             // Weathervane moments toward the airflow.
-            const double aoa = std::atan2(-va.y, va.z), slip = std::atan2(va.x, va.z);
             T.x += p.pitchMomentScale * q * std::sin(aoa);
             T.y += p.yawMomentScale * q * std::sin(slip);
         }
@@ -326,7 +379,8 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
 
 void World::integrateLanded(VesselPhysics& p, double dt) {
     VECTOR3 F, T;
-    gatherForces(p, dt, F, T);
+    // A vessel that stays reports no force; only one that lifts off needs its weight.
+    gatherForces(p, dt, F, T, false);
     if (F.x == 0 && F.y == 0 && F.z == 0) {
         // No force but its weight: it stays (the lift-off test below cannot pass).
         p.placeLanded();
@@ -340,6 +394,7 @@ void World::integrateLanded(VesselPhysics& p, double dt) {
     const double horizontal = length(Fg - up * vertical);
     if (vertical > weight ||
         (!p.touchdown.empty() && horizontal > p.muLng * (weight - vertical) + 1e-9 && horizontal > 0.0)) {
+        addWeight(p, F);
         p.mode = VesselPhysics::Mode::Free;
         p.restTime = 0;
         p.surfMemo.valid = false;

@@ -206,10 +206,20 @@ void oapiGlobalToEqu(OBJHANDLE hObj, const VECTOR3& glob, double* lng, double* l
 }
 
 bool oapiGetEquPos(OBJHANDLE hVessel, double* longitude, double* latitude, double* radius) {
-    VESSEL* v = vesselOf(hVessel);
+    using orvex::host::physics::VesselPhysics;
+    HostVessel* hv = HostVessel::fromHandle(hVessel);
+    VESSEL* v = hv && hv->physics ? hv->iface : nullptr;
     if (!v) return false;
-    double a, b, c;
-    v->GetEquPos(a, b, c);
+    double a = 0, b = 0, c = 0;
+    const VesselPhysics* p = hv->physics;
+    if (!radius && p->mode == VesselPhysics::Mode::Landed && !p->parent()) {
+        // A landed vessel's place is its planet-fixed record (as GetEquPos has it); only the
+        // radius would need its global position.
+        a = p->lng;
+        b = p->lat;
+    } else {
+        v->GetEquPos(a, b, c);
+    }
     if (longitude) *longitude = a;
     if (latitude) *latitude = b;
     if (radius) *radius = c;

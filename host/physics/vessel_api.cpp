@@ -14,6 +14,7 @@
 
 using orvex::host::HostVessel;
 using orvex::host::physics::AirState;
+using orvex::host::physics::sameBits;
 using orvex::host::physics::VesselPhysics;
 using orvex::host::physics::World;
 namespace earth = orvex::host::physics::earth;
@@ -31,10 +32,17 @@ AirState air(const VesselPhysics* p) {
 
 // Horizon axes (columns east, up, north) at the vessel, global frame.
 MATRIX3 horizonGlobal(const VesselPhysics& p) {
+    VesselPhysics::HorizonMemo& memo = p.horizonMemo;
+    const double angle = p.world.planetAngle();
+    if (memo.valid && sameBits(memo.planetAngle, angle) && sameBits(memo.pos, p.pos)) return memo.axes;
     const MATRIX3 P = p.world.planetMatrix();
     double lng, lat, rad;
     earth::localToEqu(tmul(P, p.pos), lng, lat, rad);
-    return mul(P, earth::horizonAxesLocal(lng, lat));
+    memo.valid = true;
+    memo.pos = p.pos;
+    memo.planetAngle = angle;
+    memo.axes = mul(P, earth::horizonAxesLocal(lng, lat));
+    return memo.axes;
 }
 
 VECTOR3 relativeTo(const VesselPhysics& p, OBJHANDLE h, bool velocity) {

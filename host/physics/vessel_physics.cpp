@@ -7,10 +7,6 @@
 #include "physics/earth.h"
 #include "physics/world.h"
 
-double OrvexThruster::effectiveLevel() const {
-    return std::clamp(level + input, 0.0, 1.0);
-}
-
 namespace orvex::host::physics {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <orvex/physics.h>
 #include <orvex/records.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,7 @@ struct OrvexThruster {
     double input = 0;      //!< from the control inputs of the standard groups it is in
     double lastForce = 0;  //!< [N] magnitude given in the last step (0 when starved)
 
-    double effectiveLevel() const;
+    double effectiveLevel() const { return std::clamp(level + input, 0.0, 1.0); }
 };
 
 struct OrvexThrusterGroup {
@@ -160,6 +161,15 @@ class VesselPhysics {
         ATMPARAM atm{};
     };
     mutable AtmosphereMemo atmosphereMemo;
+    //! The horizon axes at the position and planet rotation they were last worked out for: attitude,
+    //! horizon and airspeed queries ask for them several times a frame at one state.
+    struct HorizonMemo {
+        bool valid = false;
+        VECTOR3 pos;             //!< [m] global
+        double planetAngle = 0;  //!< [rad] the planet rotation, which alone decides its matrix
+        MATRIX3 axes;            //!< columns east, up, north, global frame
+    };
+    mutable HorizonMemo horizonMemo;
 
     OrvexPropellant* propellant(PROPELLANT_HANDLE h) const;
     OrvexThruster* thruster(THRUSTER_HANDLE h) const;

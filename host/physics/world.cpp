@@ -293,12 +293,14 @@ void World::integrate(double, double dt) {
             host_.log("(Host) " + hv->name + ": THLEVEL names thruster " + std::to_string(idx) +
                       ", which the vessel does not have");
         p->pendingThrusterLevels.clear();
-        // Control surfaces move toward their targets at full travel (2) per delay.
+        // Control surfaces move toward their targets at full travel (2) per delay, the longest
+        // delay of the type's surfaces (one pass over them for every type).
+        double delay[AIRCTRL_COUNT] = {};
+        for (auto& cs : p->ctrlSurfaces)
+            if (cs->type >= 0 && cs->type < AIRCTRL_COUNT)
+                delay[cs->type] = std::max(delay[cs->type], cs->delay);
         for (int t = 0; t < AIRCTRL_COUNT; ++t) {
-            double delay = 0;
-            for (auto& cs : p->ctrlSurfaces)
-                if (cs->type == t) delay = std::max(delay, cs->delay);
-            const double step = delay > 0 ? 2.0 * dt / delay : 2.0;
+            const double step = delay[t] > 0 ? 2.0 * dt / delay[t] : 2.0;
             p->ctrlLevel[t] += std::clamp(p->ctrlTarget[t] - p->ctrlLevel[t], -step, step);
         }
         if (onControlSurfaceAnimation) {

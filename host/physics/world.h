@@ -116,7 +116,11 @@ class World {
   private:
     void integrateFree(VesselPhysics& p, double dt, const VECTOR3& F, const VECTOR3& T);
     void integrateLanded(VesselPhysics& p, double dt);
-    void gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T);
+    //! The forces of the frame into F and T (vessel frame) and p.last; with weigh, also the weight and
+    //! the total force (addWeight).
+    void gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh = true);
+    //! The weight at the vessel's place and p.last's total of F and it.
+    void addWeight(VesselPhysics& p, const VECTOR3& F);
     //! The part of gatherForces that depends on the air: thrust at the ambient pressure, aerodynamics.
     void airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T);
     void ensureBodies();

@@ -7,7 +7,10 @@
 #include <orvex/vessel.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -553,7 +556,13 @@ void AscentGuidance::StepThrottle(const Sensors& s) {
     const Targets& t = targets_;
     const double cmd =
         thrustController_.GetVoltage() * (t.maxThrottle_pct - MIN_THROTTLE_pct) + MIN_THROTTLE_pct;
-    fw::WriteDebugLine("SBTCCommand: %f", cmd);
+    if (debugLine_[0] == '\0' || std::bit_cast<std::uint64_t>(cmd) != debugLineCmdBits_) {
+        std::snprintf(debugLine_.data(), debugLine_.size(), "SBTCCommand: %f", cmd);
+        debugLineCmdBits_ = std::bit_cast<std::uint64_t>(cmd);
+    }
+    // Another part may have written the host's line since.
+    if (char* line = oapiDebugString(); std::strcmp(line, debugLine_.data()) != 0)
+        std::strcpy(line, debugLine_.data());
     // The first reading has nothing before it to tell a movement by.
     if (!controllerRead_) previousControllerCmd_pct_ = cmd;
     controllerRead_ = true;

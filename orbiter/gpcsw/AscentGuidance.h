@@ -36,11 +36,13 @@
 // y (yaw) and z (roll) axes.
 #pragma once
 
+#include <discsignals/BoundedText.h>
 #include <discsignals/DiscPorts.h>
 #include <math/PIDController.h>
 #include <orvex/types.h>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -274,6 +276,10 @@ class AscentGuidance : public SimpleGPCSoftware {
     bool threeGLimiting_ = false;
     double previousControllerCmd_pct_ = 0.0;
     bool controllerRead_ = false;  //!< a previous controller command exists
+    //! The host debug line of the controller command, formatted again only when the command changes
+    //! (printing it every frame was a fifth of the guidance's work).
+    std::array<char, fw::kDebugLineSize> debugLine_{};
+    std::uint64_t debugLineCmdBits_ = 0;
     //! After a load in second stage the commanded level is set once the engines report.
     bool adoptEngineLevel_ = false;
     std::array<bool, ENGINES> shutdownLatch_{};

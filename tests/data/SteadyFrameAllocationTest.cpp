@@ -13,10 +13,17 @@
 
 namespace {
 
+//! [s] run before counting: long enough for every first-frame and first-second job to be done.
+constexpr double kSettle_s = 5.0;
+//! [s] the launch scenario from its start to 30 s after lift-off (boosters burning, guidance flying).
+constexpr double kFlyingLaunch_s = 540.0 + 30.0;
+
 struct SteadyCase {
     const char* file;          //!< under Scenarios/Orvex of the data root
     const char* extraVessels;  //!< vessel blocks added to the file's
     const char* what;
+    double settle_s = kSettle_s;  //!< [s] run before counting
+    const char* name = "";        //!< test-name suffix that tells cases of one file apart
 };
 
 //! The rest of the launch complex beside the stack on pad A: every ground vessel class standing.
@@ -55,14 +62,13 @@ const SteadyCase kSteady[] = {
     {"LaunchPad.scn", kRestOfTheComplex, "the launch complex standing"},
     {"Crawler.scn", "", "the crawler standing"},
     {"Default.scn", "", "the orbiter in orbit"},
+    {"LaunchPad.scn", "", "the launch stack flying", kFlyingLaunch_s, "Flying"},
 };
 
 void PrintTo(const SteadyCase& c, std::ostream* os) {
     *os << c.what;
 }
 
-//! [s] run before counting: long enough for every first-frame and first-second job to be done.
-constexpr double kSettle_s = 5.0;
 //! Frames counted: half a minute, so work done once a second or every few seconds is in them too.
 constexpr int kFrames = 1500;
 
@@ -77,7 +83,7 @@ TEST_P(SteadyFrameAllocation, SteadyFramesMakeNoHeapAllocation) {
     ASSERT_NE(end, std::string::npos) << c.file;
     text.insert(end, c.extraVessels);
     ASSERT_TRUE(t.load(text)) << c.file;
-    t.runFor(kSettle_s);
+    t.runFor(c.settle_s);
 
     std::ostringstream allocating;
     std::uint64_t total = 0;
@@ -105,7 +111,7 @@ TEST_P(SteadyFrameAllocation, SteadyFramesMakeNoHeapAllocation) {
 std::string CaseName(const ::testing::TestParamInfo<SteadyCase>& info) {
     std::string name = orvex::testing::ScenarioTestName(info.param.file);
     if (*info.param.extraVessels != '\0') name += "WithTheRestOfTheComplex";
-    return name;
+    return name + info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SteadyFrameAllocation, ::testing::ValuesIn(kSteady), CaseName);

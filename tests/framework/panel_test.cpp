@@ -185,7 +185,8 @@ TEST(BasicPanel, BroadcastsFollowTheComponentOrder) {
     TestHost host;
     std::vector<std::string> calls;
     PlainPanel panel("C3");
-    for (const char* name : {"A", "B", "C"}) panel.AddComponent(std::make_unique<ProbeComponent>(name, &calls));
+    for (const char* name : {"A", "B", "C"})
+        panel.AddComponent(std::make_unique<ProbeComponent>(name, &calls));
     panel.Realize();
     panel.OnPreStep(0, 0.02, 0);
     panel.OnPostStep(0, 0.02, 0);
@@ -200,6 +201,31 @@ TEST(BasicPanel, BroadcastsFollowTheComponentOrder) {
     EXPECT_EQ(host.logCount("BasicVCComponent:\tDefine VC Animations"), 3);
 }
 
+// A component that takes no step hook is left out of them after the first frame; a component put in
+// place of another, or added, takes part from its first frame, and none is called once replaced.
+TEST(BasicPanel, ComponentsWithoutStepHooksAreLeftOutAndReplacedOnesAreNotCalled) {
+    TestHost host;
+    std::vector<std::string> calls;
+    PlainPanel panel("C4");
+    panel.AddComponent(std::make_unique<ProbeComponent>("A", &calls));
+    panel.AddComponent(std::make_unique<TestComponent>(nullptr, "Idle"));
+    panel.AddComponent(std::make_unique<ProbeComponent>("B", &calls));
+    for (int k = 0; k < 2; ++k) {
+        calls.clear();
+        panel.OnPreStep(0, 0.02, 0);
+        panel.OnPostStep(0, 0.02, 0);
+        panel.OnPropagate(0, 0.02, 0);
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"A OnPreStep", "B OnPreStep", "A OnPostStep", "B OnPostStep"}));
+    }
+    auto replacement = std::make_unique<ProbeComponent>("N", &calls);
+    ASSERT_TRUE(panel.ReplaceComponent(0, replacement));
+    panel.AddComponent(std::make_unique<ProbeComponent>("Z", &calls));
+    calls.clear();
+    panel.OnPreStep(0, 0.02, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"N OnPreStep", "B OnPreStep", "Z OnPreStep"}));
+}
+
 TEST(PanelGroup, DispatchesToEveryPanelAndDeletesThemLastToFirst) {
     TestHost host;
     std::vector<std::string> calls;
@@ -210,8 +236,10 @@ TEST(PanelGroup, DispatchesToEveryPanelAndDeletesThemLastToFirst) {
         ASSERT_NE(a, nullptr);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(group.AddPanel(std::unique_ptr<PlainPanel>()), nullptr);
-        auto* ca = static_cast<ProbeComponent*>(a->AddComponent(std::make_unique<ProbeComponent>("X", &calls)));
-        auto* cb = static_cast<ProbeComponent*>(b->AddComponent(std::make_unique<ProbeComponent>("Y", &calls)));
+        auto* ca =
+            static_cast<ProbeComponent*>(a->AddComponent(std::make_unique<ProbeComponent>("X", &calls)));
+        auto* cb =
+            static_cast<ProbeComponent*>(b->AddComponent(std::make_unique<ProbeComponent>("Y", &calls)));
         ca->SetMouseRegion(0, 0, 1, 1);
         cb->SetMouseRegion(0, 0, 1, 1);
         a->AddMouseEventArea(1);

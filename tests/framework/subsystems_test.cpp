@@ -169,6 +169,43 @@ TEST(SubsystemDirector, EveryBroadcastFinishesForAllSubsystemsBeforeTheNextBegin
     EXPECT_EQ(calls, expected);
 }
 
+// A subsystem that takes only some hooks is left out of the others after the first frame; one added
+// later is stepped from its first frame on, and the order of those that stay is the list order.
+TEST(SubsystemDirector, HooksASubsystemDoesNotTakeAreLeftOutAndTheOthersKeepTheirOrder) {
+    TestHost host;
+    std::vector<std::string> calls;
+    struct PostOnly : TestSubsystem {
+        PostOnly(FrameworkTestVessel::Director* d, const std::string& name, std::vector<std::string>* calls)
+            : TestSubsystem(d, name), calls_(calls) {}
+        void OnPostStep(double, double, double) override {
+            calls_->push_back(GetIdentifier() + " OnPostStep");
+        }
+        std::vector<std::string>* calls_;
+    };
+    FrameworkTestVessel::Director director(nullptr);
+    director.AddSubsystem(std::make_unique<PostOnly>(&director, "A", &calls));
+    director.AddSubsystem(std::make_unique<Recorder>(&director, "B", &calls));
+    director.AddSubsystem(std::make_unique<PostOnly>(&director, "C", &calls));
+    const std::vector<std::string> frame = {
+        "B OnPreStep 0.000000 0.020000",      "B OnSubPreStep 0.000000 0.020000",
+        "B OnSubPropagate 0.000000 0.020000", "B OnSubPostStep 0.000000 0.020000",
+        "B OnPropagate 0.000000 0.020000",    "A OnPostStep",
+        "B OnPostStep 0.000000 0.020000",     "C OnPostStep",
+    };
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        calls.clear();
+        director.PreStep(0.0, 0.02, 51544.5);
+        director.PostStep(0.0, 0.02, 51544.5);
+        EXPECT_EQ(calls, frame);
+    }
+    director.AddSubsystem(std::make_unique<Recorder>(&director, "D", &calls));
+    calls.clear();
+    director.PreStep(0.0, 0.02, 51544.5);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"B OnPreStep 0.000000 0.020000", "D OnPreStep 0.000000 0.020000"}));
+}
+
 TEST(SubsystemDirector, OwnsFindsAndNamesItsSubsystems) {
     TestHost host;
     FrameworkTestVessel::Director director(nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,36 @@ TEST_F(LCCCountdown, LaunchTowerDeletedDuringTheCountdownIsAbsentForTheCenter) {
     EXPECT_EQ(t.logCount("LCC: OAA"), 1);
     EXPECT_EQ(t.logCount("LCC: GVA"), 0);
     EXPECT_TRUE(LCC().HasOrbiter());
+}
+
+// The center remembers the tower it found while no vessel comes or goes. A tower deleted and a
+// vessel of another kind made under its name in the same pause between frames (so no step of the
+// center sees the tower missing) is no tower: the center takes the tower as gone.
+TEST_F(LCCCountdown, TowerReplacedByAnotherVesselOfItsNameIsAbsentForTheCenter) {
+    LoadSite(500);
+    RunTo(300);
+    ASSERT_TRUE(oapiDeleteVessel(Pad().GetHandle()));
+    VESSELSTATUS2 status{};
+    status.version = 2;
+    status.status = 1;
+    ASSERT_NE(oapiCreateVesselEx("LC39A", "Orvex_Crate", &status), nullptr);
+    EXPECT_FALSE(LCC().HasTower());
+    t.runFor(305);
+    EXPECT_EQ(t.logCount("(OrvexLCC::clbkPreStep) LCC: tower \"LC39A\" no longer exists; taken as absent"),
+              1);
+    EXPECT_EQ(t.logCount("LCC: GVA"), 0);
+    EXPECT_EQ(Orbiter().CallNames(), (std::vector<std::string>{"SendPSN4", "SetLaunchMJD", "StartRSLS"}));
+}
+
+// The countdown line is written again in a step in which its text does not change when something
+// else wrote over it since.
+TEST_F(LCCCountdown, CountdownLineOverwrittenWithinItsSecondIsWrittenAgain) {
+    LoadSite(3 * 3600 + 62);
+    t.step(3);  // T-3:01:00.5
+    EXPECT_EQ(Debug(), "T -03:01:00");
+    std::snprintf(oapiDebugString(), 64, "other");
+    t.step();  // T-3:01:00.0
+    EXPECT_EQ(Debug(), "T -03:01:00");
 }
 
 TEST_F(LCCCountdown, WithoutALaunchTimeTheCenterStaysIdle) {

@@ -8,3 +8,4 @@
 #include <orvex/oapi.h>
 #include <orvex/module.h>
 #include <orvex/module_instance.h>
+#include <orvex/vessel_roster.h>

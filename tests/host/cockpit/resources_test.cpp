@@ -224,3 +224,40 @@ TEST(BitmapResources, ImageDataThatDoesNotDecodeLeavesTheBitmapBlackAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+//! A PNG of a canvas with a different colour in every pixel.
+std::vector<unsigned char> gradientPng(int w, int h) {
+    orvex::host::cockpit::Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.setPixel(x, y, static_cast<std::uint32_t>(x * 37 << 16 | y * 53 << 8 | (x + y) * 11));
+    const auto file = std::filesystem::temp_directory_path() / "orvex-resources-gradient.png";
+    c.writePng(file.string());
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(file);
+    return bytes;
+}
+
+}  // namespace
+
+// A bitmap shrunk onto itself as it loads (the display font sheet) keeps waiting for its first use,
+// and then holds what the shrink made at once would have made, whatever the stretch mode.
+TEST(BitmapResources, ABitmapStretchedOntoItselfIsDecodedOnFirstUseWithTheSamePixels) {
+    using orvex::host::cockpit::Canvas;
+    const std::vector<unsigned char> png = gradientPng(12, 9);
+    auto now = Canvas::fromPng(png.data(), png.size());
+    auto later = Canvas::fromPngWhenUsed(png.data(), png.size(), nullptr);
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(later, nullptr);
+    for (Canvas* c : {now.get(), later.get()}) {
+        c->stretchFrom(*c, 0, 0, 12, 9, 0, 0, 5, 4, true);
+        c->stretchFrom(*c, 1, 1, 6, 6, 6, 2, 3, 5, false, 0x000000u);
+    }
+    EXPECT_FALSE(later->decoded());
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(later->pixel(x, y), now->pixel(x, y)) << x << "," << y;
+    EXPECT_TRUE(later->decoded());
+}

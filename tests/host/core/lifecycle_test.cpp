@@ -129,6 +129,41 @@ TEST(Lifecycle, VesselsCreatedAndDeletedDuringTheRun) {
     EXPECT_TRUE(t.logContains("TV C: destructor"));
 }
 
+// What another module remembers of a vessel holds while the roster stamp stays: it changes with
+// every vessel made or deleted (also one deleted from inside a frame, once it is gone) and with
+// every host made or closed, and never in a frame that changes no vessel.
+TEST(Lifecycle, RosterStampChangesWithEveryVesselMadeOrDeletedAndWithTheCurrentHost) {
+    TestHost t;
+    addTestVesselClass(t, "LogFrames = FALSE\n");
+    const std::string scn =
+        "BEGIN_VESSELS\n"
+        "A:TestVessel\n  SPAWN_AT 0.1 C\n  KILL_AT 0.3 C\nEND\n"
+        "B:TestVessel\nEND\n"
+        "END_VESSELS\n";
+    ASSERT_TRUE(t.load(scn));
+    const unsigned long long loaded = orvexVesselRosterStamp();
+    EXPECT_NE(loaded, 0u);
+    t.runFor(0.06);
+    EXPECT_EQ(orvexVesselRosterStamp(), loaded);
+    t.runFor(0.06);  // C made
+    const unsigned long long spawned = orvexVesselRosterStamp();
+    EXPECT_NE(spawned, loaded);
+    ASSERT_TRUE(oapiDeleteVessel(oapiGetVesselByName("B")));
+    const unsigned long long deleted = orvexVesselRosterStamp();
+    EXPECT_NE(deleted, spawned);
+    t.runFor(0.1);
+    EXPECT_EQ(orvexVesselRosterStamp(), deleted);
+    t.runFor(0.1);  // C killed inside A's step, gone at the end of the frame
+    EXPECT_EQ(oapiGetVesselByName("C"), nullptr);
+    const unsigned long long killed = orvexVesselRosterStamp();
+    EXPECT_NE(killed, deleted);
+    {
+        TestHost other;
+        EXPECT_NE(orvexVesselRosterStamp(), killed);
+    }
+    EXPECT_NE(orvexVesselRosterStamp(), killed);
+}
+
 TEST(Lifecycle, DeletingTheFocusVesselMovesTheFocus) {
     TestHost t;
     addTestVesselClass(t, "LogFrames = FALSE\n");

@@ -82,6 +82,42 @@ TEST_F(QueriesTest, AirDataFollowsTheVesselToEachNewAltitude) {
     }
 }
 
+// The horizon axes are remembered for the place and planet rotation last asked at; a move, or the
+// planet turning under a vessel put back at the same global place, must bring the new axes.
+TEST_F(QueriesTest, HorizonFollowsTheVesselToEachNewPlaceAndThePlanetsTurn) {
+    VESSEL& ves = v();
+    struct Place {
+        double lng_deg, lat_deg;
+        int frames;       //!< frames stepped first (the planet turns)
+        bool sameGlobal;  //!< put back at the previous global place instead
+    };
+    const Place places[] = {{30, 0, 0, false}, {30, 45, 0, false}, {-120, -60, 0, false},
+                            {0, 0, 50, true},  {0, 0, 1, true},    {30, 0, 1, false}};
+    VECTOR3 pos{};
+    for (const Place& c : places) {
+        if (c.frames > 0) t.step(c.frames);
+        const MATRIX3 P = t.host().world().planetMatrix();
+        if (!c.sameGlobal)
+            pos = mul(P, earth::equToLocal(c.lng_deg * RAD, c.lat_deg * RAD, earth::kRadius + 1e4));
+        VESSELSTATUS2 st;
+        st.status = 0;
+        st.rbody = ves.GetGravityRef();
+        st.rpos = pos;
+        st.rvel = crossp(earth::rotationVector(), pos) + _V(0, 0, 100);
+        ves.DefSetStateEx(&st);
+        double lng, lat, rad;
+        earth::localToEqu(tmul(P, pos), lng, lat, rad);
+        const VECTOR3 expected = tmul(mul(P, earth::horizonAxesLocal(lng, lat)), _V(0, 0, 100));
+        VECTOR3 h;
+        ASSERT_TRUE(ves.GetHorizonAirspeedVector(h));
+        const std::string where = std::to_string(c.lng_deg) + " " + std::to_string(c.lat_deg) + " after " +
+                                  std::to_string(c.frames) + " frames";
+        EXPECT_NEAR(h.x, expected.x, 1e-6) << where;
+        EXPECT_NEAR(h.y, expected.y, 1e-6) << where;
+        EXPECT_NEAR(h.z, expected.z, 1e-6) << where;
+    }
+}
+
 TEST_F(QueriesTest, AttitudeAnglesAgainstTheHorizon) {
     struct Case {
         double pitch, yawLeft, bank;     // deg, as flown

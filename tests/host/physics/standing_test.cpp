@@ -139,6 +139,33 @@ TEST_F(StandingTest, AStandingVesselTurnsWithThePlanetEveryFrame) {
     EXPECT_NEAR(length(before), length(after), 1e-6);
 }
 
+// Asked without the radius, a standing vessel's place is its planet-fixed record, as with it; a
+// carried or flying vessel's as GetEquPos works it out.
+TEST_F(StandingTest, EquatorialPlaceWithoutTheRadiusIsThePlaceWithIt) {
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        double lng = 0, lat = 0, rad = 0, lngOnly = 1, latOnly = 1;
+        ASSERT_TRUE(oapiGetEquPos(v("C").GetHandle(), &lng, &lat, &rad));
+        ASSERT_TRUE(oapiGetEquPos(v("C").GetHandle(), &lngOnly, &latOnly, nullptr));
+        EXPECT_EQ(lng, lngOnly);
+        EXPECT_EQ(lat, latOnly);
+        EXPECT_GT(rad, earth::kRadius - 100);
+        t.step();
+    }
+    VESSELSTATUS2 st{};
+    st.version = 2;
+    st.rbody = v("C").GetGravityRef();
+    st.rpos = _V(8e6, 0, 0);
+    st.rvel = _V(0, 0, 7000);
+    v("C").DefSetStateEx(&st);
+    double lng = 0, lat = 0, rad = 0, lngOnly = 1, latOnly = 1;
+    ASSERT_TRUE(oapiGetEquPos(v("C").GetHandle(), &lng, &lat, &rad));
+    ASSERT_TRUE(oapiGetEquPos(v("C").GetHandle(), &lngOnly, &latOnly, nullptr));
+    EXPECT_EQ(lng, lngOnly);
+    EXPECT_EQ(lat, latOnly);
+    EXPECT_FALSE(oapiGetEquPos(nullptr, &lng, &lat, nullptr));
+}
+
 struct ForceCase {
     const char* what;
     double thrust_N;  //!< vacuum thrust of an upward engine at level 1 (0: exhaust only)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <string>
@@ -391,6 +392,23 @@ TEST_F(AscentGuidanceTest, CrewTakesOverByMovingTheControllerToTheEngineLevel) {
     for (int i = 0; i < 3; ++i) g->Step();
     ASSERT_EQ(g->throttles.size(), automatic + 3);
     for (std::size_t i = automatic; i < g->throttles.size(); ++i) EXPECT_NEAR(g->throttles[i], 72.0, 1e-4);
+}
+
+// The host's debug line shows the controller command each step: written again when the command
+// moves, and when another part wrote its own line in between.
+TEST_F(AscentGuidanceTest, DebugLineShowsTheControllerCommandAfterAnotherPartWroteItsOwn) {
+    Enter(102);
+    g->Step();  // the controller at its stop
+    EXPECT_STREQ(oapiDebugString(), "SBTCCommand: 67.000000");
+    std::snprintf(oapiDebugString(), 64, "other");
+    g->Step();
+    EXPECT_STREQ(oapiDebugString(), "SBTCCommand: 67.000000");
+    SetVoltage("HC_INPUT", 6, 1.0f);  // moved to the maximum
+    g->Step();
+    EXPECT_STREQ(oapiDebugString(), "SBTCCommand: 104.500000");
+    oapiDebugString()[0] = '\0';
+    g->Step();
+    EXPECT_STREQ(oapiDebugString(), "SBTCCommand: 104.500000");
 }
 
 TEST_F(AscentGuidanceTest, ControllerLeftAtTheEngineLevelBeforeLiftOffTakesNothingOver) {
