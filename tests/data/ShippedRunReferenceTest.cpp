@@ -44,6 +44,11 @@ struct ShippedRun {
 const ShippedRun kRuns[] = {
     {"Crawler.scn", ""},   {"Default.scn", ""}, {"LaunchPad.scn", "Scripts/Orvex/Launch.lua"},
     {"LEO-plain.scn", ""}, {"Plain.scn", ""},   {"SLC6.scn", "Scripts/Orvex/Launch.lua"},
+    {"CrawlerToPad.scn", "Scripts/Orvex/CrawlerToPad.lua"},
+    {"PostInsertion.scn", "Scripts/Orvex/OMS2.lua"},
+    {"Rendezvous.scn", "Scripts/Orvex/Rendezvous.lua"},
+    {"EntryInterface.scn", ""},
+    {"Approach.scn", ""},
 };
 
 void PrintTo(const ShippedRun& c, std::ostream* os) {

@@ -29,7 +29,8 @@ struct ShippedScenario {
 
 const ShippedScenario kShipped[] = {
     {"Crawler.scn", ""}, {"Default.scn", ""}, {"LaunchPad.scn", ""}, {"LEO-plain.scn", ""}, {"Plain.scn", ""},
-    {"SLC6.scn", ""}, {"Rendezvous.scn", ""}, {"EntryInterface.scn", ""},
+    {"SLC6.scn", ""}, {"Rendezvous.scn", ""}, {"EntryInterface.scn", ""}, {"Approach.scn", ""},
+    {"PostInsertion.scn", ""}, {"CrawlerToPad.scn", ""},
 };
 
 void PrintTo(const ShippedScenario& c, std::ostream* os) {
