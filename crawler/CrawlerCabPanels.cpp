@@ -107,12 +107,17 @@ VECTOR3 CrawlerPanel::CabOffset(const VECTOR3& rearOffset) const {
     return cab_ == 0 ? _V(-rearOffset.x, rearOffset.y, -rearOffset.z) : rearOffset;
 }
 
+void CrawlerPanel::InitSprites(CrawlerPanelLight* light, SURFHANDLE sheet, std::uint16_t width,
+                               std::uint16_t height, const POINT& unlit, const POINT& lit) {
+    light->SetPosition(0, 0);
+    light->SetDimensions(width, height);
+    light->SetSourceImage(sheet);
+    light->SetSourceCoordinates(false, unlit.x, unlit.y);
+    light->SetSourceCoordinates(true, lit.x, lit.y);
+}
+
 void CrawlerPanel::InitStandardPBI(CrawlerPBI* pbi) {
-    pbi->SetPosition(0, 0);
-    pbi->SetDimensions(60, 30);
-    pbi->SetSourceImage(GetModuleSurfaces().pbi);
-    pbi->SetSourceCoordinates(false, 0, 93);
-    pbi->SetSourceCoordinates(true, 0, 62);
+    InitSprites(pbi, GetModuleSurfaces().pbi, 60, 30, {0, 93}, {0, 62});
 }
 
 void CrawlerPanel::RegisterMouseArea(int id, int redrawMode,
@@ -128,7 +133,8 @@ void CrawlerPanel::RegisterDisplayArea(int id, int texture, const RECT& rect) co
         oapiGetTextureHandle(GetVessel()->GetCabPanelMesh(cab_), static_cast<DWORD>(texture));
     // Drawn once when the cab is loaded too: a value that changed while the driver sat in the other cab
     // would otherwise stay unshown until it changes again.
-    oapiVCRegisterArea(id, rect, PANEL_REDRAW_USER | PANEL_REDRAW_INIT, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE, surface);
+    oapiVCRegisterArea(id, rect, PANEL_REDRAW_USER | PANEL_REDRAW_INIT, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE,
+                       surface);
 }
 
 // ---- left panel ----
@@ -169,11 +175,7 @@ void CrawlerLeftPanel::DefineVC() {
     Place(brake_, *this, kBrakeArea);
     SetMouseRect(brake_, kBrakeRect);
     brake_->SetToggle(true);
-    brake_->SetPosition(0, 0);
-    brake_->SetDimensions(60, 30);
-    brake_->SetSourceImage(GetModuleSurfaces().pbi);
-    brake_->SetSourceCoordinates(false, 0, 0);
-    brake_->SetSourceCoordinates(true, 0, 31);
+    InitSprites(brake_, GetModuleSurfaces().pbi, 60, 30, {0, 0}, {0, 31});
 
     const std::pair<CrawlerPBI*, std::pair<DisplayArea, MouseRect>> drive[] = {
         {forward_, {kFwdArea, kFwdRect}},
@@ -186,11 +188,7 @@ void CrawlerLeftPanel::DefineVC() {
     }
 
     Place(brakeLight_, *this, kBrakeLightArea);
-    brakeLight_->SetPosition(0, 0);
-    brakeLight_->SetDimensions(87, 67);
-    brakeLight_->SetSourceImage(GetModuleSurfaces().lights);
-    brakeLight_->SetSourceCoordinates(false, 88, 483);
-    brakeLight_->SetSourceCoordinates(true, 0, 483);
+    InitSprites(brakeLight_, GetModuleSurfaces().lights, 87, 67, {88, 483}, {0, 483});
 
     Place(commandVoltage_, *this, kCommandVoltageArea);
     commandVoltage_->SetScale(100.0f);
@@ -339,11 +337,7 @@ void CrawlerRightPanel::DefineVC() {
     Place(mode_, *this, kModeArea);
     SetMouseRect(mode_, kModeRect);
     mode_->SetToggle(true);
-    mode_->SetPosition(0, 0);
-    mode_->SetDimensions(60, 30);
-    mode_->SetSourceImage(GetModuleSurfaces().pbi);
-    mode_->SetSourceCoordinates(false, 0, 124);
-    mode_->SetSourceCoordinates(true, 0, 155);
+    InitSprites(mode_, GetModuleSurfaces().pbi, 60, 30, {0, 124}, {0, 155});
 
     InitSteeringDisplay(Place(desiredValue_, *this, kDesiredValueArea));
     InitSteeringGauge(Place(desiredGauge_, *this, kDesiredGaugeArea));

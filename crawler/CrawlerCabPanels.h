@@ -34,7 +34,10 @@ class CrawlerPanel : public BasicPanel<Crawler> {
     int Area(int base) const { return base + kRearAreaOffset * cab_; }
 
   protected:
-    //! Position (0, 0), 60 x 30 sprites from bitmap 101: unlit (0, 93), lit (0, 62).
+    //! A light's sprites: drawn at (0, 0) of its area, width x height from the sheet.
+    static void InitSprites(CrawlerPanelLight* light, SURFHANDLE sheet, std::uint16_t width,
+                            std::uint16_t height, const POINT& unlit, const POINT& lit);
+    //! 60 x 30 sprites from bitmap 101: unlit (0, 93), lit (0, 62).
     static void InitStandardPBI(CrawlerPBI* pbi);
     //! Registers a mouse area with a quadrilateral click region from rear-cab corner offsets.
     void RegisterMouseArea(int id, int redrawMode, const std::array<VECTOR3, 4>& rearCorners) const;

@@ -1,6 +1,7 @@
 // The orbiter's service operations for its subsystems, panels, GPC software and other modules.
 #include <interop/Lookup.h>
 #include <interop/SRBThrust.h>
+#include <math/Units.h>
 #include <orvex/oapi.h>
 
 #include <algorithm>
@@ -14,12 +15,6 @@
 #include "mps/EIU.h"
 #include "panels/MDU.h"
 #include "panels/PanelR2.h"
-
-namespace {
-
-constexpr double kFeetPerMetre = 3.280839895;
-
-}  // namespace
 
 discsignals::DiscreteBundleManager* Atlantis::GetBundleManager() const {
     return bundleManager_.get();
@@ -101,7 +96,7 @@ int Atlantis::SurfaceVelocityFPS(const VECTOR3& velocity, const VECTOR3& positio
     const VECTOR3 u = velocity / speed;
     const VECTOR3 d = -position / radius;
     const VECTOR3 c = crossp(u, d);
-    velocity_fps = _V(dotp(velocity, u), dotp(velocity, c), dotp(velocity, d)) * kFeetPerMetre;
+    velocity_fps = _V(dotp(velocity, u), dotp(velocity, c), dotp(velocity, d)) * units::kFeetPerMetre;
     return 0;
 }
 

@@ -39,6 +39,7 @@
 #include <discsignals/BoundedText.h>
 #include <discsignals/DiscPorts.h>
 #include <math/PIDController.h>
+#include <math/Units.h>
 #include <orvex/types.h>
 
 #include <array>
@@ -59,7 +60,7 @@ class SSME_SOP;
 
 class AscentGuidance : public SimpleGPCSoftware {
   public:
-    static constexpr double FEET_PER_METRE = 3.280839895;
+    static constexpr double FEET_PER_METRE = units::kFeetPerMetre;
     static constexpr double G0_m_s2 = 9.80665;
     //! [m/s] surface speed of the body's equator the launch azimuth allows for.
     static constexpr double EQUATOR_SPEED_m_s = 464.581;

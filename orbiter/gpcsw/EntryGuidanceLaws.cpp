@@ -9,9 +9,6 @@ namespace dps::entry {
 
 namespace {
 
-constexpr double PI_ = 3.14159265358979323846;
-constexpr double RAD_PER_DEG = 0.017453292519943295;
-constexpr double DEG_PER_RAD = 57.29577951308232;
 constexpr double G0 = 9.81;
 constexpr double TWO_DQ = 2.0 * DQ_m_s2;
 //! Ḋ23 above which the equilibrium-glide parameter is recomputed (0.008 ft/s^3).
@@ -186,19 +183,19 @@ HACRange EntryRangeAndAzimuth(const VECTOR3& vesselLocal, double vesselLatitude,
     const double betaT = betaC - side * A;
 
     // The turn angle is one turn at most: the difference of two headings can exceed it.
-    double psi = (PI_ / 2.0 - B) + side * (runwayHeading_deg * RAD_PER_DEG - betaC);
-    psi = std::fmod(psi, 2.0 * PI_);
-    if (psi < 0.0) psi += 2.0 * PI_;
+    double psi = (PI / 2.0 - B) + side * (runwayHeading_deg * RAD - betaC);
+    psi = std::fmod(psi, 2.0 * PI);
+    if (psi < 0.0) psi += 2.0 * PI;
     if (!std::isfinite(psi)) psi = 0.0;
-    const double psiDeg = psi * DEG_PER_RAD;
+    const double psiDeg = psi * DEG;
     out.turnAngle = psiDeg;
     out.hacRadius_m = landing::HAC_R1_m + landing::HAC_R2_m_deg2 * psiDeg * psiDeg;
     out.range_m =
-        (landing::HAC_R1_m * psiDeg + landing::HAC_R2_m_deg2 * psiDeg * psiDeg * psiDeg / 3.0) * RAD_PER_DEG +
-        dT - landing::X_HAC_m;
+        (landing::HAC_R1_m * psiDeg + landing::HAC_R2_m_deg2 * psiDeg * psiDeg * psiDeg / 3.0) * RAD + dT -
+        landing::X_HAC_m;
     // Reduced into [-180, 180]: near a southbound track an error of a few degrees would otherwise read
     // as nearly a full turn and trigger a roll reversal.
-    out.azimuthError = landing::WrapDegrees180(track_deg - betaT * DEG_PER_RAD);
+    out.azimuthError = landing::WrapDegrees180(track_deg - betaT * DEG);
     return out;
 }
 
@@ -207,7 +204,7 @@ double BankForAccelerationCommand(double gravity_m_s2, double command_m_s2, doub
     if (!(lift_m_s2 > 1e-6)) return 0.0;  // no lift to bank: wings level
     const double x =
         Clamp((gravity_m_s2 + command_m_s2 - centrifugal_m_s2) / lift_m_s2, MIN_BANK_COSINE, 1.0);
-    return std::acos(x) * DEG_PER_RAD;
+    return std::acos(x) * DEG;
 }
 
 }  // namespace dps::entry

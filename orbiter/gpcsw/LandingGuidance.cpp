@@ -1,5 +1,7 @@
 #include "gpcsw/LandingGuidance.h"
 
+#include <math/Units.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,7 +117,7 @@ double TAEMNzCommand(const RunwayVelocity& v, double range_m, double altitude_m,
                      bool rateLimit) {
     const ProfilePoint pp = AltitudeRangeProfile(range_m);
     const double vh = std::hypot(v.along, v.across);
-    const double k = std::clamp(2.0 - altitude_m * 3.280839895 * 7e-05, 0.3, 1.0);
+    const double k = std::clamp(2.0 - altitude_m * units::kFeetPerMetre * 7e-05, 0.3, 1.0);
     double n = 0.01 * k * ((v.down + pp.slope * vh) + 0.1 * k * (pp.href_m - altitude_m));
     if (rateLimit) n = previous + dt * std::clamp(0.5583958 * (n - previous), -0.1, 0.1);
     return Finite(std::clamp(n, -0.5, 0.5), previous);

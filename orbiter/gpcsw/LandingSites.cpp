@@ -8,8 +8,6 @@ namespace dps {
 
 namespace {
 
-constexpr double DEG_TO_RAD = 0.017453292519943295;
-
 struct SiteRow {
     double end1Latitude, end1Longitude, end2Latitude, end2Longitude;  // [deg]
     double primaryHeading;                                            // [deg true]
@@ -27,9 +25,8 @@ constexpr SiteRow kSites[] = {
 std::vector<LandingSiteData> BuiltInLandingSites() {
     std::vector<LandingSiteData> sites;
     for (const SiteRow& r : kSites) {
-        sites.push_back({r.end1Latitude * DEG_TO_RAD, r.end1Longitude * DEG_TO_RAD,
-                         r.end2Latitude * DEG_TO_RAD, r.end2Longitude * DEG_TO_RAD, r.primaryHeading,
-                         r.primaryName, r.secondaryName});
+        sites.push_back({r.end1Latitude * RAD, r.end1Longitude * RAD, r.end2Latitude * RAD,
+                         r.end2Longitude * RAD, r.primaryHeading, r.primaryName, r.secondaryName});
     }
     return sites;
 }

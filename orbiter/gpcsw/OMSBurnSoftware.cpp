@@ -59,7 +59,7 @@ std::string MinutesSeconds(const char* format, double seconds) {
 
 //! A height above the planet [nmi] of a radius, rounded to the nearest mile and kept to the field.
 int HeightNmi(double radius, double planetRadius) {
-    const double h = std::floor((radius - planetRadius) / OMSBurnSoftware::M_PER_NMI + 0.5);
+    const double h = std::floor((radius - planetRadius) / units::kMetresPerNauticalMile + 0.5);
     return std::isfinite(h) ? static_cast<int>(std::clamp(h, -9999.0, 9999.0)) : 0;
 }
 
@@ -140,7 +140,7 @@ bool OMSBurnSoftware::OnMajorModeChange(unsigned int newMajorMode) {
 
 void OMSBurnSoftware::SetPEG7Targets(double tigSeconds, const VECTOR3& deltaV_m_s) {
     tig_ = SecondsToDHMS(tigSeconds);
-    peg7_ = deltaV_m_s * FT_PER_M;
+    peg7_ = deltaV_m_s * units::kFeetPerMetre;
 }
 
 bool OMSBurnSoftware::ItemInput(std::uint16_t spec, int item, const char* value) {
@@ -316,7 +316,8 @@ void OMSBurnSoftware::StartPEG4Targeting() {
     }
     const double thrust = omsSelection_ == OMS_BOTH ? 2.0 * OMS_THRUST : OMS_THRUST;
     const double acceleration = thrust / (WT_ * KG_PER_LB);
-    peg4_.Start(C1_ * M_PER_FT, C2_, HT_ * M_PER_NMI, theta, r, v, acceleration);
+    peg4_.Start(C1_ * units::kMetresPerFoot, C2_, HT_ * units::kMetresPerNauticalMile, theta, r, v,
+                acceleration);
     fw::WriteLog(256, "PEG4 Initial state: %f %f %f %f %f %f", r.x, r.y, r.z, v.x, v.y, v.z);
 }
 
@@ -368,7 +369,7 @@ void OMSBurnSoftware::UpdateVGODisplay() {
     MATRIX3 R;
     sts->GetRotationMatrix(R);
     const VECTOR3 b = TransposeMultiply(R, vgoInertial_);
-    vgo_ = _V(b.z, b.x, -b.y) * FT_PER_M;
+    vgo_ = _V(b.z, b.x, -b.y) * units::kFeetPerMetre;
 }
 
 void OMSBurnSoftware::OnPreStep(double simT, double simDT, double) {
@@ -388,7 +389,7 @@ void OMSBurnSoftware::OnPreStep(double simT, double simDT, double) {
             VECTOR3 r, v;
             stateVectors_->GetPropagatedStateVectors(DHMSToSeconds(tig_), r, v);
             const MATRIX3 L = GetGlobalToLVLHMatrix(r, v, true);
-            peg7_ = MatrixVectorMultiply(L, peg4_.GetDeltaV()) * FT_PER_M;
+            peg7_ = MatrixVectorMultiply(L, peg4_.GetDeltaV()) * units::kFeetPerMetre;
             LoadBurn(true);
         } else {
             oapiWriteLog("(OMSBurnSoftware) PEG 4 targeting failed: burn not loaded");

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <discsignals/DiscPorts.h>
+#include <math/Units.h>
 
 #include <array>
 #include <optional>
@@ -70,9 +71,6 @@ class OMSBurnSoftware : public SimpleGPCSoftware {
     static constexpr double OMS_MASS_FLOW = 8.61595660965528;           //!< [kg/s] per engine
     static constexpr double LB_PER_KG = 2.205;
     static constexpr double KG_PER_LB = 0.45359237;  //!< the PEG 4 acceleration's weight conversion
-    static constexpr double FT_PER_M = 3.280839895;
-    static constexpr double M_PER_FT = 0.3048;
-    static constexpr double M_PER_NMI = 1852.0;
     static constexpr double ENTRY_INTERFACE_ALTITUDE = 121920.00000048768;  //!< [m] 400 000 ft
     //! A weight outside this is refused: it would make the burn's mass meaningless (TGO, acceleration).
     static constexpr double WT_MIN = 1000.0;          //!< [lb]
@@ -155,7 +153,7 @@ class OMSBurnSoftware : public SimpleGPCSoftware {
     double MET() const;
     double PlanetRadius() const;
     //! [m/s] PEG 7 ΔV in the LVLH frame.
-    VECTOR3 DeltaV() const { return peg7_ * M_PER_FT; }
+    VECTOR3 DeltaV() const { return peg7_ * units::kMetresPerFoot; }
     //! VGO in the page's body axes [ft/s] from the inertial VGO [m/s] and the vessel's attitude.
     void UpdateVGODisplay();
 

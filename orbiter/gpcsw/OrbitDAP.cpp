@@ -22,7 +22,6 @@ namespace dps {
 
 namespace {
 
-constexpr double kFeetToMetres = 0.3048;
 // Control torques [N·m] of the jet groups: both primary groups of an axis, one of them, vernier.
 constexpr double kPriPitchYawTorque = 239900.0;
 constexpr double kPriRollTorque = 41800.0;
@@ -48,8 +47,12 @@ constexpr double kZTransPauseEnd = 1.52;
 constexpr double kZTransEnd = 2.4;
 constexpr double kZTransLevel = -0.5;
 
-bool YawAccepted(double v) { return (v >= 0.0 && v <= 90.0) || (v >= 270.0 && v < 360.0); }
-bool AngleAccepted(double v) { return v >= 0.0 && v < 360.0; }
+bool YawAccepted(double v) {
+    return (v >= 0.0 && v <= 90.0) || (v >= 270.0 && v < 360.0);
+}
+bool AngleAccepted(double v) {
+    return v >= 0.0 && v < 360.0;
+}
 
 //! A finite number from an ITEM entry; false for an empty or non-numeric text.
 bool ReadItemNumber(const char* text, double& value) {
@@ -65,9 +68,12 @@ void PrintAt(vc::MDU* mdu, int column, int row, const std::string& text) {
 
 const char* OptionText(int option) {
     switch (option) {
-        case OrbitDAP::OPT_NOSE: return "NOSE";
-        case OrbitDAP::OPT_TAIL: return "TAIL";
-        default: return " ALL";
+        case OrbitDAP::OPT_NOSE:
+            return "NOSE";
+        case OrbitDAP::OPT_TAIL:
+            return "TAIL";
+        default:
+            return " ALL";
     }
 }
 
@@ -109,7 +115,8 @@ void OrbitDAP::Realize() {
         }
         for (unsigned short i = 0; i < 6; ++i) {
             ports.emplace_back(kHCInput, static_cast<unsigned short>(kHCRotation + i), hcInput_[i]);
-            ports.emplace_back(kThrusterCmd, static_cast<unsigned short>(kThrusterRotation + i), thrusterCmd_[i]);
+            ports.emplace_back(kThrusterCmd, static_cast<unsigned short>(kThrusterRotation + i),
+                               thrusterCmd_[i]);
         }
         ports.emplace_back(kLOMS, kOMSPitch, omsPitch_[0]);
         ports.emplace_back(kLOMS, kOMSYaw, omsYaw_[0]);
@@ -158,14 +165,10 @@ void OrbitDAP::OnPreStep(double simT, double simDT, double) {
 
     if (firstStep_) {
         firstStep_ = false;
-        switch (controlMode_) {
-            case AUTO:
-                if (curMnvr_.present) StartCurrentManeuver();
-                break;
-            case INRTL: HoldCurrentAttitude(); break;
-            case LVLH: HoldLVLHAttitude(); break;
-            default: break;
-        }
+        if (controlMode_ == AUTO && curMnvr_.present)
+            StartCurrentManeuver();
+        else
+            HoldInControlMode();
     }
 
     if (futMnvr_.present && GetMET() >= futMnvr_.startTime) {
@@ -174,21 +177,19 @@ void OrbitDAP::OnPreStep(double simT, double simDT, double) {
         if (controlMode_ == AUTO) StartCurrentManeuver();
     }
 
-    if (!zTranslation_ && zTransEnable_.IsSet() && zTransHold_.IsSet()) StartZTranslation(oapiGetSimTime());
-    else if (zTranslation_ && !zTransHold_.IsSet()) StopZTranslation();
-    if (zTranslation_) StepZTranslation(simT);
-    else Translation(simDT);
+    if (!zTranslation_ && zTransEnable_.IsSet() && zTransHold_.IsSet())
+        StartZTranslation(oapiGetSimTime());
+    else if (zTranslation_ && !zTransHold_.IsSet())
+        StopZTranslation();
+    if (zTranslation_)
+        StepZTranslation(simT);
+    else
+        Translation(simDT);
 
     if (RotationHandController()) {
-        switch (controlMode_) {
-            case AUTO:
-                controlMode_ = INRTL;
-                HoldCurrentAttitude();
-                break;
-            case INRTL: HoldCurrentAttitude(); break;
-            case LVLH: HoldLVLHAttitude(); break;
-            default: break;
-        }
+        // A crew rate command ends an automatic maneuver: the attitude it reaches is held.
+        if (controlMode_ == AUTO) controlMode_ = INRTL;
+        HoldInControlMode();
         errorAngles_ = _V(0, 0, 0);
     } else if (controlMode_ == FREE) {
         rateTargets_ = bodyRates_;
@@ -196,8 +197,10 @@ void OrbitDAP::OnPreStep(double simT, double simDT, double) {
         CalcAttitudeError();
     }
 
-    if (OMSEngineMask == 0) RCSRotation(rateTargets_, simDT);
-    else OMSTVC(simDT);
+    if (OMSEngineMask == 0)
+        RCSRotation(rateTargets_, simDT);
+    else
+        OMSTVC(simDT);
 
     for (auto& line : cssControls_) line.ResetLine();
     WritePBILights();
@@ -215,33 +218,59 @@ void OrbitDAP::HoldLVLHAttitude() {
     StartManeuver(mul(transp(lvlh_), curAttitude_), TRACK);
 }
 
+void OrbitDAP::HoldInControlMode() {
+    if (controlMode_ == INRTL)
+        HoldCurrentAttitude();
+    else if (controlMode_ == LVLH)
+        HoldLVLHAttitude();
+}
+
 // ---- push buttons ----
 
 bool OrbitDAP::PBILight(int index) const {
     switch (index) {
-        case 0: return dapSelect_ == DAP_A;
-        case 1: return dapSelect_ == DAP_B;
-        case 2: return controlMode_ == AUTO;
-        case 3: return controlMode_ == INRTL;
-        case 4: return controlMode_ == LVLH;
-        case 5: return controlMode_ == FREE;
-        case 6: return zTranslation_;
-        case 9: return jetSelect_ == PRI;
-        case 10: return jetSelect_ == ALT;
-        case 11: return jetSelect_ == VERN;
+        case 0:
+            return dapSelect_ == DAP_A;
+        case 1:
+            return dapSelect_ == DAP_B;
+        case 2:
+            return controlMode_ == AUTO;
+        case 3:
+            return controlMode_ == INRTL;
+        case 4:
+            return controlMode_ == LVLH;
+        case 5:
+            return controlMode_ == FREE;
+        case 6:
+            return zTranslation_;
+        case 9:
+            return jetSelect_ == PRI;
+        case 10:
+            return jetSelect_ == ALT;
+        case 11:
+            return jetSelect_ == VERN;
         case 12:
         case 13:
-        case 14: return transMode_[index - 12] == NORM;
-        case 15: return rotMode_[ROLL] == DISC_RATE;
-        case 16: return rotMode_[PITCH] == DISC_RATE;
-        case 17: return rotMode_[YAW] == DISC_RATE;
+        case 14:
+            return transMode_[index - 12] == NORM;
+        case 15:
+            return rotMode_[ROLL] == DISC_RATE;
+        case 16:
+            return rotMode_[PITCH] == DISC_RATE;
+        case 17:
+            return rotMode_[YAW] == DISC_RATE;
         case 18:
         case 19:
-        case 20: return transMode_[index - 18] == TRANS_PULSE;
-        case 21: return rotMode_[ROLL] == ROT_PULSE;
-        case 22: return rotMode_[PITCH] == ROT_PULSE;
-        case 23: return rotMode_[YAW] == ROT_PULSE;
-        default: return false;
+        case 20:
+            return transMode_[index - 18] == TRANS_PULSE;
+        case 21:
+            return rotMode_[ROLL] == ROT_PULSE;
+        case 22:
+            return rotMode_[PITCH] == ROT_PULSE;
+        case 23:
+            return rotMode_[YAW] == ROT_PULSE;
+        default:
+            return false;
     }
 }
 
@@ -319,8 +348,11 @@ void OrbitDAP::PressPBI(int index) {
         }
         case 21:
         case 22:
-        case 23: SetRotMode(kRotAxis[index - 21], ROT_PULSE); break;
-        default: break;
+        case 23:
+            SetRotMode(kRotAxis[index - 21], ROT_PULSE);
+            break;
+        default:
+            break;
     }
 }
 
@@ -345,9 +377,9 @@ void OrbitDAP::ApplyDAPConfig() {
             attitudeDeadband_ = c.PRI_ATT_DB;
             rateDeadband_ = c.PRI_RATE_DB;
             rotationPulse_ = c.PRI_ROT_PLS;
-            torque_ = _V(c.PRI_P_OPTION == OPT_ALL ? kPriPitchYawTorque : 0.5 * kPriPitchYawTorque,
-                         c.PRI_Y_OPTION == OPT_ALL ? kPriPitchYawTorque : 0.5 * kPriPitchYawTorque,
-                         kPriRollTorque);
+            torque_ =
+                _V(c.PRI_P_OPTION == OPT_ALL ? kPriPitchYawTorque : 0.5 * kPriPitchYawTorque,
+                   c.PRI_Y_OPTION == OPT_ALL ? kPriPitchYawTorque : 0.5 * kPriPitchYawTorque, kPriRollTorque);
             break;
         case ALT: {
             const bool tail = c.ALT_JET_OPT == OPT_TAIL;
@@ -367,7 +399,7 @@ void OrbitDAP::ApplyDAPConfig() {
             torque_ = _V(kVernPitchYawTorque, kVernPitchYawTorque, kVernRollTorque);
             break;
     }
-    translationPulse_ = c.PRI_TRAN_PLS * kFeetToMetres;
+    translationPulse_ = c.PRI_TRAN_PLS * units::kMetresPerFoot;
     fw::WriteDebugLine("Rate: %f AttDb %f RateDb: %f", rotationRate_, attitudeDeadband_, rateDeadband_);
 }
 
@@ -412,9 +444,12 @@ void OrbitDAP::StepZTranslation(double simT) {
     const double t = simT - zTranslationStart_;
     thrusterCmd_[3].ResetLine();
     thrusterCmd_[4].ResetLine();
-    if (t <= kZTransFirstEnd) thrusterCmd_[5].SetVoltage(static_cast<float>(kZTransLevel));
-    else if (t <= kZTransPauseEnd) thrusterCmd_[5].SetVoltage(0.0f);
-    else if (t <= kZTransEnd) thrusterCmd_[5].SetVoltage(static_cast<float>(kZTransLevel));
+    if (t <= kZTransFirstEnd)
+        thrusterCmd_[5].SetVoltage(static_cast<float>(kZTransLevel));
+    else if (t <= kZTransPauseEnd)
+        thrusterCmd_[5].SetVoltage(0.0f);
+    else if (t <= kZTransEnd)
+        thrusterCmd_[5].SetVoltage(static_cast<float>(kZTransLevel));
     else {
         thrusterCmd_[5].ResetLine();
         StopZTranslation();
@@ -488,14 +523,16 @@ bool OrbitDAP::UnivPtgItem(int item, const char* value) {
             if (ReadItemNumber(value, v) && AngleAccepted(v)) omAngle_ = v;
             break;
         case 18:
-            EnterManeuver(GetMatrixFromEulerAngles(_V(mnvrOption_.x * RAD, mnvrOption_.y * RAD, mnvrOption_.z * RAD)),
-                          ROTATION);
+            EnterManeuver(
+                GetMatrixFromEulerAngles(_V(mnvrOption_.x * RAD, mnvrOption_.y * RAD, mnvrOption_.z * RAD)),
+                ROTATION);
             break;
         case 19:
             // No OM entered: the pointing frame takes no roll about the body vector.
             if (tgtID_ == 2)
-                EnterManeuver(GetPointingMatrix(pAngle_ * RAD, yAngle_ * RAD, (omAngle_ >= 0.0 ? omAngle_ : 0.0) * RAD),
-                              TRACK);
+                EnterManeuver(
+                    GetPointingMatrix(pAngle_ * RAD, yAngle_ * RAD, (omAngle_ >= 0.0 ? omAngle_ : 0.0) * RAD),
+                    TRACK);
             break;
         case 21:
             curMnvr_.present = false;
@@ -504,7 +541,8 @@ bool OrbitDAP::UnivPtgItem(int item, const char* value) {
             controlMode_ = INRTL;
             HoldCurrentAttitude();
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -520,8 +558,8 @@ struct ConfigField {
     bool integer;
     double min, max;
     bool minExclusive;
-    double OrbitDAP::DAPConfig::* real;
-    int OrbitDAP::DAPConfig::* whole;
+    double OrbitDAP::DAPConfig::*real;
+    int OrbitDAP::DAPConfig::*whole;
 };
 
 using C = OrbitDAP::DAPConfig;
@@ -553,8 +591,10 @@ constexpr int kPOptionOffset = 5, kYOptionOffset = 6, kJetOptOffset = 9;
 void OrbitDAP::SetThrusters(const int* jets, int count, bool enable) {
     Atlantis* sts = STS();
     if (sts == nullptr) return;
-    if (enable) sts->EnableThrusters(jets, count);
-    else sts->DisableThrusters(jets, count);
+    if (enable)
+        sts->EnableThrusters(jets, count);
+    else
+        sts->DisableThrusters(jets, count);
 }
 
 void OrbitDAP::CycleOption(int record, bool pitch) {
@@ -665,10 +705,12 @@ void OrbitDAP::PaintUnivPtg(vc::MDU* pMDU) const {
     // A wild completion time (a tumbling vessel's track estimate) must not break the field.
     if (!std::isfinite(shownTime) || shownTime < 0.0 || shownTime > 1.0e9) shownTime = met;
     const DHMS c = SecondsToDHMS(shownTime);
-    P(18, 1, fw::BoundedFormat(16, "%.2d:%.2d:%.2d", static_cast<int>(c.hour), static_cast<int>(c.minute),
-                               static_cast<int>(c.second)));
-    P(1, 2, fw::BoundedFormat(32, "1 START TIME %.3d/%.2d:%.2d:%.2d", startTime_[0], startTime_[1], startTime_[2],
-                              startTime_[3]));
+    P(18, 1,
+      fw::BoundedFormat(16, "%.2d:%.2d:%.2d", static_cast<int>(c.hour), static_cast<int>(c.minute),
+                        static_cast<int>(c.second)));
+    P(1, 2,
+      fw::BoundedFormat(32, "1 START TIME %.3d/%.2d:%.2d:%.2d", startTime_[0], startTime_[1], startTime_[2],
+                        startTime_[3]));
     P(0, 4, "MNVR OPTION");
     P(1, 5, fw::BoundedFormat(16, "5 R %6.2f", mnvrOption_.x));
     P(1, 6, fw::BoundedFormat(16, "6 P %6.2f", mnvrOption_.y));
@@ -698,8 +740,10 @@ void OrbitDAP::PaintUnivPtg(vc::MDU* pMDU) const {
     P(20, 12, "ERR DAP 24");
     P(26, 14, "ROLL    PITCH    YAW");
     P(19, 15, fw::BoundedFormat(40, "CUR   %6.2f  %6.2f  %6.2f", curAngles_.z, curAngles_.x, curAngles_.y));
-    P(19, 16, fw::BoundedFormat(40, "REQD  %6.2f  %6.2f  %6.2f", reqdAngles_.z, reqdAngles_.x, reqdAngles_.y));
-    P(19, 17, fw::BoundedFormat(40, "ERR  %+7.2f %+7.2f %+7.2f", errorAngles_.z, errorAngles_.x, errorAngles_.y));
+    P(19, 16,
+      fw::BoundedFormat(40, "REQD  %6.2f  %6.2f  %6.2f", reqdAngles_.z, reqdAngles_.x, reqdAngles_.y));
+    P(19, 17,
+      fw::BoundedFormat(40, "ERR  %+7.2f %+7.2f %+7.2f", errorAngles_.z, errorAngles_.x, errorAngles_.y));
     P(19, 18, fw::BoundedFormat(40, "RATE %+7.3f %+7.3f %+7.3f", bodyRates_.z, bodyRates_.x, bodyRates_.y));
 }
 
@@ -711,10 +755,10 @@ void OrbitDAP::PaintDAPConfig(vc::MDU* pMDU) const {
     P(33, 2, "PRI");
     P(9, 2, "1 DAP A");
     P(20, 2, "2 DAP B");
-    static const char* const kLabels[] = {"ROT RATE", "ATT DB",   "RATE DB", "ROT PLS", "COMP",   "P OPTION",
-                                          "Y OPTION", "TRAN PLS", nullptr,   "RATE DB", "JET OPT", "# JETS",
-                                          "ON TIME",  "DELAY",    nullptr,   "ROT RATE", "ATT DB", "RATE DB",
-                                          "ROT PLS",  "COMP",     "CNTL ACC"};
+    static const char* const kLabels[] = {
+        "ROT RATE", "ATT DB",   "RATE DB", "ROT PLS", "COMP",    "P OPTION", "Y OPTION",
+        "TRAN PLS", nullptr,    "RATE DB", "JET OPT", "# JETS",  "ON TIME",  "DELAY",
+        nullptr,    "ROT RATE", "ATT DB",  "RATE DB", "ROT PLS", "COMP",     "CNTL ACC"};
     for (int i = 0; i < 21; ++i)
         if (kLabels[i]) P(0, 3 + i, kLabels[i]);
     P(4, 11, "ALT");
@@ -846,7 +890,8 @@ void OrbitDAP::OnSaveState(FILEHANDLE scn) const {
     if (curMnvr_.present) oapiWriteScenario_string(scn, "CUR_MNVR", FormatManeuver(curMnvr_).c_str());
     if (futMnvr_.present) {
         oapiWriteScenario_string(scn, "FUT_MNVR", FormatManeuver(futMnvr_).c_str());
-        oapiWriteScenario_string(scn, "FUT_START_TIME", orvex::FormatScenarioNumber(futMnvr_.startTime).c_str());
+        oapiWriteScenario_string(scn, "FUT_START_TIME",
+                                 orvex::FormatScenarioNumber(futMnvr_.startTime).c_str());
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include <discsignals/DiscPorts.h>
 #include <math/PIDController.h>
+#include <math/Units.h>
 #include <orvex/types.h>
 
 #include <array>
@@ -67,8 +68,8 @@ class OrbitDAP : public SimpleGPCSoftware {
         double ALT_RATE_DB = 0.2;   //!< [deg/s]
         int ALT_JET_OPT = OPT_ALL;
         int ALT_JETS = 2;
-        double ALT_ON_TIME = 0.08;  //!< [s]
-        double ALT_DELAY = 0.0;     //!< [s]
+        double ALT_ON_TIME = 0.08;   //!< [s]
+        double ALT_DELAY = 0.0;      //!< [s]
         double VERN_ROT_RATE = 0.2;  //!< [deg/s]
         double VERN_ATT_DB = 1.0;    //!< [deg]
         double VERN_RATE_DB = 0.02;  //!< [deg/s]
@@ -177,6 +178,9 @@ class OrbitDAP : public SimpleGPCSoftware {
     void SetRotMode(int axis, int mode);
     void HoldCurrentAttitude();
     void HoldLVLHAttitude();
+    //! Holds the attitude as the control mode says: INRTL the current one, LVLH the current one in the
+    //! LVLH frame; other modes hold nothing.
+    void HoldInControlMode();
     void StartZTranslation(double simT);
     void StopZTranslation();
     void StepZTranslation(double simT);
@@ -218,7 +222,7 @@ class OrbitDAP : public SimpleGPCSoftware {
 
     // active parameters
     double rotationRate_ = 0.2, attitudeDeadband_ = 5.0, rateDeadband_ = 0.2, rotationPulse_ = 0.1;
-    double translationPulse_ = 0.1 * 0.3048;
+    double translationPulse_ = 0.1 * units::kMetresPerFoot;
     VECTOR3 torque_ = _V(239900.0, 239900.0, 41800.0);
 
     // maneuver
@@ -231,14 +235,14 @@ class OrbitDAP : public SimpleGPCSoftware {
 
     // UNIV PTG inputs
     std::array<int, 4> startTime_{0, 0, 0, 0};  //!< day, hour, minute, second
-    VECTOR3 mnvrOption_ = _V(0, 0, 0);           //!< R, P, Y
+    VECTOR3 mnvrOption_ = _V(0, 0, 0);          //!< R, P, Y
     int tgtID_ = 2;
     int bodyVect_ = 1;
     double pAngle_ = 0.0, yAngle_ = 0.0, omAngle_ = -1.0;
 
     // monitored values
     MATRIX3 curAttitude_ = _M(1, 0, 0, 0, 1, 0, 0, 0, 1);
-    MATRIX3 lvlh_ = _M(1, 0, 0, 0, 1, 0, 0, 0, 1);  //!< LVLH frame in the inertial frame (columns)
+    MATRIX3 lvlh_ = _M(1, 0, 0, 0, 1, 0, 0, 0, 1);      //!< LVLH frame in the inertial frame (columns)
     MATRIX3 attError_ = _M(1, 0, 0, 0, 1, 0, 0, 0, 1);  //!< current attitude to aim attitude
     VECTOR3 curAngles_{}, reqdAngles_{}, errorAngles_{}, bodyRates_{};
     double mass_ = 1.0;

@@ -1,6 +1,7 @@
 #include "gpcsw/OrbitTgtSoftware.h"
 
 #include <discsignals/BoundedText.h>
+#include <math/Units.h>
 #include <math/VectorMath.h>
 #include <orvex/oapi.h>
 #include <orvex/scenario_numbers.h>
@@ -16,8 +17,6 @@
 namespace dps {
 
 namespace {
-
-constexpr double kFeetPerMetre = OMSBurnSoftware::FT_PER_M;
 
 //! The fields of a day/hour/minute/second time, in item order, with the values an entry may take:
 //! the page shows three digits of days and two of the others.
@@ -155,7 +154,7 @@ bool OrbitTgtSoftware::ComputeT1() {
         return false;
     }
     const MATRIX3 L = GetGlobalToLVLHMatrix(targetPosition, targetVelocity, true);
-    const VECTOR3 offset = relPos_ * (1000.0 / kFeetPerMetre);  // [m]
+    const VECTOR3 offset = relPos_ * (1000.0 / units::kFeetPerMetre);  // [m]
     // Radial and out-of-plane offsets are straight; the downrange one is an arc along the target's
     // orbit, an angle about the LVLH y axis.
     VECTOR3 aim = targetPosition + tmul(L, _V(0, offset.y, offset.z));
@@ -246,7 +245,7 @@ bool OrbitTgtSoftware::OnPaint(std::uint16_t spec, vc::MDU* pMDU) {
         const Atlantis* sts = STS();
         if (sts && sts->GetMET() > DHMSToSeconds(t1_)) Print(pMDU, "*", 4, 3);
         Print(pMDU, FormatTime(t1_), 6, 3);
-        const VECTOR3 dv = deltaV_ * kFeetPerMetre;
+        const VECTOR3 dv = deltaV_ * units::kFeetPerMetre;
         Print(pMDU, fw::BoundedFormat(16, "%+6.1f", dv.x), 20, 3);
         Print(pMDU, fw::BoundedFormat(16, "%+5.1f", dv.y), 28, 3);
         Print(pMDU, fw::BoundedFormat(16, "%+5.1f", dv.z), 35, 3);
