@@ -51,10 +51,19 @@ def zero_lift_drag(mach):
     return max(0.10, 0.14 - 0.1 * (mach - 1.1))
 
 
+def subsonic_induced_drag(mach, alpha):
+    """Induced-drag factor of the subsonic polar: 0.25 at and below 5 deg angle of attack (the angles
+    of the ascent), falling to 0.2053 at 10 deg and above, where it gives the orbiter's published
+    subsonic L/D of about 4.5 (CL 0.515, CD 0.1144); only below Mach 1.5, fading out from Mach 1.1."""
+    fade = min(1.0, max(0.0, (1.5 - mach) / 0.4))
+    w = min(1.0, max(0.0, (alpha - 5.0) / 5.0)) * fade
+    return 0.25 - (0.25 - 0.2053) * w
+
+
 def basic(mach, alpha, sb):
     a = math.radians(alpha)
     cl_sub = 0.055 + 0.046 * min(alpha, 18) - 0.012 * max(0, alpha - 18)
-    cd_sub = zero_lift_drag(mach) + 0.25 * cl_sub ** 2
+    cd_sub = zero_lift_drag(mach) + subsonic_induced_drag(mach, alpha) * cl_sub ** 2
     cl_hyp = 1.8 * math.sin(a) ** 2 * math.cos(a) * math.copysign(1, alpha)
     cd_hyp = 0.04 + 1.8 * abs(math.sin(a)) ** 3
     # At entry angles of attack the published hypersonic fit of the orbiter (alpha in degrees,
@@ -73,7 +82,13 @@ def basic(mach, alpha, sb):
 def elevon(mach, alpha, delta):
     dcl = blend(mach, 0.0075, 0.003) * delta
     dcd = 0.00012 * abs(delta)
-    dcm = -0.4 * dcl
+    # Arm of the elevon's lift behind the moment reference, in chords. Subsonic, a deflected trailing
+    # edge changes the pressure over the whole wing, so its lift acts near mid-wing (0.4). In
+    # hypersonic flow the pressure rises on the deflected surface alone, so the lift acts on the
+    # elevons themselves, about 9.7 m aft (hinge 8.5 m aft of the reference, plus half the elevon
+    # chord): 0.8 chord. With the shorter arm the elevons could not damp the pitch-rate loop at the
+    # 40 psf hand-over from the pitch jets.
+    dcm = -blend(mach, 0.4, 0.8) * dcl
     return dcl, dcd, dcm
 
 

@@ -20,9 +20,16 @@ namespace {
 //! Gain and rate limit [psf/s] of the 305 dynamic-pressure filter.
 constexpr double kQbarFilterGain = 0.5583958;
 constexpr double kQbarFilterLimit = 5.0;
-constexpr double kNzErrorGain = 5.0;
 constexpr double kEntryPitchGain = 0.25;
-constexpr double kRateLimit = 0.5;  //!< [deg/s] guidance pitch-rate command
+constexpr double kRateLimit = 0.5;  //!< [deg/s] entry pitch-rate command
+// In 305 the Nz error is flown at 2.5 deg/s per g up to 2 deg/s. At 0.5 deg/s the orbiter could not
+// pull out of the -20 deg outer glide slope in the flare; with 5 deg/s per g and the lag of the 1-s
+// Nz average the pitch loop rings.
+constexpr double kTAEMNzErrorGain = 2.5;
+constexpr double kTAEMRateLimit = 2.0;  //!< [deg/s]
+//! [deg/s per m/s] final flare: pitch rate per sink-rate error, flown without the lag of the Nz average.
+constexpr double kFinalFlareGain = 0.6;
+constexpr double kDerotationRate = 1.5;  //!< [deg/s] nose down from main-gear contact to nose-gear contact
 //! cos(bank) is held at least this far from 0 in the Nz error: a knife-edge gives no finite error.
 constexpr double kMinBankCosine = 0.05;
 
@@ -233,7 +240,7 @@ void AerojetDAP::OnPreStep(double simT, double simDT, double) {
     else if (mode == MM_TAEM && !rollout_)
         TAEMStep(simT, simDT);
     else if (mode == MM_TAEM)
-        RolloutStep();
+        RolloutStep(simDT);
     initStep_ = false;
     firstGuidanceStep_ = false;
 }
@@ -306,8 +313,17 @@ void AerojetDAP::TAEMStep(double simT, double dt) {
         const double c = std::fabs(hostBankCos) < kMinBankCosine ? std::copysign(kMinBankCosine, hostBankCos)
                                                                  : hostBankCos;
         const double e = landing::Finite(std::cos(sts->GetPitch()) / c + nzCommand_ - averageNz_, 0.0);
-        rateCommands_[PITCH] = Clamp(-kRateLimit, kNzErrorGain * e, kRateLimit);
+        rateCommands_[PITCH] = Clamp(-kTAEMRateLimit, kTAEMNzErrorGain * e, kTAEMRateLimit);
         std::snprintf(oapiDebugString(), 256, "NZ Err: %f", e);
+        // The final flare holds a sink rate that falls to a touchdown sink rate; the frozen Nz command
+        // of the flare would pitch the orbiter up into a balloon and a stall.
+        if (taemPhase_ == landing::FNLFL)
+            rateCommands_[PITCH] = Clamp(
+                -kTAEMRateLimit,
+                kFinalFlareGain * landing::FinalFlareSinkRateError(sts->GetAltitude(), HorizonAirspeed().y),
+                kTAEMRateLimit);
+        // On the main gear the nose comes down at a steady rate until the nose gear touches.
+        if (sts->GroundContact()) rateCommands_[PITCH] = -kDerotationRate;
     } else {
         rateCommands_[PITCH] = GetManualPitchRateCommand();
     }
@@ -328,19 +344,56 @@ void AerojetDAP::TAEMStep(double simT, double dt) {
     }
 }
 
-void AerojetDAP::RolloutStep() {
+void AerojetDAP::RolloutStep(double dt) {
     Atlantis* sts = STS();
     elevonCmd_.SetVoltage(static_cast<float>(ROLLOUT_ELEVON));
     aileronCmd_.SetVoltage(0.0f);
     const double v = sts->GetAirspeed();
+    AutoBrake(v, dt);
     // The steering gain falls with speed and is 0 from 95 m/s up: above it the couple would steer the
     // wrong way.
     double g = std::max(0.0, NOSEWHEEL_MAX_SPEED_m_s - v);
     if (v < NOSEWHEEL_FADE_SPEED_m_s) g *= std::max(0.0, v) / NOSEWHEEL_FADE_SPEED_m_s;
-    const double F = landing::Finite(hcYaw_.GetVoltage() * g * NOSEWHEEL_FORCE_N, 0.0);
+    const double steering = std::fabs(hcYaw_.GetVoltage()) > CSS_TAKEOVER || !rollYawAutoIn_.IsSet()
+                                ? hcYaw_.GetVoltage()
+                                : CentrelineSteering(g);
+    const double F = landing::Finite(steering * g * NOSEWHEEL_FORCE_N, 0.0);
     if (F == 0.0) return;
     sts->AddForce(_V(F, 0, 0), _V(0, 0, NOSEWHEEL_ARM_m));
     sts->AddForce(_V(-F, 0, 0), _V(0, 0, -NOSEWHEEL_ARM_m));
+}
+
+void AerojetDAP::AutoBrake(double airspeed, double dt) {
+    Atlantis* sts = STS();
+    if (!(dt > 0.0)) return;
+    const double deceleration = (lastRolloutSpeed_ < 0.0 ? 0.0 : (lastRolloutSpeed_ - airspeed) / dt);
+    lastRolloutSpeed_ = airspeed;
+    if (airspeed > AUTOBRAKE_SPEED_m_s) return;
+    // The level integrates the deceleration error, so the drag chute and the air share the work
+    // with the brakes and the deceleration stays steady; nearly stopped, the brakes hold the orbiter.
+    brakeLevel_ =
+        airspeed < AUTOBRAKE_HOLD_SPEED_m_s
+            ? 1.0
+            : Clamp(0.0, brakeLevel_ + dt * AUTOBRAKE_GAIN * (AUTOBRAKE_DECELERATION_m_s2 - deceleration),
+                    1.0);
+    sts->SetWheelbrakeLevel(brakeLevel_, 0, false);
+}
+
+double AerojetDAP::CentrelineSteering(double gain) {
+    if (!(gain > 0.0)) return 0.0;
+    Atlantis* sts = STS();
+    const VECTOR3 p = GetRunwayRelativePosition();
+    const landing::RunwayVelocity w = landing::ToRunwayVelocity(HorizonAirspeed(), runway_.heading);
+    VECTOR3 omega = _V(0, 0, 0), pmi = _V(0, 0, 0);
+    sts->GetAngularVel(omega);
+    sts->GetPMI(pmi);
+    // A yaw rate that turns the track back to the centreline, and the couple that brings the nose to it.
+    const double yawRateCommand =
+        Clamp(-STEERING_MAX_YAW_RATE_deg_s, -STEERING_OFFSET_GAIN * p.y - STEERING_DRIFT_GAIN * w.across,
+              STEERING_MAX_YAW_RATE_deg_s);
+    const double yawRate = -omega.y * DEG;
+    const double torque = STEERING_RATE_GAIN * (yawRateCommand - yawRate) * RAD * pmi.y * mass_;
+    return Clamp(-1.0, torque / (2.0 * NOSEWHEEL_ARM_m * NOSEWHEEL_FORCE_N * gain), 1.0);
 }
 
 }  // namespace dps

@@ -14,8 +14,8 @@
 // Pre-step order: the first pre-step only seeds the dynamic-pressure filter and the lever memory;
 // then blink toggle, HAC side, CSS takeover, then the 304 branch (entry guidance and control laws),
 // the 305 branch (TAEM / approach guidance and control laws, touchdown detection) or rollout
-// (nose-wheel couple only). 304 requests 305 below Mach 2.5; the switch happens at the container's next
-// pre-step.
+// (wheel brakes and the nose-wheel couple only). 304 requests 305 below Mach 2.5; the switch happens at the
+// container's next pre-step.
 //
 // Scenario keys (own @BEGINSOFTWARE block), written in this order:
 //   SITE_ID <n>            index into the site table; an index outside it is logged and ignored
@@ -90,6 +90,18 @@ class AerojetDAP : public SimpleGPCSoftware {
     static constexpr double NOSEWHEEL_ARM_m = 12.0;
     static constexpr double NOSEWHEEL_MAX_SPEED_m_s = 95.0;
     static constexpr double NOSEWHEEL_FADE_SPEED_m_s = 6.0;
+    // Rollout: automatic wheel brakes from nose-gear contact below 72 m/s (140 kn), held at a steady
+    // deceleration, and nose-wheel steering onto the centreline while roll/yaw AUTO is set and the
+    // crew's rudder input is below the CSS takeover.
+    static constexpr double AUTOBRAKE_SPEED_m_s = 72.0;
+    //! What the 125 kN wheel brakes and the tyres' rolling friction alone still give at low speed.
+    static constexpr double AUTOBRAKE_DECELERATION_m_s2 = 1.4;
+    static constexpr double AUTOBRAKE_GAIN = 1.0;            //!< [1/s per m/s^2] brake level rate per error
+    static constexpr double AUTOBRAKE_HOLD_SPEED_m_s = 1.0;  //!< below: full brakes hold the orbiter
+    static constexpr double STEERING_OFFSET_GAIN = 0.05;     //!< [deg/s per m] off the centreline
+    static constexpr double STEERING_DRIFT_GAIN = 0.5;       //!< [deg/s per m/s] across the runway
+    static constexpr double STEERING_MAX_YAW_RATE_deg_s = 2.0;
+    static constexpr double STEERING_RATE_GAIN = 2.0;  //!< [1/s] yaw acceleration per yaw-rate error
     static constexpr double BLINK_PERIOD_s = 0.1;
     static constexpr double NZ_SAMPLE_s = 0.1;
     static constexpr double DRAG_PHASE1_m_s2 = 1.2954;  //!< aerodynamic acceleration that ends phase 0
@@ -193,6 +205,7 @@ class AerojetDAP : public SimpleGPCSoftware {
     double GetElevonCommand() const { return elevon_; }
     double GetAileronCommand() const { return aileron_; }
     double GetRudderCommand() const { return rudder_; }
+    double GetBrakeLevel() const { return brakeLevel_; }
     double GetEntryBankReference() const { return entryBankReference_; }
     double GetEntryRange() const { return entryRange_; }
     double GetAzimuthError() const { return azimuthError_; }
@@ -219,7 +232,11 @@ class AerojetDAP : public SimpleGPCSoftware {
     //! The bounded 304 / 305 / rollout branches of OnPreStep.
     void EntryStep(double simT, double simDT);
     void TAEMStep(double simT, double simDT);
-    void RolloutStep();
+    void RolloutStep(double dt);
+    //! Wheel brakes of the rollout at a steady deceleration below AUTOBRAKE_SPEED_m_s.
+    void AutoBrake(double airspeed, double dt);
+    //! Steering command (-1..1, as the hand controller's yaw) that holds the centreline at this gain.
+    double CentrelineSteering(double gain);
     //! Resets THRUSTER_CMD lines 3-5 at every mode entry.
     void ResetTranslationCommands();
     //! [m/s] horizon airspeed vector of the host (zero when it has none).
@@ -231,6 +248,8 @@ class AerojetDAP : public SimpleGPCSoftware {
     bool initStep_ = true;
     bool firstGuidanceStep_ = false;
     bool rollout_ = false;
+    double brakeLevel_ = 0.0;         //!< 0..1 wheel brakes of the rollout
+    double lastRolloutSpeed_ = -1.0;  //!< [m/s] airspeed at the previous rollout step; < 0 before the first
     double nextBlink_ = 0.0;
     bool blink_ = true;
 

@@ -53,7 +53,10 @@ void AerojetDAP::UpdateMassProperties() {
 void AerojetDAP::UpdateVehicleState(double) {
     Atlantis* sts = STS();
     const bool entry = GetSystem()->GetMajorMode() == MM_ENTRY;
-    alpha_ = (entry ? sts->GetAOA() : sts->GetPitch()) * DEG;
+    // The angle of attack in 305 too: the stability-axis terms (c.r / tan alpha, R cos alpha, R sin alpha)
+    // need it; the pitch angle, about 2 deg at the TAEM interface, made c.r / tan alpha many times too
+    // large and the roll loop diverged within seconds.
+    alpha_ = sts->GetAOA() * DEG;
     // The laws count sideslip positive with the air coming from the port side (nose right of the
     // velocity); the host counts it the other way. With the host's sign the sideslip terms of the
     // roll and yaw commands would feed the sideslip instead of damping it.
@@ -75,6 +78,16 @@ void AerojetDAP::UpdateVehicleState(double) {
         sts->GetWeightVector(weight);
         const double ax = (lift.x + drag.x + weight.x) / mass_;
         rates_[YAW] -= ax / airspeed * DEG;
+        // In entry the pitch loop commands a rate of the angle of attack: the body rate loses the turn
+        // of the flight path in the pitch plane (the acceleration across the air velocity over the
+        // airspeed). Low supersonic the lift turns the path faster than the 0.5 deg/s the alpha
+        // command may ask for, and a body-rate loop let alpha fall away from its schedule.
+        if (entry) {
+            const double a = alpha_ * RAD;
+            const double across = ((lift.y + drag.y + weight.y) * std::cos(a) +
+                                   (lift.z + drag.z + weight.z) * std::sin(a)) / mass_;
+            rates_[PITCH] -= across / airspeed * DEG;
+        }
     }
     for (double& r : rates_) r = landing::Finite(r, 0.0);
 }

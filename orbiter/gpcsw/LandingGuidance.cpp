@@ -134,7 +134,17 @@ double FlareNzCommand(double pitch_rad, double aoa_rad, double airspeed_m_s, con
                    ((std::cos(a) - std::cos(gamma)) + std::tan(a) * (std::sin(a) + std::sin(gamma))) / line;
     omega = Finite(std::max(omega, 0.0), 0.0);
     gammaC_deg = std::min(gammaC_deg + omega * DEG * dt, -FLARE_GLIDE_deg);
-    return Finite(0.2 * (gammaC_deg - gamma * DEG) + 9188.5008 * omega * omega / G_m_s2, 0.0);
+    const double n = 0.2 * (gammaC_deg - gamma * DEG) + 9188.5008 * omega * omega / G_m_s2;
+    // Close to the ground the pull-up term grows without bound (it divides by the distance to the
+    // shallow-glide line); more than the structure and the wing can give is no command.
+    return std::clamp(Finite(n, 0.0), FLARE_NZ_MIN_g, FLARE_NZ_MAX_g);
+}
+
+double FinalFlareSinkRateError(double altitude_m, double verticalSpeed_m_s) {
+    const double height = std::max(0.0, altitude_m - MAIN_GEAR_HEIGHT_m);
+    const double sink =
+        std::clamp(FNLFL_SINK_MIN_m_s + FNLFL_SINK_PER_m * height, FNLFL_SINK_MIN_m_s, FNLFL_SINK_MAX_m_s);
+    return Finite(-sink - verticalSpeed_m_s, 0.0);
 }
 
 double ApproachBankCommand(double y_m, double across_m_s, double previousBank_deg, double dt,

@@ -34,6 +34,14 @@ constexpr double BANK_FADE_INITIAL_s = 5.0;
 constexpr double APPROACH_BANK_LIMIT_deg = 50.0;  //!< the approach bank command is held within +-
 constexpr double MACH_BANK_LIMIT = 0.95;          //!< above: 30 deg ACQ bank limit, below: 50 deg
 constexpr double G_m_s2 = 9.81;
+constexpr double FLARE_NZ_MIN_g = -0.5;  //!< [g] the flare's Nz command increment is held within these
+constexpr double FLARE_NZ_MAX_g = 1.0;
+//! Final flare: the sink rate held falls with the main wheels' height, FNLFL_SINK_PER_m per metre,
+//! from FNLFL_SINK_MAX_m_s down to FNLFL_SINK_MIN_m_s at the ground.
+constexpr double FNLFL_SINK_MIN_m_s = 0.6;
+constexpr double FNLFL_SINK_MAX_m_s = 3.0;
+constexpr double FNLFL_SINK_PER_m = 0.06;
+constexpr double MAIN_GEAR_HEIGHT_m = 5.1;  //!< [m] height of the centre of mass over the main wheels
 
 //! TAEM phases; the labels are those the HUD shows.
 enum TAEMPhase : int { ACQ = 0, HDG = 1, PRFNL = 2, OGS = 3, FLARE = 4, FNLFL = 5, TAEM_PHASES = 6 };
@@ -92,6 +100,10 @@ double TAEMNzCommand(const RunwayVelocity& v, double range_m, double altitude_m,
 //! One flare step: raises gammaC_deg toward the shallow glide; returns the Nz command increment [g].
 double FlareNzCommand(double pitch_rad, double aoa_rad, double airspeed_m_s, const VECTOR3& p, double dt,
                       double& gammaC_deg);
+
+//! FNLFL: [m/s] the sink rate to hold at this altitude less the vertical speed (up positive); positive
+//! when the orbiter sinks faster than it should.
+double FinalFlareSinkRateError(double altitude_m, double verticalSpeed_m_s);
 
 //! Lateral approach law with the bank fade; fadeTime_s counts down by dt while above 1 s.
 double ApproachBankCommand(double y_m, double across_m_s, double previousBank_deg, double dt,

@@ -1,10 +1,11 @@
 // The entry through the runner, as a user runs it: the shipped entry-interface scenario, the module as
-// the host loads it, and the trace. Bounded to the first 300 s, where the jets still fly pitch.
+// the host loads it, and the trace, from entry interface to just before the TAEM interface.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cmath>
 #include <string>
 
 #include "runner/runner.h"
@@ -12,12 +13,21 @@
 namespace entry_test {
 namespace {
 
+//! The value of the named column of a trace row; NaN when the header has no such column.
+double Column(const std::string& header, const std::string& row, const std::string& name) {
+    std::istringstream names(header), values(row);
+    std::string n, v;
+    while (std::getline(names, n, ',') && std::getline(values, v, ','))
+        if (n == name) return std::stod(v);
+    return std::nan("");
+}
+
 TEST(EntryRun, TheEntryJobWritesItsTraceInMajorMode304) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "orvex-entry-run";
     std::filesystem::remove_all(out);
     orvex::runner::RunOptions o;
     o.scenario = "Scenarios/Orvex/EntryInterface.scn";
-    o.forSeconds = 300.0;
+    o.forSeconds = 1480.0;
     o.traceFile = "trace.csv";
     o.traceEvery = 10.0;
     o.outDir = out.string();
@@ -33,9 +43,14 @@ TEST(EntryRun, TheEntryJobWritesItsTraceInMajorMode304) {
         last = line;
         ++rows;
     }
-    EXPECT_EQ(rows, 31);
+    EXPECT_EQ(rows, 149);
     EXPECT_NE(last.find(",304,"), std::string::npos) << last;
     EXPECT_EQ(last.find("nan"), std::string::npos) << last;
+    // Still in entry, but down near the TAEM interface: low supersonic, about 26 km up.
+    const double altitude = Column(header, last, "altitude_m");
+    EXPECT_GT(altitude, 20e3) << last;
+    EXPECT_LT(altitude, 35e3) << last;
+    EXPECT_LT(Column(header, last, "airspeed_m_s"), 1200.0) << last;
 }
 
 }  // namespace

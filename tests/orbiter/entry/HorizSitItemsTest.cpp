@@ -182,7 +182,12 @@ TEST_F(HorizSitItemsTest, PageAndHUDRenderAsPicturesDuringTheApproach) {
 
 TEST_F(HorizSitItemsTest, PrefinalDirectlyFromAcquisitionWhenTheRangeIsShort) {
     // Just before the HAC exit on the centreline, 3.5 km up: already inside the prefinal range.
-    dps::AerojetDAP* dap = LoadApproach();
+    // Loaded on a straight-in course, so that the cone radius the first steps leave is the exit
+    // radius, then put close in.
+    dps::AerojetDAP* dap = LoadApproach(
+        {{"  RPOS -5277642.484 3565530.868 -557065.242", "  RPOS -5256369.689 3610026.420 -463820.214"},
+         {"  RVEL 365.7508 447.5976 285.1165", "  RVEL -92.1355 -375.3945 -814.2776"},
+         {"  AROT -29.208056 11.005230 58.020626", "  AROT 135.012537 -25.174666 116.802027"}});
     ASSERT_NE(dap, nullptr);
     const std::size_t mark = Log().size();
     // Put there through the host, flying along the runway at 150 m/s through the turning air.

@@ -227,5 +227,32 @@ TEST_F(TAEMGuidanceTest, FinalFlareNearTheGround) {
     for (const Case& c : cases) EXPECT_EQ(FinalFlareReached(c.altitude, c.vy), c.reached) << c.altitude;
 }
 
+TEST_F(TAEMGuidanceTest, FlareNzCommandStaysBoundedCloseToTheShallowGlideLine) {
+    // Low and steep, a few metres from the 1.5 deg line: the pull-up term alone asks for many g.
+    const double a = FLARE_GLIDE_deg * RAD;
+    for (double offset : {-5.0, -2.0, 2.0, 5.0}) {
+        const VECTOR3 p = _V(-800, 0, std::tan(a) * (-800 - FLARE_AIM_POINT_m) + offset);
+        double gammaC = FLARE_GAMMA_INITIAL_deg;
+        const double n = FlareNzCommand(-12 * RAD, 8 * RAD, 125, p, 0.02, gammaC);
+        EXPECT_GE(n, FLARE_NZ_MIN_g) << offset;
+        EXPECT_LE(n, FLARE_NZ_MAX_g) << offset;
+    }
+}
+
+TEST_F(TAEMGuidanceTest, FinalFlareSinkRateFallsWithTheWheelHeight) {
+    // Error = sink rate to hold at that height less the vertical speed (up positive).
+    struct Case {
+        double altitude, vy, error;
+    } const cases[] = {
+        {MAIN_GEAR_HEIGHT_m + 50, -6.0, 3.0},  // high: at most 3 m/s held
+        {MAIN_GEAR_HEIGHT_m + 10, -1.2, 0.0},  // 0.6 + 0.06 x 10
+        {MAIN_GEAR_HEIGHT_m, -0.6, 0.0},       // on the wheels: 0.6 m/s
+        {0.0, -4.0, 3.4},                      // below the wheel height counts as on them
+        {MAIN_GEAR_HEIGHT_m + 2, 1.0, -1.72},  // climbing: pitch down
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(FinalFlareSinkRateError(c.altitude, c.vy), c.error, 1e-9) << c.altitude << " " << c.vy;
+}
+
 }  // namespace
 }  // namespace entry_test
