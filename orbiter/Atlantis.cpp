@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "MDUDisplayMode.h"
 #include "OrbiterWiring.h"
 #include "OrvexVessel.h"
 #include "dps/IDP.h"
@@ -19,13 +20,25 @@
 #include "mps/SSME.h"
 #include "panels/AftMDU.h"
 #include "panels/MDU.h"
+#include "panels/PanelA4.h"
+#include "panels/PanelC2.h"
 #include "panels/PanelC3.h"
+#include "panels/PanelF2.h"
+#include "panels/PanelF4.h"
+#include "panels/PanelF7.h"
 #include "panels/PanelO17.h"
+#include "panels/PanelO3.h"
+#include "panels/PanelO6.h"
+#include "panels/PanelR11.h"
 #include "panels/PanelR2.h"
+#include "panels/SeatDisplayPanel.h"
+#include "panels/PanelA6.h"
+#include "panels/PayloadBayOperations.h"
 #include "systems/ACPower.h"
 #include "systems/APU.h"
 #include "systems/AirDataProbeSystem.h"
 #include "systems/ETUmbDoorSystem.h"
+#include "systems/LatchSystem.h"
 #include "systems/MCA.h"
 #include "systems/MechActuator.h"
 #include "systems/WSB.h"
@@ -96,6 +109,7 @@ Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
 
 Atlantis::~Atlantis() {
     director_.reset();  // deletes every subsystem
+    oldPanels_.Clear();
     for (auto& keyboard : keyboards_) keyboard.reset();
     animationComponents_.clear();
     busManager_ = nullptr;
@@ -105,14 +119,27 @@ Atlantis::~Atlantis() {
 }
 
 void Atlantis::CreatePanels() {
-    // Each panel joins its group at once, so a group's order is the creation order: C3, R2 (kept for
-    // the hydraulic-pressure query), O17, then AftMDU in the aft group, whose display unit registers
-    // itself in the table. The forward, O6 and R11 groups and the two spare groups stay empty. Then
-    // the two CRT keyboards (ids 0 and 1).
+    // The old-style panels of payload-bay operations, A4 and CRT select first; then the concrete
+    // panels, each joining its group at once, so a group's order is the creation order (R2 kept for
+    // the hydraulic-pressure query; the display units of F6, F7, F8, AftMDU and R11 register
+    // themselves in the table); the two spare groups stay empty. Then the old-style O3 and the two
+    // CRT keyboards (ids 0 and 1).
+    payloadBayOps_ = oldPanels_.Add(OldStylePanels::PAYLOAD_BAY, std::make_unique<PayloadBayOperations>(this));
+    oldPanels_.Add(OldStylePanels::A4, std::make_unique<PanelA4>(this));
+    oldPanels_.Add(OldStylePanels::CRT_SELECT, std::make_unique<PanelC2>(this));
+    panelGroups_[PG_FORWARD].AddPanel(std::make_unique<vc::PanelF2>(this));
+    panelGroups_[PG_FORWARD].AddPanel(std::make_unique<vc::PanelF4>(this));
+    panelGroups_[PG_FORWARD].AddPanel(std::make_unique<vc::PanelF6>(this));
+    panelGroups_[PG_FORWARD].AddPanel(std::make_unique<vc::PanelF7>(this));
+    panelGroups_[PG_FORWARD].AddPanel(std::make_unique<vc::PanelF8>(this));
     panelC3_ = panelGroups_[PG_C3].AddPanel(std::make_unique<vc::PanelC3>(this));
     panelR2_ = panelGroups_[PG_R2].AddPanel(std::make_unique<vc::PanelR2>(this));
+    panelGroups_[PG_O6].AddPanel(std::make_unique<vc::PanelO6>(this));
     panelGroups_[PG_O17].AddPanel(std::make_unique<vc::PanelO17>(this));
+    panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::PanelA6>(this));
     panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::AftMDU>(this));
+    panelGroups_[PG_R11].AddPanel(std::make_unique<vc::PanelR11>(this));
+    oldPanels_.Add(OldStylePanels::O3, std::make_unique<PanelO3>(this));
     keyboards_[Keyboard::LEFT] = std::make_unique<Keyboard>(this, Keyboard::LEFT);
     keyboards_[Keyboard::RIGHT] = std::make_unique<Keyboard>(this, Keyboard::RIGHT);
 }
@@ -120,8 +147,7 @@ void Atlantis::CreatePanels() {
 void Atlantis::CreateSubsystems() {
     // The roster in director order. Subsystems and software are stepped, saved, offered the scenario
     // lines and realized in this order, so each entry is added at its own place (numbers: position in
-    // the director). The orbiter has no MDMs, IMUs, GPC or mass-memory units, docking system or
-    // payload latches.
+    // the director). The orbiter has no MDMs, IMUs, GPC or mass-memory units or docking system.
     //   1-3    mps::SSME_BLOCK_II "MPS_C", "MPS_L", "MPS_R" (engines 1..3, "AD08")
     ssmes_[0] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_C", 1, 2, "AD08"));
     ssmes_[1] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_L", 2, 2, "AD08"));
@@ -153,6 +179,10 @@ void Atlantis::CreateLateSubsystems() {
             Add(std::make_unique<APU>(director_.get(), "APU" + std::to_string(n), n));
     for (int n = 1; n <= 3; ++n)  // 34-36
         Add(std::make_unique<WSB>(director_.get(), "WSB" + std::to_string(n), static_cast<std::int16_t>(n)));
+    // 37-39: the payload-bay latch groups; the attachment set-up moves them to the mission's places.
+    for (int g = 0; g < 3; ++g)
+        latchGroups_[static_cast<std::size_t>(g)] = Add(std::make_unique<ActiveLatchGroup>(
+            director_.get(), g, _V(0.0, ActiveLatchGroup::BAY_FLOOR_Y_m, 0.0), _V(0.0, 1.0, 0.0), _V(0.0, 0.0, 1.0)));
 }
 
 void Atlantis::SetupAPUFuelTanks() {
@@ -233,6 +263,8 @@ void Atlantis::clbkPostCreation() {
     director_->RealizeAll();
     for (PanelGroupIndex group : PANEL_GROUP_REALIZE_ORDER) panelGroups_[group].Realize();
     ConnectOwnPorts();
+    // The display units' pages reach the host's MFD screens through the orbiter's own MFD mode.
+    mdu_display_mode::Register();
 }
 
 void Atlantis::ConnectSound() {
@@ -316,59 +348,7 @@ void Atlantis::ConnectOwnPorts() {
 
 // clbkPreStep: AtlantisPreStep.cpp. clbkPostStep: AtlantisPostStep.cpp.
 
-// ---- virtual cockpit ----
-
-bool Atlantis::clbkLoadVC(int position) {
-    // The four seats of the forward flight deck reach both CRT keyboards, and a crew position binds its
-    // display units to host MFDs. No eye point, neighbour or panel-group area is set for a position.
-    vcPosition_ = position;  // remembered also for a position that is refused
-    const bool forwardSeat = position >= 0 && position <= 3;
-    if (forwardSeat) {
-        for (auto& keyboard : keyboards_) keyboard->RegisterVC();
-    }
-    const bool crewPosition = forwardSeat || (position >= 7 && position <= 11);
-    if (crewPosition) BindDisplayUnitMFDs(position);
-    const bool armCamera = position == 17 || position == 18;
-    return forwardSeat || (position >= 7 && position <= 16) || (armCamera && hasRMS_) || position == 100 ||
-           position == 200;
-}
-
-void Atlantis::BindDisplayUnitMFDs(int position) {
-    // The display units each crew position sees without an MFD of their own.
-    auto withoutMFD = [position](int id) {
-        switch (position) {
-            case 0:
-            case 1:
-                return id == MDUID_AFD || id == MDUID_CRT4;
-            case 2:
-            case 3:
-                return id == MDUID_AFD;
-            case 7:
-            case 8:
-            case 11:
-                return id == MDUID_CDR1 || id == MDUID_CDR2;
-            case 9:
-            case 10:
-                return id == MDUID_PLT1 || id == MDUID_PLT2;
-            default:
-                return true;
-        }
-    };
-    mfdToMDU_.fill(-1);
-    int next = 0;
-    for (int id = 0; id < MDU_COUNT; ++id) {
-        vc::MDU* mdu = mdus_[static_cast<std::size_t>(id)];
-        if (mdu) {
-            if (withoutMFD(id)) {
-                mdu->SetMFD(-1);
-            } else {
-                mfdToMDU_[static_cast<std::size_t>(next)] = id;
-                mdu->SetMFD(next++);
-            }
-        }
-        oapiVCTriggerRedrawArea(-1, id + 1);
-    }
-}
+// ---- virtual cockpit (clbkLoadVC, mouse and redraw events: AtlantisVC.cpp) ----
 
 void Atlantis::clbkMFDMode(int mfd, int) {
     // Only MFDs bound to a display unit have a button strip to repaint.
@@ -380,30 +360,4 @@ void Atlantis::clbkMFDMode(int mfd, int) {
 bool Atlantis::clbkDrawHUD(int, const HUDPAINTSPEC* hps, oapi::Sketchpad* skp) {
     if (gpcSystem_ && hps && skp) gpcSystem_->OnDrawHUD(hps, skp);
     return true;
-}
-
-bool Atlantis::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
-    bool drawn = false;
-    for (PanelGroupIndex group : PANEL_GROUP_REDRAW_ORDER)
-        if (panelGroups_[group].OnVCRedrawEvent(id, event, surf)) drawn = true;
-    return drawn;
-}
-
-bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
-    bool taken = false;
-    for (PanelGroupIndex group : PANEL_GROUP_MOUSE_ORDER) {
-        if (panelGroups_[group].OnVCMouseEvent(id, event, p)) {
-            taken = true;
-            break;
-        }
-    }
-    // Areas of the parts outside the panel groups answer for themselves.
-    switch (id) {
-        case Keyboard::AREA_LEFT:
-            return keyboards_[Keyboard::LEFT]->OnVCMouseEvent(id, event, p);
-        case Keyboard::AREA_RIGHT:
-            return keyboards_[Keyboard::RIGHT]->OnVCMouseEvent(id, event, p);
-        default:
-            return taken;
-    }
 }

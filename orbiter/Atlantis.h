@@ -39,6 +39,7 @@
 
 #include "FlightTimeline.h"
 #include "OrvexOptions.h"
+#include "panels/OldStylePanels.h"
 #include "aero/Airfoils.h"
 
 struct lua_State;
@@ -65,6 +66,8 @@ class EIU;
 class IOrvexMLP;
 class Keyboard;
 class APU;
+class ActiveLatchGroup;
+class PayloadBayOperations;
 
 class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! In-process tests stand in for the stack configurations that create the propellant resources.
@@ -72,6 +75,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! In-process tests step the pad with main-engine levels that the engines' own post-step would
     //! overwrite before the stack state machine reads them.
     friend struct StackStateTestAccess;
+    //! In-process tests take a vessel back to before its first mesh build.
+    friend struct AnimationTestAccess;
 
   public:
     static constexpr int MDU_COUNT = 11;        //!< display units, ids 0..10
@@ -291,6 +296,45 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     const VCHUDSPEC& GetVCHUDSpec() const { return vcHUD_; }
     bool HasODS() const { return hasODS_; }
 
+    // ---- exterior animations (AtlantisAnimations.cpp) and the virtual cockpit (AtlantisVC.cpp) ----
+    //! An animation id that is not (yet) defined; every setter skips it.
+    static constexpr UINT NO_ANIMATION = static_cast<UINT>(-1);
+    static constexpr int BAY_DOOR_LATCHES = 4;
+    //! The vessel's animation ids, NO_ANIMATION until the first visual build defines them; the three
+    //! KU-band ids stay so without the antenna. Cameras A..D, engines 1..3 (centre, left, right).
+    struct AnimationIds {
+        UINT door = NO_ANIMATION, radiator = NO_ANIMATION;
+        std::array<UINT, BAY_DOOR_LATCHES> latch{NO_ANIMATION, NO_ANIMATION, NO_ANIMATION, NO_ANIMATION};
+        UINT gear = NO_ANIMATION;
+        UINT kuDeploy = NO_ANIMATION, kuAlpha = NO_ANIMATION, kuBeta = NO_ANIMATION;
+        UINT chuteDeploy = NO_ANIMATION, chuteSpin = NO_ANIMATION;
+        UINT elevons = NO_ANIMATION, bodyFlap = NO_ANIMATION, leftAileron = NO_ANIMATION,
+             rightAileron = NO_ANIMATION, rudder = NO_ANIMATION, speedbrake = NO_ANIMATION;
+        std::array<UINT, PLBD_CAMERAS> cameraPan{NO_ANIMATION, NO_ANIMATION, NO_ANIMATION, NO_ANIMATION};
+        std::array<UINT, PLBD_CAMERAS> cameraTilt{NO_ANIMATION, NO_ANIMATION, NO_ANIMATION, NO_ANIMATION};
+        std::array<UINT, 2> etUmbDoor{NO_ANIMATION, NO_ANIMATION};  //!< left, right
+        std::array<UINT, 3> ssmeYaw{NO_ANIMATION, NO_ANIMATION, NO_ANIMATION};
+        std::array<UINT, 3> ssmePitch{NO_ANIMATION, NO_ANIMATION, NO_ANIMATION};
+        std::array<UINT, 2> airDataProbe{NO_ANIMATION, NO_ANIMATION};  //!< left, right
+        UINT starTrackerZ = NO_ANIMATION, starTrackerY = NO_ANIMATION;
+    };
+    const AnimationIds& GetAnimationIds() const { return anim_; }
+    //! Creates every exterior animation, once per vessel (later calls change nothing), writes the
+    //! animation log and hands the star-tracker door ids to their actuators.
+    void DefineAnimations();
+    //! The three KU-band antenna animations (with the antenna only).
+    void DefineKuBandAnimations();
+    //! Brings every defined animation to the state the vessel keeps for it, and the VC lights on.
+    void ApplyAnimationStates();
+    void clbkAnimate(double simt) override;
+    //! "OrvexAnimation.log", created anew; the animations are written to it while they are defined.
+    void OpenAnimationLog();
+    void LogAnimation(const char* name, UINT id);
+    //! Paints the wing name onto a surface of the orbiter's wing texture.
+    void PaintWingName(SURFHANDLE surface) const;
+    void clbkFocusChanged(bool getfocus, OBJHANDLE newVessel, OBJHANDLE oldVessel) override;
+    bool clbkLoadGenericCockpit() override;
+
     // ---- main engines, boosters, OMS, ET vents, control inputs (AtlantisEngines.cpp) ----
     static constexpr int CONTROL_INPUT_COUNT = 13;
     static constexpr UINT NO_EXHAUST = static_cast<UINT>(-1);
@@ -396,6 +440,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     dps::SimpleGPCSystem* GetGPCSystem() const { return gpcSystem_; }
     const OrvexOptions& GetOptions() const { return *options_; }
     vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
+    //! The old-style panels (payload bay, A4, CRT select, O3), outside the panel groups.
+    OldStylePanels& GetOldStylePanels() { return oldPanels_; }
     //! The IDP (0..3) a CRT keyboard (0 left, 1 right) sends its keys to, minus one.
     int GetCRTSelection(int keyboard) const;
     void SetCRTSelection(int keyboard, int selection);
@@ -410,6 +456,12 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     double GetBayDoorDragFactor(int which) const { return bayDoorDrag_[which == 0 ? 0 : 1]; }
     bool ArmExists() const { return hasRMS_; }
     bool StbdMPMExists() const { return hasStbdMPM_; }
+    //! Payload-bay latch group 0..2; null for another number.
+    ActiveLatchGroup* GetLatchGroup(int group) const {
+        return group >= 0 && group < 3 ? latchGroups_[static_cast<std::size_t>(group)] : nullptr;
+    }
+    //! The payload-bay door operations panel (owned by the old-style panels).
+    PayloadBayOperations* GetPayloadBayOperations() const { return payloadBayOps_; }
 
     // ---- stack configurations and separations (AtlantisStack.cpp) ----
     static constexpr double EMPTY_MASS_BASE_kg = 81100.0;
@@ -465,8 +517,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     // number ("ATTACHED"), so the order is fixed whether the systems behind a point exist or not:
     //   parent: 0 "XHDP" (launch platform), 1 "XTOW"
     //   child:  0 arm, 1 starboard MPM ("INVALID" placeholders without them), 2-3 "XS" side points,
-    //           4 "APAS", 5-7 active payload latches ("INVALID" placeholders: the orbiter has no
-    //           latch groups), 8-11 centreline, 12-15 port, 16-19 starboard "XS" points, 20 "Orvex_ET",
+    //           4 "APAS", 5-7 "XS" of the active latch groups "LATCH0".."LATCH2", 8-11 centreline,
+    //           12-15 port, 16-19 starboard "XS" points, 20 "Orvex_ET",
     //           21-22 "Orvex_SRB" boosters 0 and 1.
     enum ChildAttachment : int {
         CA_ARM = 0,
@@ -643,6 +695,7 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     std::array<vc::PanelGroup<Atlantis>, PANEL_GROUPS> panelGroups_;
     std::array<int, 2> crtSelection_{2, 1};  //!< left keyboard IDP 3, right IDP 2
     std::array<std::unique_ptr<Keyboard>, 2> keyboards_;  //!< CRT keyboards, left (0) and right (1)
+    OldStylePanels oldPanels_;  //!< deleted with the keyboards, before the panel groups
     std::array<vc::MDU*, MDU_COUNT> mdus_{};
     std::array<int, MDU_COUNT> mfdToMDU_{};  //!< display unit of each host MFD index; -1 none
     unsigned short lastCreatedMFD_ = 0;
@@ -663,6 +716,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
     std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
     std::array<APU*, 3> apus_{};                 //!< auxiliary power units 1..3
+    std::array<ActiveLatchGroup*, 3> latchGroups_{};  //!< "LATCH0".."LATCH2"
+    PayloadBayOperations* payloadBayOps_ = nullptr;    //!< owned by the old-style panels
     vc::PanelC3* panelC3_ = nullptr;             //!< owned by its panel group
     vc::PanelR2* panelR2_ = nullptr;             //!< owned by its panel group
     std::array<mps::EIU*, 3> eius_{};            //!< engine interface units 1..3
@@ -849,8 +904,6 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     std::array<double, 3> keyTranslation_{};  //!< X, Y, Z
     bool armControl_ = false;
     std::array<std::array<bool, 4>, 5> cameraKeys_{};  //!< left, right, up, down per VC position 13..17
-    bool cargoDoorPlaybackLogged_ = false;
-    bool kuBandPlaybackLogged_ = false;
     bool armKeysLogged_ = false;
 
     // Propellant of the stack configurations, fed to the engines and jets.
@@ -921,6 +974,15 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     PARTICLESTREAMSPEC rcsPlume_;
 
     std::vector<std::unique_ptr<MGROUP_TRANSFORM>> animationComponents_;
+    //! Sets a defined animation; an undefined one is skipped, so a state set before the first visual
+    //! build is only kept.
+    void SetAnimationState(UINT anim, double state);
+    AnimationIds anim_;
+    bool animationsDefined_ = false;
+    std::array<VECTOR3, 3> ssmeCarrier_{};  //!< the points the main-engine yaw carriers turn
+    FILEHANDLE animationLog_ = nullptr;
+    //! Shows the cockpit or the payload-bay camera meshes, the mid deck and the aft panels for a position.
+    void ShowCockpitMeshesFor(int position);
     int soundID_ = -1;
     bool missingThrusterLogged_ = false;
 

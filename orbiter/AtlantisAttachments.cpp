@@ -10,6 +10,7 @@
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
 #include "mission/Mission.h"
+#include "systems/LatchSystem.h"
 
 namespace {
 
@@ -62,8 +63,8 @@ void Atlantis::CreateAttachments(const VECTOR3& offset) {
                     PLATFORM_ATTACH_ID);
     PlaceAttachment(attach_.tow, true, offset + XTOW_ATTACH_POS, kTowDir, kTowRot, TOW_ATTACH_ID);
 
-    // This orbiter has no arm, starboard MPM or active latch groups: a placeholder holds each of
-    // their point numbers, so the points after them keep theirs.
+    // This orbiter has no arm or starboard MPM: a placeholder holds each of their point numbers, so
+    // the points after them keep theirs.
     if (!attach_.arm) attach_.arm = CreatePlaceholderAttachment();
     if (!attach_.stbdMPM) attach_.stbdMPM = CreatePlaceholderAttachment();
     for (std::size_t s = 0; s < attach_.side.size(); ++s)
@@ -71,8 +72,18 @@ void Atlantis::CreateAttachments(const VECTOR3& offset) {
             attach_.side[s] =
                 CreateAttachment(false, offset + kSidePos[s], kSideDir[s], kSideRot, PAYLOAD_ATTACH_ID);
     SetODSAttachment(offset + kDockingPos, kDockingDir, kDockingRot);
-    for (ATTACHMENTHANDLE& latch : attach_.latch)
-        if (!latch) latch = CreatePlaceholderAttachment();
+    // The latch groups' points sit on the bay floor at the mission's payload places.
+    for (std::size_t g = 0; g < attach_.latch.size(); ++g) {
+        ActiveLatchGroup* group = latchGroups_[g];
+        if (!group) {
+            if (!attach_.latch[g]) attach_.latch[g] = CreatePlaceholderAttachment();
+            continue;
+        }
+        group->SetAttachmentParams(_V(0.0, ActiveLatchGroup::BAY_FLOOR_Y_m, mission_->GetPayloadZPos(static_cast<int>(g))),
+                                   _V(0.0, 1.0, 0.0), _V(0.0, 0.0, 1.0));
+        group->CreateAttachment();
+        attach_.latch[g] = group->GetOwnAttachment();
+    }
 
     for (std::size_t i = 0; i < attach_.centreline.size(); ++i) {
         const int entry = kCentrelineEntry + static_cast<int>(i);

@@ -4,8 +4,8 @@
 //
 // Thrust directions are the direction of the force on the vessel; a flame points the other way.
 //
-// The animation pivots, most virtual-cockpit viewpoints, the arm and MPM points and the panel switch
-// pivots belong to parts the orbiter does not build: no orbiter code reads them.
+// The arm and MPM points and the panel switch pivots belong to parts the orbiter does not build: no
+// orbiter code reads them.
 #pragma once
 
 #include <orvex/types.h>
@@ -28,6 +28,7 @@ inline constexpr VECTOR3 SRB_THRUST_DIR{0.0, 0.0, 1.0};
 inline constexpr VECTOR3 XHDP_ATTACH_POS{0.0, -7.95, -17.811};
 inline constexpr VECTOR3 XTOW_ATTACH_POS{0.0, -7.95, 33.789};
 inline constexpr VECTOR3 CHUTE_POS{0.0, 4.6, -12.03};  //!< drag-chute mesh and jettisoned chute vessel
+inline constexpr VECTOR3 EXTERNAL_CAMERA_POS{-0.67, 2.55, 14.4};  //!< the camera of the generic cockpit
 inline constexpr VECTOR3 OMS_LEFT_POS{-2.464, 3.595, -13.11};         //!< OMS engine 0
 inline constexpr VECTOR3 OMS_RIGHT_POS{2.464, 3.595, -13.11};         //!< OMS engine 1
 inline constexpr VECTOR3 OMS_LEFT_DIR{0.108917, -0.27256, 0.955954};  //!< OMS engine 0 null thrust direction

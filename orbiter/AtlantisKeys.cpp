@@ -14,6 +14,7 @@
 #include <strings.h>
 
 #include "Atlantis.h"
+#include "panels/PayloadBayOperations.h"
 
 namespace {
 
@@ -64,13 +65,16 @@ bool IsEvent(const char* text, const char* name) {
     return text != nullptr && strcasecmp(text, name) == 0;
 }
 
-//! An event whose system does not exist: logged once per vessel and type, not taken.
-bool NotReplayed(bool& logged, const char* type, const char* missing) {
-    if (!logged)
-        fw::WriteLog(256, "(Atlantis::clbkPlaybackEvent) No %s; \"%s\" events are not replayed.", missing,
-                     type);
-    logged = true;
-    return false;
+//! The action a payload-bay event word records; an unknown word opens, as "OPEN" does.
+AnimState::Action BayActionOf(const char* word) {
+    static constexpr struct {
+        const char* word;
+        AnimState::Action action;
+    } kWords[] = {{"STOPPED", AnimState::STOPPED}, {"ISCLOSED", AnimState::CLOSED},
+                  {"ISOPEN", AnimState::OPEN},     {"CLOSE", AnimState::CLOSING}};
+    for (const auto& w : kWords)
+        if (IsEvent(word, w.word)) return w.action;
+    return AnimState::OPENING;
 }
 
 constexpr double kSpeedbrakeOpen = 1.0;
@@ -233,12 +237,15 @@ bool Atlantis::clbkPlaybackEvent(double simt, double event_t, const char* event_
         a.RecordEvent("SPEEDBRAKE", close ? "CLOSE" : "OPEN");
         return true;
     };
-    // This orbiter has no payload-bay door or KU-band antenna operations: such events are not taken.
-    Replay cargoDoor = [](A& a, double, const char*) {
-        return NotReplayed(a.cargoDoorPlaybackLogged_, "CARGODOOR", "payload-bay door operations");
+    // Door and antenna events replay the action each word recorded; the switch interlocks let it
+    // through when it was recorded, and the switches themselves are neither saved nor recorded.
+    Replay cargoDoor = [](A& a, double, const char* e) {
+        a.payloadBayOps_->ReplayAction(PayloadBayOperations::BAY_DOOR, BayActionOf(e));
+        return true;
     };
-    Replay kuBand = [](A& a, double, const char*) {
-        return NotReplayed(a.kuBandPlaybackLogged_, "KUBAND", "KU-band antenna operations");
+    Replay kuBand = [](A& a, double, const char* e) {
+        a.payloadBayOps_->ReplayAction(PayloadBayOperations::KU_ANTENNA_MECH, BayActionOf(e));
+        return true;
     };
 
     struct PlaybackRow {

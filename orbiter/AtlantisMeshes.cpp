@@ -21,7 +21,6 @@ const VECTOR3 kVCHUDCentre{-0.671257, 2.523535, 14.969};  //!< HUD glass until a
 const VECTOR3 kDockOffset{0.0, 2.3729, 0.0};              //!< z comes from the mission's ODS position
 const VECTOR3 kDockDir{0.0, 1.0, 0.0};
 const VECTOR3 kDockRot{0.0, 0.0, -1.0};
-const VECTOR3 kCameraOffset{-0.67, 2.55, 14.4};  //!< external-view camera
 
 }  // namespace
 
@@ -58,8 +57,7 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
 
     if (mission_->WingPaintingEnabled()) {
         wingName_ = mission_->GetOrbiter().substr(0, WING_NAME_LENGTH);
-        // The name is painted onto texture 2 of the orbiter template (PaintWingName) once the cockpit
-        // callbacks that draw it exist.
+        PaintWingName(oapiGetTextureHandle(meshTemplates_[MT_ORBITER], 2));
     }
 
     meshIdx_.vc = AddVesselMesh(MT_VC, offset, kVisVC);
@@ -100,9 +98,11 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
 
     SetDockParams(offset + kDockOffset + _V(0.0, 0.0, mission_->GetODSZPos()), kDockDir, kDockRot);
     CreateAttachments(offset);
-    SetCameraOffset(offset + kCameraOffset);
+    SetCameraOffset(offset + EXTERNAL_CAMERA_POS);
     oapiVCRegisterHUD(&vcHUD_);
-    // The orbiter defines no exterior animations and has no docking-system subsystem to animate.
+    DefineAnimations();
+    // States set before the animations existed show at once.
+    ApplyAnimationStates();
 }
 
 void Atlantis::AddKUBandMesh(const VECTOR3& offset) {

@@ -91,6 +91,7 @@ void Atlantis::clbkPostStep(double simT, double simDT, double mjd) {
         else
             StopVesselWave3(soundID_, APU::WAVE_RUNNING);
     }
+    oldPanels_.OnPostStep(simT, simDT);
     StepSpeedbrake(simDT);
     StepGear(simDT);
     StepCameraKeys();
@@ -416,21 +417,6 @@ void Atlantis::StepPLBCameras(double simDT) {
     }
 }
 
-void Atlantis::UpdatePLBCameras() {
-    // The cameras have no pan and tilt animations; their angles live in plbdCamera_deg_.
-    if (!oapiCameraInternal() || vcPosition_ < VC_FIRST_CAMERA ||
-        vcPosition_ >= VC_FIRST_CAMERA + PLBD_CAMERAS)
-        return;
-    const int c = vcPosition_ - VC_FIRST_CAMERA;
-    const double pan = GetPLBCameraPan(c);
-    const double tilt = GetPLBCameraTilt(c);
-    // Cameras A and D sit forward, B and C aft: their pan turns the other way round.
-    const double a = ((c == 0 || c == 3) ? 90.0 - pan : -pan - 90.0) * RAD;
-    const double e = (tilt - 90.0) * RAD;
-    SetCameraDefaultDirection(_V(std::cos(a) * std::sin(e), std::cos(e), std::sin(e) * std::sin(a)));
-    oapiCameraSetCockpitDir(0.0, 0.0);
-}
-
 void Atlantis::ShowVCPositionName(const std::string& caption) {
     if (positionAnnotation_) oapiAnnotationSetText(positionAnnotation_, caption.c_str());
     positionAnnotationTime_ = kCaptionTime_s;
@@ -442,34 +428,7 @@ void Atlantis::StepPositionCaption(double simDT) {
     if (positionAnnotationTime_ == 0.0 && positionAnnotation_) oapiAnnotationSetText(positionAnnotation_, "");
 }
 
-// ---- visual and plasma glow ----
-
-void Atlantis::clbkVisualCreated(VISHANDLE vis, int refcount) {
-    oapiWriteLog("(Atlantis::clbkVisualCreated) Entered.");
-    if (refcount <= 1) {
-        visual_ = vis;
-        orbiterDevMesh_ = meshIdx_.orbiter != NO_MESH ? GetDevMesh(vis, meshIdx_.orbiter) : nullptr;
-        oapiWriteLog("GETTING DEVMESH");
-        entryDevMesh_ = meshIdx_.entry != NO_MESH ? GetDevMesh(vis, meshIdx_.entry) : nullptr;
-        if (mission_ && !mission_->GetOrbiterTextureName().empty())
-            ApplyMissionTexture(mission_->GetOrbiterTextureName());
-    }
-    oapiWriteLog("(Atlantis::clbkVisualCreated) Leaving.");
-}
-
-void Atlantis::ApplyMissionTexture(const std::string& name) {
-    if (!orbiterDevMesh_ || name.empty()) return;
-    if (SURFHANDLE tex = oapiLoadTexture(name.c_str())) oapiSetTexture(orbiterDevMesh_, 1, tex);
-}
-
-void Atlantis::clbkVisualDestroyed(VISHANDLE vis, int) {
-    // Device meshes belong to their visual: none outlives it.
-    if (vis == visual_) {
-        visual_ = nullptr;
-        orbiterDevMesh_ = nullptr;
-    }
-    entryDevMesh_ = nullptr;
-}
+// ---- plasma glow (the visual and its device meshes: AtlantisVC.cpp) ----
 
 void Atlantis::StepPlasmaGlow() {
     const double v_m_s = GetAirspeed();

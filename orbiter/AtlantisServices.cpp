@@ -202,15 +202,6 @@ bool Atlantis::RegisterMDU(unsigned short id, vc::MDU* mdu) {
     return true;
 }
 
-void Atlantis::SetAirDataProbeAnimation(int probe, double state) {
-    if (probe == 0 || probe == 1) airDataProbe_[static_cast<std::size_t>(probe)] = state;
-}
-
-void Atlantis::SetKuGimbalAngles(double alpha, double beta) {
-    if (!hasKUBand_) return;
-    kuGimbal_ = {alpha, beta};
-}
-
 bool Atlantis::ReservedCheck(const char*) const {
     return false;
 }
@@ -259,31 +250,6 @@ int Atlantis::GetCRTSelection(int keyboard) const {
 void Atlantis::SetCRTSelection(int keyboard, int selection) {
     if ((keyboard == 0 || keyboard == 1) && selection >= 0 && selection < IDP_COUNT)
         crtSelection_[static_cast<std::size_t>(keyboard)] = selection;
-}
-
-void Atlantis::SetBayDoorPosition(double position) {
-    bayDoorPosition_ = position;
-    bayDoorDrag_[0] = std::sqrt(std::min(1.0, 3.0 * position));
-    bayDoorDrag_[1] = std::sqrt(std::min(1.0, std::max(0.0, 3.0 * (position - 0.3656))));
-}
-
-bool Atlantis::SetBayDoorLatchPosition(int group, double position) {
-    if (group < 0 || group > 3) return false;
-    bayDoorLatchPosition_[static_cast<std::size_t>(group)] = position;
-    return true;
-}
-
-void Atlantis::SetRadiatorPosition(double position) {
-    radiatorPosition_ = position;
-}
-
-void Atlantis::SetKuAntennaPosition(double position) {
-    kuAntennaPosition_ = position;
-    kuGimbal_ = {position, position};
-}
-
-void Atlantis::SetETUmbDoorPosition(double position, int door) {
-    etUmbDoor_[door == 0 ? 0 : 1] = position;
 }
 
 void Atlantis::SetSpeedbrake(double command) {

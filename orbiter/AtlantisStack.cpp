@@ -69,7 +69,6 @@ constexpr double kElevatorDelay_s = 5.0;
 constexpr double kAileronDelay_s = 1.0;
 constexpr double kRudderArea_m2 = 2.0;
 constexpr double kRudderLift = 1.5;
-constexpr UINT kNoAnimation = static_cast<UINT>(-1);
 
 constexpr double kTankSeparationVelocity_m_s = -1.0;
 
@@ -284,17 +283,17 @@ void Atlantis::ConfigureOrbiterAlone() {
 
 void Atlantis::EnableControlSurfaces() {
     if (controlSurfacesExist_) return;
-    // The orbiter has no exterior animations, so no surface moves one.
+    // The host moves the body-flap and rudder animations with their surfaces (none before they exist).
     controlSurfaces_[0] = CreateControlSurface3(AIRCTRL_ELEVATOR, 0.0, 0.0, _V(0, 0, -15), AIRCTRL_AXIS_XPOS,
-                                                kElevatorDelay_s, kNoAnimation);
+                                                kElevatorDelay_s, NO_ANIMATION);
     controlSurfaces_[1] = CreateControlSurface3(AIRCTRL_ELEVATORTRIM, 0.0, 0.0, _V(0, 0, -17),
-                                                AIRCTRL_AXIS_XPOS, 1.0, kNoAnimation);
+                                                AIRCTRL_AXIS_XPOS, 1.0, anim_.bodyFlap);
     controlSurfaces_[2] = CreateControlSurface3(AIRCTRL_RUDDER, kRudderArea_m2, kRudderLift, _V(0, 3, -16),
-                                                AIRCTRL_AXIS_YPOS, 1.0, kNoAnimation);
+                                                AIRCTRL_AXIS_YPOS, 1.0, anim_.rudder);
     controlSurfaces_[3] = CreateControlSurface3(AIRCTRL_AILERON, 0.0, 0.0, _V(7, -0.5, -15),
-                                                AIRCTRL_AXIS_XPOS, kAileronDelay_s, kNoAnimation);
+                                                AIRCTRL_AXIS_XPOS, kAileronDelay_s, NO_ANIMATION);
     controlSurfaces_[4] = CreateControlSurface3(AIRCTRL_AILERON, 0.0, 0.0, _V(-7, -0.5, -15),
-                                                AIRCTRL_AXIS_XNEG, kAileronDelay_s, kNoAnimation);
+                                                AIRCTRL_AXIS_XNEG, kAileronDelay_s, NO_ANIMATION);
     controlSurfacesExist_ = true;
 }
 

@@ -137,6 +137,7 @@ void Atlantis::clbkSaveState(FILEHANDLE scn) {
 
     oapiWriteLog("OrvexVessel:\tSave subsystem states...");
     director_->SaveState(scn);
+    oldPanels_.OnSaveState(scn);
     oapiWriteLog("OrvexVessel:\tSave panel states...");
     oapiWriteLog("\tForward flight deck");
     for (PanelGroupIndex group : PANEL_GROUP_SAVE_ORDER) {
@@ -170,12 +171,14 @@ void Atlantis::clbkLoadStateEx(FILEHANDLE scn, void* status) {
             director_->ParseScenarioLine(scn, line);
             continue;
         }
+        if (oldPanels_.OnParseLine(line)) continue;
         if (director_->ParseScenarioLine(scn, line)) continue;
         ParseScenarioLineEx(line, status);
     }
     ApplyStackConfiguration();
     if (loadedStackCoG_) ApplyStackCoG(*loadedStackCoG_, true);
     ApplySavedGimbals();
+    ApplyAnimationStates();
 }
 
 bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {

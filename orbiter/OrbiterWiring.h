@@ -16,6 +16,8 @@ using discsignals::BundleSpec;
 
 // ---- flight controls and the orbiter's own ports ----
 constexpr BundleSpec kBodyFlapControls{"BODYFLAP_CONTROLS", 16};
+//! 0 automatic mode (glareshield AUTO buttons, in and out), 1 manual-mode lights.
+enum BodyFlapLine : unsigned short { kBodyFlapAuto = 0, kBodyFlapManual = 1 };
 //! 0 automatic mode (in and out), 1 commander's and 2 pilot's manual-mode lights / manual throttle.
 constexpr BundleSpec kSpdbkThrotControls{"SPDBKTHROT_CONTROLS", 16};
 enum SpdbkThrotLine : unsigned short {
@@ -32,6 +34,13 @@ enum CSSControlsLine : unsigned short {
     kCSSRollYawCSS = 3
 };
 constexpr BundleSpec kControllers{"Controllers", 16};
+//! 0 sense, 1 commander's and 2 pilot's flight-controller power (panels F6, F8), 3 aft station's power.
+enum ControllersLine : unsigned short {
+    kControllersSense = 0,
+    kControllersCdrPower = 1,
+    kControllersPltPower = 2,
+    kControllersAftPower = 3
+};
 //! 0-2 rotation, 3-5 translation (x, y, z), 6 speed brake/thrust controller (0 to 1).
 constexpr BundleSpec kHCInput{"HC_INPUT", 16};
 enum HCInputLine : unsigned short { kHCRotation = 0, kHCTranslation = 3, kHCThrustController = 6 };
@@ -52,6 +61,18 @@ constexpr BundleSpec kPLBDLights{"PLBD_LIGHTS", 16};
 constexpr unsigned short kPLBDFloodlights = 6, kPLBDLightsWithBulkhead = 9;
 constexpr std::array<BundleSpec, 5> kPLBDCameras{
     {{"PLBD_CAM_A", 16}, {"PLBD_CAM_B", 16}, {"PLBD_CAM_C", 16}, {"PLBD_CAM_D", 16}, {"RMS_ELBOW_CAM", 16}}};
+
+// ---- payload bay ----
+//! Active latch groups 0..2: latch i closes on line 2i, opens on 2i + 1 (panel A6 drives them).
+constexpr std::array<BundleSpec, 3> kLatchCommands{{{"LATCH0", 10}, {"LATCH1", 10}, {"LATCH2", 10}}};
+//! Latch i: 3i latched, 3i + 1 released, 3i + 2 ready to latch.
+constexpr std::array<BundleSpec, 3> kLatchStates{
+    {{"LATCH0_STATE", 15}, {"LATCH1_STATE", 15}, {"LATCH2_STATE", 15}}};
+//! Panel A6 inside: 0-4 latch switch j at LATCH, 5-9 at RELEASE; 10-14 payload selector at "1",
+//! "2", "3", "MON1", "MON3".
+constexpr BundleSpec kA6LatchSwitches{"A6_LATCHSWITCHES", 16};
+//! Panel A6 inside: 0-4 latch j latched, 5-9 released, 10-14 ready to latch (talkback drivers).
+constexpr BundleSpec kA6LatchTalkbacks{"A6_LATCH_TKBKS", 16};
 
 // ---- main engines ----
 //! 0-2 shutdown push buttons of engines 1-3.
@@ -87,6 +108,32 @@ constexpr std::array<BundleSpec, 2> kAirDataProbes{{{"LADP", 3}, {"RADP", 3}}};
 //! 2, 3 -Y door closed, open; 6, 7 -Z door closed, open.
 constexpr BundleSpec kFMC1StarTracker{"FMC1_STARTRACKER", 16};
 enum StarTrackerLine : unsigned short { kYDoorClosed = 2, kYDoorOpen = 3, kZDoorClosed = 6, kZDoorOpen = 7 };
+//! Panel O6's star-tracker door control switches: 0, 1 system 1 close, open; 4, 5 system 2 close, open.
+//! Nothing reads them yet: the door motors are not commanded from the panel.
+constexpr BundleSpec kFMCAStarTracker{"FMCA_STARTRACKER", 16};
+enum StarTrackerControlLine : unsigned short {
+    kStarTrackerSys1Close = 0,
+    kStarTrackerSys1Open = 1,
+    kStarTrackerSys2Close = 4,
+    kStarTrackerSys2Open = 5
+};
+
+// ---- general purpose computer controls (panel O6; no computer reads them yet) ----
+//! Computers 1-5: 0 power off, 1 output backup, 2 output terminate, 3 initial program load (held),
+//! 4 mode run, 5 mode halt.
+constexpr std::array<BundleSpec, 5> kO6GPC{
+    {{"O6_GPC1", 16}, {"O6_GPC2", 16}, {"O6_GPC3", 16}, {"O6_GPC4", 16}, {"O6_GPC5", 16}}};
+enum O6GPCLine : unsigned short {
+    kGPCPowerOff = 0,
+    kGPCOutputBackup = 1,
+    kGPCOutputTerminate = 2,
+    kGPCIPL = 3,
+    kGPCModeRun = 4,
+    kGPCModeHalt = 5
+};
+//! 0 initial program load from mass memory 1, 1 from mass memory 2.
+constexpr BundleSpec kO6IPL{"O6_IPL", 16};
+enum O6IPLLine : unsigned short { kIPLSourceMMU1 = 0, kIPLSourceMMU2 = 1 };
 
 // ---- displays and keyboards ----
 //! DAP push-button indicators 1-16 (lines 0-15) and 17-24 (lines 0-7).

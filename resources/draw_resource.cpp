@@ -156,11 +156,13 @@ const std::map<std::string, std::pair<std::pair<int, int>, Drawing>>& drawings()
                   for (int x = 0, col = 0; x + 148 <= 1024; x += 148, ++col)
                       lamp(im.cr, x, y, 148, 46, col % 2 == 0, 0xffc040);
           }}},
-        // Main-engine status lights: six lit 65 x 30 images from x = 0, the unlit one at x = 390.
+        // Main-engine status lights: six lit 65 x 30 images from x = 0, red and yellow in turn (red of
+        // engine 1 at 0, its yellow at 65, engine 2 at 130 and 195, engine 3 at 260 and 325), the unlit
+        // one at x = 390.
         {"SSME_LIGHTS",
          {{455, 30},
           [](Image& im) {
-              for (int i = 0; i < 6; ++i) lamp(im.cr, 65.0 * i, 0, 65, 30, true, i < 3 ? 0xffb000 : 0xff2020);
+              for (int i = 0; i < 6; ++i) lamp(im.cr, 65.0 * i, 0, 65, 30, true, i % 2 == 0 ? 0xff2020 : 0xffb000);
               lamp(im.cr, 390, 0, 65, 30, false, 0);
           }}},
         // Crawler push buttons, 60 x 30: brake unlit (0, 0) lit (0, 31), standard lit (0, 62) unlit (0, 93),

@@ -42,6 +42,8 @@ class PanelGroup {
     bool ToggleCoordinateDisplayMode();
     void OnSaveState(FILEHANDLE scn) const;
     bool HasPanel(const std::string& name) const;
+    //! The first panel of that name; null when the group holds none.
+    BasicPanel<TVessel>* FindPanel(const std::string& name) const;
     //! Reads a "@PANEL" block into the first panel of that name.
     bool ParsePanelBlock(const std::string& name, FILEHANDLE scn);
 
@@ -141,10 +143,15 @@ void PanelGroup<TVessel>::OnSaveState(FILEHANDLE scn) const {
 
 template <class TVessel>
 bool PanelGroup<TVessel>::HasPanel(const std::string& name) const {
+    return FindPanel(name) != nullptr;
+}
+
+template <class TVessel>
+BasicPanel<TVessel>* PanelGroup<TVessel>::FindPanel(const std::string& name) const {
     for (const auto& panel : panels_) {
-        if (panel->GetIdentifier() == name) return true;
+        if (panel->GetIdentifier() == name) return panel.get();
     }
-    return false;
+    return nullptr;
 }
 
 template <class TVessel>

@@ -208,8 +208,10 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
     }
     cairo_surface_flush(src.pixels());
     cairo_surface_flush(pixels());
-    // Read the whole source block first, so that a copy within one canvas may overlap.
-    std::vector<std::uint32_t> block(static_cast<std::size_t>(sw) * sh, kNoColourKey);
+    // Read the whole source block first, so that a copy within one canvas may overlap. The buffer is
+    // kept: a cockpit read-out redrawn in a steady frame allocates nothing once it has grown.
+    static thread_local std::vector<std::uint32_t> block;
+    block.assign(static_cast<std::size_t>(sw) * sh, kNoColourKey);
     for (int y = 0; y < sh; ++y) {
         if (sy + y < 0 || sy + y >= src.height_) continue;
         const std::uint32_t* in = src.row(sy + y);

@@ -121,6 +121,19 @@ int l_vc_load(lua_State* L) {
     return 1;
 }
 
+// mfd_mode(mfd, name): selects the mode of that name on a registered MFD, as the crew's mode selection
+// does; false for an MFD that is not registered or a mode that is not offered.
+int l_mfd_mode(lua_State* L) {
+    const int mfd = static_cast<int>(luaL_checkinteger(L, 1));
+    const std::string name = luaL_checkstring(L, 2);
+    CockpitHost& c = cockpitOf();
+    bool selected = false;
+    for (const auto& mode : c.mfdModes())
+        if (mode.name == name) selected = c.setMfdMode(mfd, mode.id);
+    lua_pushboolean(L, selected);
+    return 1;
+}
+
 // dialog_press(resource, control): presses a button of the first open dialog made from that resource.
 int l_dialog_press(lua_State* L) {
     const int resource = static_cast<int>(luaL_checkinteger(L, 1));
@@ -192,6 +205,7 @@ void CockpitHost::attachVessel(HostVessel& vessel) {
         host_.registerScriptFunction("vc_hold", l_vc_hold);
         host_.registerScriptFunction("vc_load", l_vc_load);
         host_.registerScriptFunction("dialog_press", l_dialog_press);
+        host_.registerScriptFunction("mfd_mode", l_mfd_mode);
         scriptFunctionsRegistered_ = true;
     }
     vessels_.push_back(std::make_unique<VesselCockpit>(vessel));
@@ -216,6 +230,9 @@ void CockpitHost::afterPostStep(double simt) {
     if (settings.createVisuals)
         for (HostVessel* v : host_.vessels())
             if (v->cockpit && !v->cockpit->visual && v->iface && !v->deletePending) createVisual(*v);
+    // Every vessel with a visual brings its animations up to date before the frame is shown.
+    for (HostVessel* v : host_.vessels())
+        if (v->cockpit && v->cockpit->visual && v->clbk && !v->deletePending) v->clbk->clbkAnimate(simt);
     HostVessel* focus = host_.focus();
     if (settings.autoLoadVC && focus && focus->cockpit && focus->clbk && !focus->deletePending &&
         (cockpitVessel_ != focus || focus->cockpit->vcPosition < 0))

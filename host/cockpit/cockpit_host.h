@@ -7,14 +7,15 @@
 //   afterPostStep  once per frame after every vessel's clbkPostStep (redraws, animation callbacks)
 //
 // In afterPostStep, in this order: clbkVisualDestroyed for vessels deleted during the frame,
-// visuals for vessels that have none (clbkVisualCreated),
+// visuals for vessels that have none (clbkVisualCreated), clbkAnimate of every vessel with a visual,
 // the focus vessel's cockpit position 0 when none is loaded (clbkLoadVC, or
 // clbkLoadGenericCockpit when refused), "held" mouse events, then the queued and per-frame
 // area redraws (clbkVCRedrawEvent) of the vessel whose cockpit is loaded.
 // The HUD and the MFD screens are drawn only when asked for (snapshot, drawHUD, paintMFD).
 //
 // Script functions (besides the core's vc_click and snapshot): vc_hold(area, u, v, seconds [, vessel]),
-// vc_load(position [, vessel]), dialog_press(resource, control).
+// vc_load(position [, vessel]), dialog_press(resource, control), mfd_mode(mfd, name).
+// A module adds MFD modes of its own with oapiRegisterMFDMode; they come after the host's.
 #pragma once
 
 #include <orvex/cockpit.h>

@@ -709,6 +709,34 @@ void oapiOpenMFD(int mode, int mfd) {
     if (CockpitHost* c = CockpitHost::current()) c->setMfdMode(mfd, mode);
 }
 
+int oapiRegisterMFDMode(const MFDMODESPEC& spec) {
+    CockpitHost* c = CockpitHost::current();
+    if (c == nullptr || spec.name == nullptr || spec.name[0] == '\0' || spec.paint == nullptr) return 0;
+    orvex::host::cockpit::MfdModeSpec mode;
+    mode.name = spec.name;
+    // A name already offered keeps its id; a new one comes after every id in use.
+    int last = 0;
+    for (const auto& m : c->mfdModes()) {
+        last = std::max(last, m.id);
+        if (m.name == mode.name) mode.id = m.id;
+    }
+    if (mode.id == 0) mode.id = last + 1;
+    if (spec.buttons > 0 && spec.labels) {
+        std::vector<std::string> page;
+        for (int i = 0; i < spec.buttons; ++i) page.emplace_back(spec.labels[i] ? spec.labels[i] : "");
+        mode.pages.push_back(std::move(page));
+    }
+    auto* paint = spec.paint;
+    void* context = spec.context;
+    mode.paint = [paint, context](HDC dc, int w, int h, int mfd) {
+        CockpitHost* host = CockpitHost::current();
+        HostVessel* focus = host ? host->host().focus() : nullptr;
+        paint(dc, w, h, mfd, focus ? focus->handle() : nullptr, context);
+    };
+    c->registerMfdMode(mode);
+    return mode.id;
+}
+
 // ---- oapi: annotations ----
 
 NOTEHANDLE oapiCreateAnnotation(bool exclusive, double size, const VECTOR3& col) {

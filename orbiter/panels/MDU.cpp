@@ -308,9 +308,9 @@ void MDU::RefreshDisplay() {
         return;
     }
     primaryIDP_->OnPaint(this);
-    std::string pad = primaryIDP_->GetScratchPadLineString();
-    // An entry longer than the row shows its newest characters, so what is being typed stays visible.
-    if (pad.size() > static_cast<std::size_t>(COLUMNS)) pad.erase(0, pad.size() - COLUMNS);
+    // The whole entry or nothing: a pad longer than the row is refused by the overflow check (logged),
+    // so the crew never sees a cut entry that reads as another one.
+    const std::string pad = primaryIDP_->GetScratchPadLineString();
     PrintToBuffer(pad.c_str(), static_cast<int>(pad.size()), 0, ROWS - 1, 0);
 }
 

@@ -97,7 +97,8 @@ class MDU : public AtlantisVCComponent {
     virtual bool SetAuxValueB(int value);
     virtual bool ReservedC() { return false; }
     //! Empties the page and lets the primary IDP paint it, with the IDP's scratch-pad line in the bottom
-    //! row; without a primary IDP the page says so. Paint calls this.
+    //! row (a line longer than the row is logged as an overflow and not shown); without a primary IDP
+    //! the page says so. Paint calls this.
     virtual void RefreshDisplay();
     virtual std::uint8_t GetStatusFlag() const { return statusFlag_; }
     virtual const std::string& GetDefaultTitle() const;

@@ -220,6 +220,17 @@ struct EXTMFDSPEC {
     int bt_ydist = 0;  //!< [px] distance between buttons
 };
 
+//! An MFD mode a module offers (oapiRegisterMFDMode): its name in the mode selection, the labels of its
+//! buttons (one page) and what it draws.
+struct MFDMODESPEC {
+    const char* name = nullptr;  //!< a registration under a name already offered replaces that mode
+    int buttons = 0;             //!< labels, each at most one short word
+    const char* const* labels = nullptr;
+    void* context = nullptr;  //!< handed back to paint
+    //! Draws the mode on MFD mfd of the focus vessel into dc (width x height pixels, black beforehand).
+    void (*paint)(HDC dc, int width, int height, int mfd, OBJHANDLE vessel, void* context) = nullptr;
+};
+
 // ---- surfaces ----
 constexpr DWORD SURF_NO_CK = 0xFFFFFFFFu;  //!< no colour key
 constexpr DWORD SURF_NO_ROTATION = 0;
@@ -311,6 +322,9 @@ bool oapiSendMFDKey(int mfd, DWORD key);
 bool oapiProcessMFDButton(int mfd, int bt, int event);
 void oapiDisableMFDMode(int mode);
 void oapiOpenMFD(int mode, int mfd);
+//! Adds a mode after those offered (or replaces the one of that name) and returns its id; 0 for a spec
+//! without a name or a paint function, or without a cockpit.
+int oapiRegisterMFDMode(const MFDMODESPEC& spec);
 
 // ---- annotations ----
 NOTEHANDLE oapiCreateAnnotation(bool exclusive, double size, const VECTOR3& col);

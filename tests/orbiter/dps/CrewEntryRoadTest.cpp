@@ -81,7 +81,7 @@ TEST_F(CrewEntryRoadTest, PageOfADisplayUnitWithoutProcessor) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(CrewEntryRoadTest, LongEntryShowsItsNewestKeysOnThePage) {
+TEST_F(CrewEntryRoadTest, LongEntryIsNotShownAndLogsTheOverflow) {
     Atlantis* sts = LoadInMode(201);
     ASSERT_NE(sts, nullptr);
     vc::MDU crt(nullptr, "CRT2", Atlantis::MDUID_CRT2);
@@ -91,8 +91,16 @@ TEST_F(CrewEntryRoadTest, LongEntryShowsItsNewestKeysOnThePage) {
     ASSERT_GT(pad.size(), 51u);
     const std::size_t logged = Log().size();
     crt.RefreshDisplay();
-    EXPECT_EQ(crt.GetRowText(25), pad.substr(pad.size() - 51));
-    EXPECT_EQ(Log().size(), logged);  // no overflow line
+    EXPECT_EQ(crt.GetRowText(25), std::string(51, ' '));
+    ASSERT_EQ(Log().size(), logged + 1);
+    EXPECT_EQ(Log().back(), "ERROR: MDU 5 text buffer overflow");
+
+    // Cut back to the row's width, the entry is shown whole.
+    ClickKeys(Keyboard::AREA_RIGHT, "CLEAR CLEAR CLEAR");
+    const std::string shorter = sts->GetIDP(2)->GetScratchPadLineString();
+    ASSERT_EQ(shorter.size(), 51u);
+    crt.RefreshDisplay();
+    EXPECT_EQ(crt.GetRowText(25), shorter + std::string(51 - shorter.size(), ' '));
 }
 
 }  // namespace

@@ -194,6 +194,30 @@ TEST_F(MeshesTest, WingPaintingTakesTheMissionsOrbiterName) {
     EXPECT_EQ(sts->GetWingName(), "Endeavour");  // painting off: the scenario's name stays
 }
 
+TEST_F(MeshesTest, WingPaintingLettersTheNameOntoTheWingTextureThreeTimes) {
+    // Lit pixels of the orbiter's texture 2 within a box around a point.
+    auto litAround = [this](int cx, int cy) {
+        SURFHANDLE wing = oapiGetTextureHandle(sts->GetMeshTemplate(sts->GetMeshIndices().orbiter), 2);
+        if (wing == nullptr) return -1;
+        const auto& px = wing->pixels();
+        int lit = 0;
+        for (int y = std::max(cy - 300, 0); y < std::min(cy + 300, px.height()); ++y)
+            for (int x = std::max(cx - 300, 0); x < std::min(cx + 300, px.width()); ++x) lit += px.pixel(x, y) != 0;
+        return lit;
+    };
+    struct Copy {
+        int x, y;
+    } const copies[] = {{570, 290}, {1795, 493}, {1405, 493}};
+    ASSERT_NE(LoadMission("EnableWingPainting = TRUE\nOrbiter = Discovery\n"), nullptr);
+    sts->AddOrbiterVisual(_V(0, 0, 0));
+    for (const Copy& c : copies) EXPECT_GT(litAround(c.x, c.y), 0) << c.x << "," << c.y;
+    // Without painting the texture stays as it was modelled.
+    Restart();
+    ASSERT_NE(LoadMission("Orbiter = Discovery\n"), nullptr);
+    sts->AddOrbiterVisual(_V(0, 0, 0));
+    for (const Copy& c : copies) EXPECT_EQ(litAround(c.x, c.y), 0) << c.x << "," << c.y;
+}
+
 TEST_F(MeshesTest, ClearingForgetsEveryMeshSoTheNextVisualBuildsAfresh) {
     ASSERT_NE(LoadMission("UseODS = TRUE\n"), nullptr);
     sts->AddOrbiterVisual(_V(0, 0, 0));

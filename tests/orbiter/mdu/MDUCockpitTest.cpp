@@ -23,6 +23,8 @@ using orvex::host::cockpit::MfdState;
 
 constexpr int kOrbitMode = 1;  // the host's first mode: labels REF TGT DST PRJ FRM, a second page
 constexpr int kMapMode = 3;    // four labels, one page
+//! The aft unit's MFD at the starboard workstation, where every unit but CDR1 and CDR2 has one.
+constexpr int kAftMFD = 8;
 
 class MDUCockpitTest : public MDUFixture {
   protected:
@@ -71,36 +73,38 @@ class MDUCockpitTest : public MDUFixture {
 
 TEST_F(MDUCockpitTest, CockpitLoadBindsTheUnitsOfThePositionToHostMFDs) {
     EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_AFD), afd);
-    vc::MDU crt1(sts, "CRT1", Atlantis::MDUID_CRT1);
-    vc::MDU crt4(sts, "CRT4", Atlantis::MDUID_CRT4);
-    crt1.SetScreenMeshGroup(18);
-    // At the commander's seat the aft unit and CRT4 have no MFD.
+    vc::MDU* crt1 = sts->GetMDU(Atlantis::MDUID_CRT1);
+    vc::MDU* crt4 = sts->GetMDU(Atlantis::MDUID_CRT4);
+    ASSERT_NE(crt1, nullptr);
+    ASSERT_NE(crt4, nullptr);
+    // At the commander's seat the aft unit and CRT4 have no MFD; CDR1..PLT2 come before CRT1.
     LoadPosition(0);
-    EXPECT_EQ(crt1.GetMFD(), 0);
-    EXPECT_EQ(crt4.GetMFD(), -1);
+    EXPECT_EQ(crt1->GetMFD(), 4);
+    EXPECT_EQ(crt4->GetMFD(), -1);
     EXPECT_EQ(afd->GetMFD(), -1);
-    ASSERT_TRUE(Mfd(0)->registered);
-    const EXTMFDSPEC& spec = Mfd(0)->spec;
+    ASSERT_TRUE(Mfd(4)->registered);
+    const EXTMFDSPEC& spec = Mfd(4)->spec;
     EXPECT_EQ(spec.ngroup, 18u);
     EXPECT_EQ(spec.flag, MFD_SHOWMODELABELS);
     EXPECT_EQ(spec.nbt1, 5);
     EXPECT_EQ(spec.nbt2, 0);
     EXPECT_EQ(spec.bt_yofs, 42);
     EXPECT_EQ(spec.bt_ydist, 36);
-    EXPECT_EQ(Mfd(0)->mode, kOrbitMode);  // a new MFD comes up in the host's first mode
-    EXPECT_EQ(sts->GetLastCreatedMFD(), Atlantis::MDUID_CRT1);
+    EXPECT_EQ(Mfd(4)->mode, kOrbitMode);  // a new MFD comes up in the host's first mode
+    EXPECT_FALSE(Mfd(9)->registered);
+    EXPECT_EQ(sts->GetLastCreatedMFD(), Atlantis::MDUID_MFD2);  // the last unit bound
 
     // At the starboard workstation CDR1 and CDR2 go without; the others count on from MFD 0 in id order.
     LoadPosition(7);
-    EXPECT_EQ(crt1.GetMFD(), 0);
-    EXPECT_EQ(crt4.GetMFD(), 1);
-    EXPECT_EQ(afd->GetMFD(), 2);
+    EXPECT_EQ(crt1->GetMFD(), 2);
+    EXPECT_EQ(crt4->GetMFD(), 5);
+    EXPECT_EQ(afd->GetMFD(), kAftMFD);
     EXPECT_EQ(afd->GetMFDSpec().ngroup, vc::AftMDU::SCREEN_MESH_GROUP);
     EXPECT_EQ(afd->GetMFDSpec().nmesh, 7u);
     EXPECT_EQ(sts->GetLastCreatedMFD(), Atlantis::MDUID_AFD);
     // A mode change of an MFD repaints the strip of its unit only.
     const int before = Strip()->redraws;
-    Cockpit().setMfdMode(2, kMapMode);
+    Cockpit().setMfdMode(kAftMFD, kMapMode);
     Cockpit().deliverRedraws();
     EXPECT_EQ(Strip()->redraws, before + 1);
     Cockpit().setMfdMode(0, kMapMode);
@@ -128,19 +132,19 @@ TEST_F(MDUCockpitTest, StripShowsTheLabelsOfTheBoundMFDsModeOrBlack) {
     EXPECT_TRUE(IsBlack(dc, 0, 0, 256, 41));
     oapiReleaseDC(strip->surface.get(), dc);
 
-    LoadPosition(7);  // MFD 0 in the orbit mode: five labels and "PG"
-    ASSERT_EQ(afd->GetMFD(), 0);
+    LoadPosition(7);  // the aft unit's MFD in the orbit mode: five labels and "PG"
+    ASSERT_EQ(afd->GetMFD(), kAftMFD);
     ASSERT_GT(Strip()->redraws, 0);
     for (int i = 0; i < 5; ++i) EXPECT_GT(LabelPixelsAt(25 + 40 * i), 5) << i;
     EXPECT_GT(LabelPixelsAt(224), 5);
 
-    Cockpit().setMfdMode(0, kMapMode);  // four labels: the fifth place stays empty
+    Cockpit().setMfdMode(kAftMFD, kMapMode);  // four labels: the fifth place stays empty
     Cockpit().deliverRedraws();
     for (int i = 0; i < 4; ++i) EXPECT_GT(LabelPixelsAt(25 + 40 * i), 5) << i;
     EXPECT_EQ(LabelPixelsAt(185), 0);
     EXPECT_GT(LabelPixelsAt(224), 5);
 
-    Cockpit().setMfdMode(0, MFD_NONE);  // switched off: black
+    Cockpit().setMfdMode(kAftMFD, MFD_NONE);  // switched off: black
     Cockpit().deliverRedraws();
     dc = oapiGetDC(Strip()->surface.get());
     EXPECT_TRUE(IsBlack(dc, 0, 0, 256, 41));
@@ -149,8 +153,8 @@ TEST_F(MDUCockpitTest, StripShowsTheLabelsOfTheBoundMFDsModeOrBlack) {
 
 TEST_F(MDUCockpitTest, BezelWorksPowerEdgeButtonsPageAndMode) {
     LoadPosition(7);
-    ASSERT_EQ(afd->GetMFD(), 0);
-    MfdState* mfd = Mfd(0);
+    ASSERT_EQ(afd->GetMFD(), kAftMFD);
+    MfdState* mfd = Mfd(kAftMFD);
 
     // Edge buttons by their place s across the band; only a press is forwarded.
     struct Case {
@@ -250,9 +254,14 @@ TEST_F(MDUCockpitTest, IdsWithoutAStripAndNegativeMFDIndicesAreRefused) {
 
     afd->SetMFD(-5);  // any negative index means no MFD
     EXPECT_EQ(afd->GetMFD(), -1);
-    for (int i = 0; i < MAXMFD; ++i) EXPECT_FALSE(Mfd(i)->registered) << i;
     EXPECT_TRUE(Click(PANEL_MOUSE_LBDOWN, 0.06f, 0.87f));
     EXPECT_STREQ(Host().debugString(), "MDU AftMDU::AFD mouse event 1 (0.060000, 0.870000)");
+    // The power button reached no MFD: every registered one keeps its mode.
+    for (int i = 0; i < MAXMFD; ++i) {
+        if (Mfd(i)->registered) {
+            EXPECT_EQ(Mfd(i)->mode, kOrbitMode) << i;
+        }
+    }
 }
 
 TEST_F(MDUCockpitTest, AHostModeFindsItsUnitAndPaintsThePageOnTheMFDScreen) {
@@ -268,33 +277,20 @@ TEST_F(MDUCockpitTest, AHostModeFindsItsUnitAndPaintsThePageOnTheMFDScreen) {
     };
     Cockpit().registerMfdMode(mode);
     LoadPosition(7);
-    ASSERT_EQ(afd->GetMFD(), 0);
-    ASSERT_TRUE(Cockpit().setMfdMode(0, 40));
+    ASSERT_EQ(afd->GetMFD(), kAftMFD);
+    ASSERT_TRUE(Cockpit().setMfdMode(kAftMFD, 40));
 
     ASSERT_NE(afd->GetDrivingIDPPointer(), nullptr);
     afd->GetDrivingIDPPointer()->PutKey(0, dps::IDP::KEY_ITEM);  // something on the scratch-pad row
-    auto screen = Cockpit().paintMFD(0);
+    auto screen = Cockpit().paintMFD(kAftMFD);
     ASSERT_NE(screen, nullptr);
     // The screen shows the unit's own page, as the unit paints it into any device context.
-    HDC own = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateCompatibleBitmap(own, screen->width(), screen->height());
-    HGDIOBJ old = SelectObject(own, bmp);
-    afd->Paint(own);
-    int differing = 0, lit = 0;
-    for (int y = 0; y < screen->height(); ++y)
-        for (int x = 0; x < screen->width(); ++x) {
-            const COLORREF shown = orvex::host::cockpit::pixelToColour(screen->pixel(x, y));
-            differing += shown != GetPixel(own, x, y);
-            lit += shown != RGB(0, 0, 0);
-        }
-    SelectObject(own, old);
-    DeleteObject(bmp);
-    DeleteDC(own);
-    EXPECT_EQ(differing, 0);
+    int lit = 0;
+    EXPECT_EQ(DifferencesFromOwnPaint(*screen, *afd, lit), 0);
     EXPECT_GT(lit, 0);
 
-    const std::filesystem::path png = test->runDir() / "mfd0.png";
-    ASSERT_TRUE(Cockpit().snapshot("mfd:0", png.string()));
+    const std::filesystem::path png = test->runDir() / "mfd8.png";
+    ASSERT_TRUE(Cockpit().snapshot("mfd:8", png.string()));
     EXPECT_GT(std::filesystem::file_size(png), 100u);
 }
 

@@ -8,8 +8,10 @@
 
 #include "Atlantis.h"
 #include "ModuleResources.h"
+#include "panels/MDU.h"
 #include "OrbiterTestHost.h"
 #include "OrvexVessel.h"
+#include "cockpit/canvas.h"
 #include "core/host.h"
 #include "core/host_vessel.h"
 
@@ -58,6 +60,27 @@ class MDUFixture : public OrbiterTestHost {
     Atlantis* sts = nullptr;
     orvex::host::HostVessel* hostVessel = nullptr;
 };
+
+//! Pixels where a screen differs from the unit's own page painted into a fresh context of the screen's
+//! size; lit counts the screen's pixels that are not black.
+inline int DifferencesFromOwnPaint(const orvex::host::cockpit::Canvas& screen, vc::MDU& unit, int& lit) {
+    HDC own = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateCompatibleBitmap(own, screen.width(), screen.height());
+    HGDIOBJ old = SelectObject(own, bmp);
+    unit.Paint(own);
+    int differing = 0;
+    lit = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const COLORREF shown = orvex::host::cockpit::pixelToColour(screen.pixel(x, y));
+            differing += shown != GetPixel(own, x, y);
+            lit += shown != RGB(0, 0, 0);
+        }
+    SelectObject(own, old);
+    DeleteObject(bmp);
+    DeleteDC(own);
+    return differing;
+}
 
 //! A 256 x 256 memory context the tests paint into, white so the page's black shows.
 class PageCanvas {

@@ -29,15 +29,15 @@ class AttachmentsTest : public StackStateFixture {
     }
 };
 
-TEST_F(AttachmentsTest, PlaceholdersKeepEveryPointAtItsNumberWithoutTheArmTheMPMAndTheLatches) {
+TEST_F(AttachmentsTest, PlaceholdersKeepEveryPointAtItsNumberWithoutTheArmAndTheMPM) {
     // Scenarios name the points by number ("ATTACHED 0:20,Atlantis" hangs the tank), so the numbers
     // are the same whether the systems behind the first points exist or not.
     ASSERT_NE(sts = Load(), nullptr);
     ASSERT_FALSE(sts->ArmExists());
     ASSERT_FALSE(sts->StbdMPMExists());
     EXPECT_EQ(Ids(true), (std::vector<std::string>{"XHDP", "XTOW"}));
-    std::vector<std::string> children = {"INVALID", "INVALID", "XS",      "XS",
-                                         "APAS",    "INVALID", "INVALID", "INVALID"};
+    // Points 5-7 belong to the payload-bay latch groups.
+    std::vector<std::string> children = {"INVALID", "INVALID", "XS", "XS", "APAS", "XS", "XS", "XS"};
     children.insert(children.end(), 12, "XS");
     children.insert(children.end(), {"Orvex_ET", "Orvex_SRB", "Orvex_SRB"});
     EXPECT_EQ(Ids(false), children);

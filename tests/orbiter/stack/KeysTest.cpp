@@ -7,6 +7,7 @@
 
 #include "StackStateFixture.h"
 #include "panels/PanelC3.h"
+#include "panels/PayloadBayOperations.h"
 
 namespace orbiter_test {
 namespace {
@@ -56,6 +57,9 @@ class KeysTest : public StackStateFixture {
     double MainLevel() const { return sts->GetThrusterGroupLevel(THGROUP_MAIN); }
     int Gear() const { return sts->GetGear().action; }
     int Speedbrake() const { return sts->GetSpeedbrakeState(); }
+    AnimState::Action BayState(PayloadBayOperations::Mechanism m) const {
+        return sts->GetPayloadBayOperations()->GetState(m).action;
+    }
     static std::string DebugLine() { return oapiDebugString(); }
     void InPlayback() { Replay("100\tAtlantis\tGEAR\tUP\n"); }
 };
@@ -243,8 +247,12 @@ TEST_F(KeysTest, PlaybackTable) {
         {"speedbrake", "open", 3, true, none,
             [&] { return Speedbrake() == AnimState::OPENING && sts->GetSpeedbrakeCommand() == 0.0 &&
                          Recorded("SPEEDBRAKE", "OPEN") == 1; }},
-        {"CARGODOOR", "OPEN", 3, false, none, always},
-        {"KUBAND", "CLOSE", 3, false, none, always},
+        {"CARGODOOR", "OPEN", 3, true, none,
+            [&] { return BayState(PayloadBayOperations::BAY_DOOR) == AnimState::OPENING &&
+                         Recorded("CARGODOOR", "OPEN") == 1; }},
+        {"KUBAND", "CLOSE", 3, true, none,
+            [&] { return BayState(PayloadBayOperations::KU_ANTENNA_MECH) == AnimState::CLOSING &&
+                         Recorded("KUBAND", "CLOSE") == 1; }},
         {"SOMETHING", "ELSE", 3, false, none, always},
     };
     // clang-format on
@@ -259,14 +267,19 @@ TEST_F(KeysTest, PlaybackTable) {
     }
 }
 
-TEST_F(KeysTest, MissingBayDoorAndAntennaSystemsAreLoggedOnce) {
+TEST_F(KeysTest, BayDoorAndAntennaEventsReplayTheActionOfEachWordPastTheSwitches) {
+    const struct {
+        const char* word;
+        AnimState::Action action;
+    } cases[] = {{"STOPPED", AnimState::STOPPED}, {"ISCLOSED", AnimState::CLOSED}, {"ISOPEN", AnimState::OPEN},
+                 {"close", AnimState::CLOSING},   {"OPEN", AnimState::OPENING},    {"ELSE", AnimState::OPENING}};
     Fresh();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(sts->clbkPlaybackEvent(host->simT(), 1.0, "CARGODOOR", "OPEN"));
-        EXPECT_FALSE(sts->clbkPlaybackEvent(host->simT(), 1.0, "KUBAND", "OPEN"));
+    for (const auto& c : cases) {
+        EXPECT_TRUE(sts->clbkPlaybackEvent(host->simT(), 1.0, "CARGODOOR", c.word)) << c.word;
+        EXPECT_EQ(BayState(PayloadBayOperations::BAY_DOOR), c.action) << c.word;
+        EXPECT_TRUE(sts->clbkPlaybackEvent(host->simT(), 1.0, "KUBAND", c.word)) << c.word;
+        EXPECT_EQ(BayState(PayloadBayOperations::KU_ANTENNA_MECH), c.action) << c.word;
     }
-    EXPECT_EQ(test->logCount("\"CARGODOOR\" events are not replayed"), 1);
-    EXPECT_EQ(test->logCount("\"KUBAND\" events are not replayed"), 1);
 }
 
 }  // namespace

@@ -96,9 +96,9 @@ const RosterEntry kRoster[] = {
     {"WSB1", true},
     {"WSB2", true},
     {"WSB3", true},
-    {"LATCH0", false},
-    {"LATCH1", false},
-    {"LATCH2", false},
+    {"LATCH0", true},
+    {"LATCH1", true},
+    {"LATCH2", true},
 };
 
 // The panels of each group in group order, with the same marking.
@@ -108,12 +108,12 @@ struct PanelEntry {
     bool built;
 };
 const PanelEntry kPanels[] = {
-    {Atlantis::PG_FORWARD, "F2", false}, {Atlantis::PG_FORWARD, "F4", false},
-    {Atlantis::PG_FORWARD, "F6", false}, {Atlantis::PG_FORWARD, "F7", false},
-    {Atlantis::PG_FORWARD, "F8", false}, {Atlantis::PG_C3, "C3", true},
-    {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", false},
-    {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", false},
-    {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", true},
+    {Atlantis::PG_FORWARD, "F2", true}, {Atlantis::PG_FORWARD, "F4", true},
+    {Atlantis::PG_FORWARD, "F6", true}, {Atlantis::PG_FORWARD, "F7", true},
+    {Atlantis::PG_FORWARD, "F8", true}, {Atlantis::PG_C3, "C3", true},
+    {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", true},
+    {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", true},
+    {Atlantis::PG_AFT, "A6", true},     {Atlantis::PG_AFT, "AftMDU", true},
     {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A8ODS", false},
 };
 
@@ -175,36 +175,71 @@ TEST_F(ConstructionTest, PanelGroupsHoldTheBuiltPanels) {
         if (p.built) holding.insert(p.group);
     EXPECT_EQ(std::count(Log().begin(), Log().end(), "\tNo panels to be saved here...") - before,
               static_cast<long>(Atlantis::PANEL_GROUPS - holding.size()));
+    // Within each group the built panels stand in the order of the list, as the save shows them.
+    for (Atlantis::PanelGroupIndex group : holding) {
+        std::vector<std::string> expected, saved;
+        for (const PanelEntry& p : kPanels)
+            if (p.group == group && p.built) expected.push_back(p.name);
+        for (const std::string& line : Log())
+            for (const std::string& name : expected)
+                if (line == "\tSave panel \"" + name + "\" ...") saved.push_back(name);
+        EXPECT_EQ(saved, expected) << "group " << group;
+    }
+}
+
+// The old-style panels outside the groups, by slot, with the same marking.
+struct OldPanelEntry {
+    OldStylePanels::Slot slot;
+    const char* name;
+    bool built;
+};
+const OldPanelEntry kOldPanels[] = {{OldStylePanels::PAYLOAD_BAY, "payload-bay operations", true},
+                                    {OldStylePanels::A4, "A4", true},
+                                    {OldStylePanels::CRT_SELECT, "CRT select", true},
+                                    {OldStylePanels::O3, "O3", true}};
+
+TEST_F(ConstructionTest, TheOldStylePanelsStandInTheirSlots) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    for (const OldPanelEntry& p : kOldPanels)
+        EXPECT_EQ(sts->GetOldStylePanels().Get(p.slot) != nullptr, p.built) << p.name;
 }
 
 TEST_F(ConstructionTest, DisplayUnitsRegisterOnceUnderTheirIdAndKeyboardsAddressIDP3And2) {
     Atlantis* sts = Load();
     ASSERT_NE(sts, nullptr);
-    // The aft display panel builds the AFD; the panels that build the other units are still to come.
-    for (unsigned short id = 0; id <= 11; ++id) {
-        if (id != Atlantis::MDUID_AFD) {
-            EXPECT_EQ(sts->GetMDU(id), nullptr) << id;
-        }
+    // Each unit is built by its panel, registered under its id and given its display processor.
+    struct Unit {
+        unsigned short id;
+        const char* name;
+        const char* panel;
+        unsigned short idp;
+    };
+    const Unit units[] = {{Atlantis::MDUID_CDR1, "CDR1", "F6", 3}, {Atlantis::MDUID_CDR2, "CDR2", "F6", 1},
+                          {Atlantis::MDUID_PLT1, "PLT1", "F8", 2}, {Atlantis::MDUID_PLT2, "PLT2", "F8", 3},
+                          {Atlantis::MDUID_CRT1, "CRT1", "F7", 1}, {Atlantis::MDUID_CRT2, "CRT2", "F7", 2},
+                          {Atlantis::MDUID_CRT3, "CRT3", "F7", 3}, {Atlantis::MDUID_CRT4, "CRT4", "R11", 4},
+                          {Atlantis::MDUID_MFD1, "MFD1", "F7", 2}, {Atlantis::MDUID_MFD2, "MFD2", "F7", 1},
+                          {Atlantis::MDUID_AFD, "AFD", "AftMDU", 4}};
+    for (const Unit& u : units) {
+        const vc::MDU* mdu = sts->GetMDU(u.id);
+        ASSERT_NE(mdu, nullptr) << u.name;
+        EXPECT_EQ(mdu->GetIdentifier(), u.name);
+        ASSERT_NE(mdu->GetPanel(), nullptr) << u.name;
+        EXPECT_EQ(mdu->GetPanel()->GetIdentifier(), u.panel) << u.name;
+        ASSERT_NE(mdu->GetPrimaryIDP(), nullptr) << u.name;
+        EXPECT_EQ(mdu->GetPrimaryIDP(), sts->GetIDP(u.idp)) << u.name;
     }
-    EXPECT_NE(sts->GetMDU(Atlantis::MDUID_AFD), nullptr);
+    EXPECT_EQ(sts->GetMDU(11), nullptr);
 
-    vc::MDU crt4(sts, "CRT4", Atlantis::MDUID_CRT4);
-    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_CRT4), &crt4);
+    // A second unit under a taken id is refused, and so is an id beyond the table.
+    const vc::MDU* crt4 = sts->GetMDU(Atlantis::MDUID_CRT4);
     vc::MDU again(sts, "CRT4b", Atlantis::MDUID_CRT4);
-    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_CRT4), &crt4);
+    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_CRT4), crt4);
     EXPECT_FALSE(sts->RegisterMDU(Atlantis::MDUID_CRT4, &again));
     EXPECT_FALSE(sts->RegisterMDU(11, &again));
     EXPECT_EQ(sts->GetMDU(11), nullptr);
-    EXPECT_TRUE(sts->RegisterMDU(Atlantis::MDUID_MFD2, &again));
-    EXPECT_EQ(sts->GetMDU(Atlantis::MDUID_MFD2), &again);
-
-    // The construction gave the one unit built with the orbiter its display processor: the aft
-    // display unit is driven by IDP 4, and the unit registered afterwards was given none.
-    const vc::MDU* afd = sts->GetMDU(Atlantis::MDUID_AFD);
-    ASSERT_NE(afd->GetPrimaryIDP(), nullptr);
-    EXPECT_EQ(afd->GetPrimaryIDP(), sts->GetIDP(4));
-    EXPECT_EQ(afd->GetPrimaryIDP()->GetIDPID(), 4);
-    EXPECT_EQ(crt4.GetPrimaryIDP(), nullptr);
+    EXPECT_EQ(again.GetPrimaryIDP(), nullptr);
 
     EXPECT_EQ(sts->GetCRTSelection(0) + 1, 3);
     EXPECT_EQ(sts->GetCRTSelection(1) + 1, 2);

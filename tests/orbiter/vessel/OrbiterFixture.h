@@ -33,6 +33,15 @@ class OrbiterFixture : public OrbiterTestHost {
         return Orbiter();
     }
 
+    //! Loads the orbiter with a mission file of its own written from the keys (the module keeps missions
+    //! for the whole process by name, so each call names a new one); the orbiter, or null.
+    Atlantis* LoadWithMission(const std::string& missionKeys) {
+        static int missions = 0;
+        const std::string name = "FIXTURE_" + std::to_string(++missions);
+        WriteRunFile("Missions/Orvex/" + name + ".cfg", missionKeys);
+        return Load("MISSION " + name + "\n");
+    }
+
     Atlantis* Orbiter(const std::string& name = "Atlantis") const {
         orvex::host::HostVessel* hv = host->vesselByName(name);
         return hv ? dynamic_cast<Atlantis*>(hv->iface) : nullptr;

@@ -101,6 +101,8 @@ TEST_F(PanelGroupOrderTest, EachBroadcastReachesTheGroupsInItsOwnOrder) {
     VECTOR3 p{0.5, 0.5, 0};
     sts->clbkVCMouseEvent(12345, PANEL_MOUSE_LBDOWN, p);
     EXPECT_EQ(calls["mouse"], kMouseOrder);
+    // The first frame's cockpit position has had its areas redrawn; this is one broadcast of its own.
+    calls["redraw"].clear();
     sts->clbkVCRedrawEvent(12345, PANEL_REDRAW_USER, nullptr);
     EXPECT_EQ(calls["redraw"], kMemberOrder);
     // Building the cockpit meshes anew defines each group's virtual cockpit, in member order too.
