@@ -19,6 +19,8 @@
 #include "mps/SSME.h"
 #include "panels/AftMDU.h"
 #include "panels/MDU.h"
+#include "eva_docking/ODS.h"
+#include "panels/PanelA7A8ODS.h"
 #include "panels/PanelC3.h"
 #include "panels/PanelO17.h"
 #include "panels/PanelR2.h"
@@ -77,6 +79,7 @@ Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
     director_ = std::make_unique<AtlantisSubsystemDirector>(this);
     CreateSubsystems();
     WireDataBusesAndACNetwork();
+    panelA7A8ODS_ = panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::PanelA7A8ODS>(this));
     AssignDisplayProcessors();
 
     mfdToMDU_.fill(-1);
@@ -120,8 +123,7 @@ void Atlantis::CreatePanels() {
 void Atlantis::CreateSubsystems() {
     // The roster in director order. Subsystems and software are stepped, saved, offered the scenario
     // lines and realized in this order, so each entry is added at its own place (numbers: position in
-    // the director). The orbiter has no MDMs, IMUs, GPC or mass-memory units, docking system or
-    // payload latches.
+    // the director). The orbiter has no MDMs, IMUs, GPC or mass-memory units or payload latches.
     //   1-3    mps::SSME_BLOCK_II "MPS_C", "MPS_L", "MPS_R" (engines 1..3, "AD08")
     ssmes_[0] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_C", 1, 2, "AD08"));
     ssmes_[1] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_L", 2, 2, "AD08"));
@@ -137,21 +139,22 @@ void Atlantis::CreateSubsystems() {
     for (unsigned short n = 1; n <= IDP_COUNT; ++n)                        // 18-21
         idps_[n - 1u] = Add(std::make_unique<dps::IDP>(director_.get(), "IDP" + std::to_string(n), n));
     gpcSystem_ = Add(std::make_unique<dps::SimpleGPCSystem>(director_.get()));  // 22
-    Add(std::make_unique<AirDataProbeSystem>(director_.get()));                 // 23
-    Add(std::make_unique<ETUmbDoorSystem>(director_.get()));                    // 24
-    //   25-26  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
+    ods_ = Add(std::make_unique<eva_docking::ODS>(director_.get()));           // 23
+    Add(std::make_unique<AirDataProbeSystem>(director_.get()));                 // 24
+    Add(std::make_unique<ETUmbDoorSystem>(director_.get()));                    // 25
+    //   26-27  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
     Add(std::make_unique<MechActuator>(director_.get(), "-YStarTrackerDoorMotor", 8.0));
     Add(std::make_unique<MechActuator>(director_.get(), "-ZStarTrackerDoorMotor", 8.0));
-    Add(std::make_unique<eps::ACBusSystem>(director_.get()));  // 27
-    for (int n = 1; n <= 3; ++n)                               // 28-30
+    Add(std::make_unique<eps::ACBusSystem>(director_.get()));  // 28
+    for (int n = 1; n <= 3; ++n)                               // 29-31
         Add(std::make_unique<eps::Inverter>(director_.get(), "INVERTER" + std::to_string(n)));
 }
 
 void Atlantis::CreateLateSubsystems() {
-    for (int n = 1; n <= 3; ++n)  // 31-33
+    for (int n = 1; n <= 3; ++n)  // 32-34
         apus_[static_cast<std::size_t>(n - 1)] =
             Add(std::make_unique<APU>(director_.get(), "APU" + std::to_string(n), n));
-    for (int n = 1; n <= 3; ++n)  // 34-36
+    for (int n = 1; n <= 3; ++n)  // 35-37
         Add(std::make_unique<WSB>(director_.get(), "WSB" + std::to_string(n), static_cast<std::int16_t>(n)));
 }
 
@@ -328,6 +331,7 @@ bool Atlantis::clbkLoadVC(int position) {
     }
     const bool crewPosition = forwardSeat || (position >= 7 && position <= 11);
     if (crewPosition) BindDisplayUnitMFDs(position);
+    if (position >= 7 && position <= 11) panelGroups_[PG_AFT].RegisterVC();
     const bool armCamera = position == 17 || position == 18;
     return forwardSeat || (position >= 7 && position <= 16) || (armCamera && hasRMS_) || position == 100 ||
            position == 200;
@@ -397,6 +401,9 @@ bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
             break;
         }
     }
+    // The docking-system panel takes every area of its id range itself as well; a second delivery of
+    // a click changes none of its push buttons or two-position switches.
+    if (id >= 10000 && id <= 30000 && panelA7A8ODS_ && panelA7A8ODS_->OnVCMouseEvent(id, event, p)) taken = true;
     // Areas of the parts outside the panel groups answer for themselves.
     switch (id) {
         case Keyboard::AREA_LEFT:

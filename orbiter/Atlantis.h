@@ -46,6 +46,9 @@ struct lua_State;
 namespace mission {
 class Mission;
 }
+namespace eva_docking {
+class ODS;
+}
 namespace dps {
 class IDP;
 class MasterTimingUnit;
@@ -55,6 +58,7 @@ class SimpleGPCSoftware;
 }  // namespace dps
 namespace vc {
 class MDU;
+class PanelA7A8ODS;
 class PanelC3;
 class PanelR2;
 }  // namespace vc
@@ -394,6 +398,10 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! the units; later calls change nothing.
     void SetupAPUFuelTanks();
     dps::SimpleGPCSystem* GetGPCSystem() const { return gpcSystem_; }
+    //! The docking system in the payload bay (always present; the mission decides its meshes).
+    eva_docking::ODS* GetODS() const { return ods_; }
+    //! The docking-system panel A7A3/A8A3 of the aft group.
+    vc::PanelA7A8ODS* GetPanelA7A8ODS() const { return panelA7A8ODS_; }
     const OrvexOptions& GetOptions() const { return *options_; }
     vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
     //! The IDP (0..3) a CRT keyboard (0 left, 1 right) sends its keys to, minus one.
@@ -659,12 +667,14 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     // Subsystem shortcuts (owned by the director).
     dps::MasterTimingUnit* mtu_ = nullptr;
     dps::SimpleGPCSystem* gpcSystem_ = nullptr;
+    eva_docking::ODS* ods_ = nullptr;
     std::array<dps::IDP*, IDP_COUNT> idps_{};
     dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
     std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
     std::array<APU*, 3> apus_{};                 //!< auxiliary power units 1..3
     vc::PanelC3* panelC3_ = nullptr;             //!< owned by its panel group
     vc::PanelR2* panelR2_ = nullptr;             //!< owned by its panel group
+    vc::PanelA7A8ODS* panelA7A8ODS_ = nullptr;   //!< owned by its panel group
     std::array<mps::EIU*, 3> eius_{};            //!< engine interface units 1..3
 
     // Stack and flight state.

@@ -7,7 +7,9 @@
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
+#include "eva_docking/ODS.h"
 #include "mission/Mission.h"
+#include "panels/PanelA7A8ODS.h"
 
 namespace {
 
@@ -68,6 +70,9 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     const VECTOR3 odsOffset = offset + _V(ODS_MESH_POS.x, ODS_MESH_POS.y, mission_->GetODSZPos());
     if (meshIdx_.extAL == NO_MESH) meshIdx_.extAL = AddVesselMesh(MT_EXTAL, odsOffset, kVisEverywhere);
     if (meshIdx_.ods == NO_MESH) meshIdx_.ods = AddVesselMesh(MT_ODS, odsOffset, kVisEverywhere);
+    oapiWriteLog("Create External Airlock animations");
+    if (ods_) ods_->DefineAnimations(meshIdx_.extAL, meshIdx_.ods, offset);
+    oapiWriteLog("\tDONE.");
     if (hasODS_) {
         ShowExtAL();
         ShowODS();
@@ -83,6 +88,7 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     midDeckShown_ = false;
     meshIdx_.chute = AddVesselMesh(MT_CHUTE, offset + CHUTE_POS, kVisNever);
 
+    if (panelA7A8ODS_) panelA7A8ODS_->AddMeshes(offset);
     for (PanelGroupIndex group : PANEL_GROUP_DEFINE_VC_ORDER) {
         panelGroups_[group].DefineVC();
         panelGroups_[group].DefineVCAnimations(meshIdx_.vc);
@@ -102,7 +108,6 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     CreateAttachments(offset);
     SetCameraOffset(offset + kCameraOffset);
     oapiVCRegisterHUD(&vcHUD_);
-    // The orbiter defines no exterior animations and has no docking-system subsystem to animate.
 }
 
 void Atlantis::AddKUBandMesh(const VECTOR3& offset) {

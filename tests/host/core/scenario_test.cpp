@@ -229,3 +229,32 @@ TEST(AnimStateRecord, ScenarioTextReadsBackAndBadTextLeavesTheState) {
     }
     EXPECT_FALSE(sscan_state(nullptr, r));
 }
+
+TEST(PlainVessel, TakesItsAttachmentPointsFromItsClassAndSkipsBadOnes) {
+    TestHost t;
+    t.addClass("Dock",
+               "Mass = 100\n"
+               "Attachment1 = P 0 -1.2 0  0 -1 0  0 0 1  APAS\n"
+               "Attachment2 = P 0 0 0  0 1 0  0 1 0  PARALLEL\n"   // direction and rotation parallel
+               "Attachment3 = Q 0 0 0  0 1 0  0 0 1  KIND\n"       // neither P nor C
+               "Attachment4 = C 1 2 3  0 0 1  0 1 0  HOOK\n"
+               "Attachment6 = C 0 0 0  0 0 1  0 1 0  AFTERGAP\n");  // after the first missing key
+    ASSERT_TRUE(t.load(scenarioWith({{"D", "Dock"}})));
+    VESSEL* d = oapiGetVesselInterface(oapiGetVesselByName("D"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->AttachmentCount(true), 1u);
+    ASSERT_EQ(d->AttachmentCount(false), 1u);
+    ATTACHMENTHANDLE port = d->GetAttachmentHandle(true, 0);
+    EXPECT_STREQ(d->GetAttachmentId(port), "APAS");
+    VECTOR3 pos, dir, rot;
+    ASSERT_TRUE(d->GetAttachmentParams(port, pos, dir, rot));
+    EXPECT_DOUBLE_EQ(pos.y, -1.2);
+    EXPECT_DOUBLE_EQ(dir.y, -1.0);
+    EXPECT_DOUBLE_EQ(rot.z, 1.0);
+    EXPECT_STREQ(d->GetAttachmentId(d->GetAttachmentHandle(false, 0)), "HOOK");
+    const auto log = t.logSince(0);
+    for (const char* key : {"Attachment2", "Attachment3"})
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [key](const std::string& l) {
+            return l.find(key) != std::string::npos && l.find("ignored") != std::string::npos;
+        })) << key;
+}

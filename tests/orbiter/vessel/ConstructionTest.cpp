@@ -81,7 +81,7 @@ const RosterEntry kRoster[] = {
     {"MMU1", false},
     {"MMU2", false},
     {"SimpleGPCSystem", true},
-    {"ODS", false},
+    {"ODS", true},
     {"ADPS", true},
     {"ETUmbDoors", true},
     {"-YStarTrackerDoorMotor", true},
@@ -114,7 +114,7 @@ const PanelEntry kPanels[] = {
     {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", false},
     {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", false},
     {Atlantis::PG_AFT, "A6", false},     {Atlantis::PG_AFT, "AftMDU", true},
-    {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A8ODS", false},
+    {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A3/A8A3", true},
 };
 
 std::vector<std::string> AddedSubsystems(const std::vector<std::string>& log) {
