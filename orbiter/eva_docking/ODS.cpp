@@ -176,27 +176,23 @@ void ODS::ResetIndications() {
         p->ResetLine();
 }
 
-void ODS::ForgetDeletedVessels() {
+void ODS::RefreshCandidates() {
     const unsigned long long stamp = orvexVesselRosterStamp();
     if (stamp == rosterStamp_) return;
     rosterStamp_ = stamp;
+    // A handle the host no longer has may come back as a new vessel, which must be looked at afresh.
     std::erase_if(classified_, [](OBJHANDLE h) { return !oapiIsVessel(h); });
     std::erase_if(withoutAPAS_, [](OBJHANDLE h) { return !oapiIsVessel(h); });
     if (target_.vessel != nullptr && !oapiIsVessel(target_.vessel)) {
         oapiWriteLog("(ODS) The docking target no longer exists: dropped.");
         target_ = DockingTarget{};
     }
-}
-
-bool ODS::ScanForTarget() {
-    ForgetDeletedVessels();
-    target_.found = false;
+    candidates_.clear();
     const OBJHANDLE own = GetVessel()->GetHandle();
     const DWORD count = oapiGetVesselCount();
     for (DWORD i = 0; i < count; ++i) {
         const OBJHANDLE h = oapiGetVesselByIndex(static_cast<int>(i));
-        if (h == nullptr || h == own) continue;
-        VESSEL* candidate = oapiGetVesselInterface(h);
+        VESSEL* candidate = h != nullptr && h != own ? oapiGetVesselInterface(h) : nullptr;
         if (candidate == nullptr) continue;
         if (classified_.insert(h).second) {
             bool hasAPAS = false;
@@ -204,8 +200,17 @@ bool ODS::ScanForTarget() {
                 hasAPAS = StartsWithAPAS(candidate->GetAttachmentId(candidate->GetAttachmentHandle(true, a)));
             if (!hasAPAS) withoutAPAS_.insert(h);
         }
-        if (!withoutAPAS_.contains(h) && TestTarget(candidate)) target_.found = true;
+        if (!withoutAPAS_.contains(h)) candidates_.push_back(h);
     }
+}
+
+bool ODS::ScanForTarget() {
+    // Classification never changes for a vessel once made, so the vessels worth a position test change
+    // only with the roster.
+    RefreshCandidates();
+    target_.found = false;
+    for (OBJHANDLE h : candidates_)
+        if (VESSEL* candidate = oapiGetVesselInterface(h); candidate && TestTarget(candidate)) target_.found = true;
     return target_.found;
 }
 

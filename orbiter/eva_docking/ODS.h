@@ -112,9 +112,9 @@ class ODS : public ExtAirlock {
     //! One pass over the host's vessels; true when a target was found.
     bool ScanForTarget();
     bool TestTarget(VESSEL* candidate);
-    //! Drops what the cache and the record hold of vessels the host has deleted (a handle may be
-    //! reused by a new vessel, which must be looked at afresh).
-    void ForgetDeletedVessels();
+    //! When the host's vessels changed: drops what the cache and the record hold of deleted vessels,
+    //! classifies new ones and lists, in vessel index order, those with an "APAS" point.
+    void RefreshCandidates();
     void CaptureTarget();
     void MoveRing(double simDT);
     void DriveIndications();
@@ -139,6 +139,7 @@ class ODS : public ExtAirlock {
 
     DockingTarget target_;
     std::set<OBJHANDLE> classified_, withoutAPAS_;
+    std::vector<OBJHANDLE> candidates_;
     unsigned long long rosterStamp_ = 0;
 
     std::array<discsignals::DiscInPort, COMMANDS> commands_;
