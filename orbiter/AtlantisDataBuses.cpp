@@ -90,8 +90,9 @@ dps::GPC* Atlantis::GetGPC(unsigned short number) const {
 }
 
 dps::MDM* Atlantis::GetMDM(const std::string& name) const {
-    const auto at = std::find_if(mdms_.begin(), mdms_.end(),
-                                 [&name](const dps::MDM* mdm) { return mdm && mdm->GetIdentifier() == name; });
+    const auto at = std::find_if(mdms_.begin(), mdms_.end(), [&name](const dps::MDM* mdm) {
+        return mdm && mdm->GetIdentifier() == name;
+    });
     return at == mdms_.end() ? nullptr : *at;
 }
 

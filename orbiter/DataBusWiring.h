@@ -30,11 +30,11 @@ struct PROMImageEntry {
     const char* image;
 };
 constexpr PROMImageEntry kPROMImages[] = {
-    {"FF1", "FF.rom"},   {"FA1", "FA.rom"},   {"OF1", "OF.rom"},   {"FF2", "FF.rom"},   {"FA2", "FA.rom"},
-    {"OF2", "OF.rom"},   {"FF3", "FF.rom"},   {"FA3", "FA.rom"},   {"OF3", "OF.rom"},   {"FF4", "FF.rom"},
-    {"FA4", "FA.rom"},   {"OF4", "OF.rom"},   {"OA1", "OF.rom"},   {"OA2", "OF.rom"},   {"OA3", "OF.rom"},
-    {"PL1", "PL.rom"},   {"LL1", "LL.rom"},   {"LR1", "LR.rom"},   {"PL2", "PL.rom"},   {"LL2", "LL.rom"},
-    {"LR2", "LR.rom"},   {"LF1", "LF1.rom"},  {"LM1", "LM1.rom"},  {"LA1", "LA1.rom"},
+    {"FF1", "FF.rom"}, {"FA1", "FA.rom"},  {"OF1", "OF.rom"},  {"FF2", "FF.rom"},  {"FA2", "FA.rom"},
+    {"OF2", "OF.rom"}, {"FF3", "FF.rom"},  {"FA3", "FA.rom"},  {"OF3", "OF.rom"},  {"FF4", "FF.rom"},
+    {"FA4", "FA.rom"}, {"OF4", "OF.rom"},  {"OA1", "OF.rom"},  {"OA2", "OF.rom"},  {"OA3", "OF.rom"},
+    {"PL1", "PL.rom"}, {"LL1", "LL.rom"},  {"LR1", "LR.rom"},  {"PL2", "PL.rom"},  {"LL2", "LL.rom"},
+    {"LR2", "LR.rom"}, {"LF1", "LF1.rom"}, {"LM1", "LM1.rom"}, {"LA1", "LA1.rom"},
 };
 
 //! Which device terminals a bus carries besides the GPCs' controllers.

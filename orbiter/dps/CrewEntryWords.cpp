@@ -30,7 +30,8 @@ std::vector<CrewEntry> ReadCrewEntries(const std::vector<std::uint16_t>& words) 
         CrewEntry entry;
         entry.kind = static_cast<CrewEntry::Kind>(kind);
         entry.spec = words[at + 1];
-        entry.number = static_cast<std::int32_t>((static_cast<std::uint32_t>(words[at + 2]) << 16) | words[at + 3]);
+        entry.number =
+            static_cast<std::int32_t>((static_cast<std::uint32_t>(words[at + 2]) << 16) | words[at + 3]);
         for (std::size_t i = 0; i < length; ++i)
             entry.text.push_back(static_cast<char>(words[at + kHeaderWords + i] & 0xFFu));
         entries.push_back(std::move(entry));

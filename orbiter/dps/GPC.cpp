@@ -84,7 +84,8 @@ void GPC::OnPropagate(double simT, double simDT, double mjd) {
 }
 
 BusController* GPC::GetController(int number) {
-    return number >= 1 && number <= BUS_CONTROLLERS ? &controllers_[static_cast<std::size_t>(number - 1)] : nullptr;
+    return number >= 1 && number <= BUS_CONTROLLERS ? &controllers_[static_cast<std::size_t>(number - 1)]
+                                                    : nullptr;
 }
 
 BusTerminal* GPC::GetICCTerminal(int index) {
@@ -93,7 +94,8 @@ BusTerminal* GPC::GetICCTerminal(int index) {
 
 int GPC::KeyboardBus(const BusController* controller) const {
     for (int k = 0; k < KEYBOARD_BUSES; ++k)
-        if (controller == &controllers_[static_cast<std::size_t>(FIRST_KEYBOARD_CONTROLLER - 1 + k)]) return k;
+        if (controller == &controllers_[static_cast<std::size_t>(FIRST_KEYBOARD_CONTROLLER - 1 + k)])
+            return k;
     return -1;
 }
 
@@ -111,7 +113,8 @@ void GPC::BusReadPhase(BusController* controller) {
     for (BusTerminal* terminal : controller->GetBus()->Terminals()) {
         if (terminal->GetBusID() != IDP::DK_BUS_ID) continue;
         std::array<std::uint16_t, BusTerminal::MAX_WRITE_WORDS> chunk{};
-        while (const std::uint16_t n = terminal->ReadData(static_cast<std::uint16_t>(chunk.size()), chunk.data()))
+        while (const std::uint16_t n =
+                   terminal->ReadData(static_cast<std::uint16_t>(chunk.size()), chunk.data()))
             words.insert(words.end(), chunk.begin(), chunk.begin() + n);
     }
     if (words.empty()) return;
@@ -124,7 +127,8 @@ std::optional<BusReply> GPC::BusCommand(BusTerminal*, const BusCommandRecord& co
     return EchoReply(command);
 }
 
-std::optional<BusReply> GPC::Transmit(int controller, std::int16_t terminalID, const BusCommandRecord& command) {
+std::optional<BusReply> GPC::Transmit(int controller, std::int16_t terminalID,
+                                      const BusCommandRecord& command) {
     BusController* unit = GetController(controller);
     return unit ? unit->Transmit(terminalID, command) : std::nullopt;
 }

@@ -56,7 +56,8 @@ class GPC : public AtlantisSubsystem, public IConnectedToBus {
 
     //! Sends the command through controller 1..24 to the terminals of that bus id; the first answer,
     //! none for another controller number, a controller on no bus, or no terminal answering.
-    std::optional<BusReply> Transmit(int controller, std::int16_t terminalID, const BusCommandRecord& command);
+    std::optional<BusReply> Transmit(int controller, std::int16_t terminalID,
+                                     const BusCommandRecord& command);
 
     unsigned short GetGPCNumber() const { return gpcNumber_; }
     //! Controller 1..24; null for another number.

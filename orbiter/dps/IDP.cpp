@@ -248,7 +248,8 @@ std::optional<BusReply> IDP::BusCommand(BusTerminal* terminal, const BusCommandR
             if (taken == 0) break;
             at += taken;
         }
-        waitingEntries_.erase(waitingEntries_.begin(), waitingEntries_.begin() + static_cast<std::ptrdiff_t>(at));
+        waitingEntries_.erase(waitingEntries_.begin(),
+                              waitingEntries_.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return EchoReply(command);
 }

@@ -53,8 +53,9 @@ bool MDM::LoadPROMImage(const std::string& fileName) {
         return false;
     }
     if (bytes.size() < PROM_BYTES)
-        fw::WriteLog(600, "(MDM::LoadPROMImage) PROM image '%s' for '%s' holds %zu of %zu bytes; the rest reads as 0.",
-                     fileName.c_str(), GetIdentifier().c_str(), bytes.size(), PROM_BYTES);
+        fw::WriteLog(
+            600, "(MDM::LoadPROMImage) PROM image '%s' for '%s' holds %zu of %zu bytes; the rest reads as 0.",
+            fileName.c_str(), GetIdentifier().c_str(), bytes.size(), PROM_BYTES);
     prom_.fill(0);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[i]));

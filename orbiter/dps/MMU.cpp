@@ -1,9 +1,8 @@
 #include "dps/MMU.h"
 
 #include <discsignals/BoundedText.h>
-#include <orvex/oapi.h>
-
 #include <fcntl.h>
+#include <orvex/oapi.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +57,8 @@ bool MMU::OpenTapeFile(const std::string& fileName) {
 bool MMU::WriteBlock(std::int32_t block) {
     if (fd_ < 0) return false;
     if (block < 0 || block >= BLOCKS) {
-        fw::WriteLog(300, "(MMU::WriteBlock) %s: block %d is not on the tape (0..%d)", GetIdentifier().c_str(),
-                     block, BLOCKS - 1);
+        fw::WriteLog(300, "(MMU::WriteBlock) %s: block %d is not on the tape (0..%d)",
+                     GetIdentifier().c_str(), block, BLOCKS - 1);
         return false;
     }
     const auto offset = static_cast<off_t>(block) * static_cast<off_t>(BLOCK_BYTES);

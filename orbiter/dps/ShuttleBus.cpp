@@ -20,7 +20,8 @@ void IConnectedToBus::BusReadPhase(BusController*) {}
 
 BIU::~BIU() = default;
 
-void BIU::Init(AtlantisSubsystem* owner, IConnectedToBus* listener, const std::string& name, std::int16_t busID) {
+void BIU::Init(AtlantisSubsystem* owner, IConnectedToBus* listener, const std::string& name,
+               std::int16_t busID) {
     owner_ = owner;
     listener_ = listener;
     name_ = name;
@@ -35,7 +36,8 @@ void BusController::BusReadPhase() {
     if (listener_) listener_->BusReadPhase(this);
 }
 
-std::optional<BusReply> BusController::Transmit(std::int16_t terminalID, const BusCommandRecord& command) const {
+std::optional<BusReply> BusController::Transmit(std::int16_t terminalID,
+                                                const BusCommandRecord& command) const {
     if (bus_ == nullptr) return std::nullopt;
     return bus_->Deliver(terminalID, command);
 }

@@ -17,14 +17,14 @@
 // The manager owns the buses of one vessel; the vessel wires them once, in its constructor.
 #pragma once
 
+#include <subsystems/AtlantisSubsystem.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <subsystems/AtlantisSubsystem.h>
 
 namespace dps {
 
@@ -77,7 +77,8 @@ class BIU {
     virtual ~BIU();
 
     //! Binds the unit to its device; name unique within the device only.
-    void Init(AtlantisSubsystem* owner, IConnectedToBus* listener, const std::string& name, std::int16_t busID);
+    void Init(AtlantisSubsystem* owner, IConnectedToBus* listener, const std::string& name,
+              std::int16_t busID);
     void SetBus(ShuttleBus* bus) { bus_ = bus; }
 
     virtual std::optional<BusReply> BusCommand(const BusCommandRecord& command) = 0;
@@ -103,7 +104,9 @@ class BIU {
 class BusController : public BIU {
   public:
     //! A command addressed to this controller is answered with its own words.
-    std::optional<BusReply> BusCommand(const BusCommandRecord& command) override { return EchoReply(command); }
+    std::optional<BusReply> BusCommand(const BusCommandRecord& command) override {
+        return EchoReply(command);
+    }
     void BusCommandPhase() override;
     void BusReadPhase() override;
     bool IsBusController() const override { return true; }

@@ -62,7 +62,8 @@ bool SSME_SOP::SendCommandWord(int engine, std::uint16_t word) {
     command.dataCount = 1;
     bool answered = false;
     for (int c = 0; c < GPC::ENGINE_COMMAND_BUSES; ++c)
-        if (gpc->Transmit(GPC::FIRST_ENGINE_CONTROLLER + c, static_cast<std::int16_t>(eiu->GetBusAddress()), command))
+        if (gpc->Transmit(GPC::FIRST_ENGINE_CONTROLLER + c, static_cast<std::int16_t>(eiu->GetBusAddress()),
+                          command))
             answered = true;
     return answered;
 }

@@ -61,7 +61,8 @@ void EIU::ReceiveData(int port, const std::uint16_t* record) {
         std::copy(record, record + SECONDARY_WORDS, secondary_.begin());
 }
 
-std::optional<dps::BusReply> EIU::BusCommand(dps::BusTerminal* terminal, const dps::BusCommandRecord& command) {
+std::optional<dps::BusReply> EIU::BusCommand(dps::BusTerminal* terminal,
+                                             const dps::BusCommandRecord& command) {
     if (!IsPowered()) return std::nullopt;
     const auto at = std::find_if(terminals_.begin(), terminals_.end(),
                                  [terminal](const dps::BusTerminal& t) { return &t == terminal; });
@@ -73,7 +74,8 @@ std::optional<dps::BusReply> EIU::BusCommand(dps::BusTerminal* terminal, const d
 }
 
 dps::BusTerminal* EIU::GetBusTerminal(int terminal) {
-    return terminal >= 0 && terminal < BUS_TERMINALS ? &terminals_[static_cast<std::size_t>(terminal)] : nullptr;
+    return terminal >= 0 && terminal < BUS_TERMINALS ? &terminals_[static_cast<std::size_t>(terminal)]
+                                                     : nullptr;
 }
 
 std::string EIU::BusTerminalName(int terminal) {

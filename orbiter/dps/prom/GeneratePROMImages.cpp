@@ -60,7 +60,8 @@ std::array<std::uint16_t, kWords> Build(const Image& image) {
     for (const Module& m : image.modules) {
         words[static_cast<std::size_t>(m.slot)] = static_cast<std::uint16_t>(m.type << 8);
         const std::uint16_t operation = m.type == DISCRETE_IN || m.type == ANALOG_IN ? 1 : 0;
-        words[at++] = static_cast<std::uint16_t>((kStepWords << 12) | (m.slot << 8) | (0 << 3) | (operation << 1));
+        words[at++] =
+            static_cast<std::uint16_t>((kStepWords << 12) | (m.slot << 8) | (0 << 3) | (operation << 1));
     }
     return words;
 }

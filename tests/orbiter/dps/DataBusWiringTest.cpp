@@ -13,8 +13,8 @@
 #include "DataBusWiring.h"
 #include "dps/CrewEntryWords.h"
 #include "dps/GPC.h"
-#include "dps/Keyboard.h"
 #include "dps/IDP.h"
+#include "dps/Keyboard.h"
 #include "dps/MDM.h"
 #include "dps/MMU.h"
 #include "dps/ShuttleBus.h"
@@ -38,7 +38,8 @@ std::vector<std::string> Members(const dps::ShuttleBus* bus) {
 
 std::vector<std::string> GPCControllers(int controller) {
     std::vector<std::string> names;
-    for (int n = 1; n <= 5; ++n) names.push_back("GPC" + std::to_string(n) + "/MIA" + std::to_string(controller));
+    for (int n = 1; n <= 5; ++n)
+        names.push_back("GPC" + std::to_string(n) + "/MIA" + std::to_string(controller));
     return names;
 }
 
@@ -62,7 +63,8 @@ TEST_F(DataBusWiringTest, TheVesselBuildsItsTwentyOneBusesInOrderWithTheirUnits)
     EXPECT_EQ(built, order);
     const std::string prefix = "(ShuttleBusManager::CreateBus) Create bus \"";
     for (const std::string& line : Log())
-        if (line.rfind(prefix, 0) == 0) created.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+        if (line.rfind(prefix, 0) == 0)
+            created.push_back(line.substr(prefix.size(), line.size() - prefix.size() - 1));
     EXPECT_EQ(created, order);
 
     struct Case {
@@ -94,7 +96,8 @@ TEST_F(DataBusWiringTest, UnitsTheWiringLeavesOutAreOnNoBus) {
         dps::GPC* gpc = sts->GetGPC(n);
         ASSERT_NE(gpc, nullptr);
         for (int c : {18, 19, 24}) EXPECT_EQ(gpc->GetController(c)->GetBus(), nullptr) << n << " " << c;
-        for (int k = 0; k < dps::GPC::ICC_TERMINALS; ++k) EXPECT_EQ(gpc->GetICCTerminal(k)->GetBus(), nullptr);
+        for (int k = 0; k < dps::GPC::ICC_TERMINALS; ++k)
+            EXPECT_EQ(gpc->GetICCTerminal(k)->GetBus(), nullptr);
     }
     for (unsigned short n = 1; n <= 3; ++n) {
         ASSERT_NE(sts->GetIMU(n), nullptr);
@@ -110,7 +113,8 @@ TEST_F(DataBusWiringTest, UnitsTheWiringLeavesOutAreOnNoBus) {
 //! A terminal that listens on a keyboard bus for the GPCs' polls.
 struct PollCounter : dps::IConnectedToBus {
     int polls = 0;
-    std::optional<dps::BusReply> BusCommand(dps::BusTerminal*, const dps::BusCommandRecord& command) override {
+    std::optional<dps::BusReply> BusCommand(dps::BusTerminal*,
+                                            const dps::BusCommandRecord& command) override {
         if (command.mode == dps::CREW_ENTRY_POLL_MODE) ++polls;
         return dps::EchoReply(command);
     }
@@ -167,7 +171,8 @@ TEST_F(DataBusWiringTest, OnTheShippedPostInsertionScenarioOPS105FromTheKeyboard
 
     // The new units' blocks come back as they were saved.
     const std::string saved = SavedVesselBlock();
-    for (const char* unit : {"@SUBSYSTEM FF1\n", "@SUBSYSTEM IMU3\n", "@SUBSYSTEM GPC5\n", "@SUBSYSTEM MMU2\n"})
+    for (const char* unit :
+         {"@SUBSYSTEM FF1\n", "@SUBSYSTEM IMU3\n", "@SUBSYSTEM GPC5\n", "@SUBSYSTEM MMU2\n"})
         EXPECT_NE(saved.find(unit), std::string::npos) << unit;
     Restart();
     ASSERT_NE(Load(saved), nullptr);
@@ -177,7 +182,8 @@ TEST_F(DataBusWiringTest, OnTheShippedPostInsertionScenarioOPS105FromTheKeyboard
 //! Counts the engine command words arriving on one EIU terminal.
 struct CommandTap : dps::IConnectedToBus {
     std::vector<std::uint16_t> words;
-    std::optional<dps::BusReply> BusCommand(dps::BusTerminal*, const dps::BusCommandRecord& command) override {
+    std::optional<dps::BusReply> BusCommand(dps::BusTerminal*,
+                                            const dps::BusCommandRecord& command) override {
         if (command.mode == mps::EIU::ENGINE_COMMAND_MODE) words.push_back(command.DataWord(0));
         return dps::EchoReply(command);
     }
@@ -194,7 +200,8 @@ class EngineCommandBusTest : public DataBusWiringTest {
         ASSERT_NE(sop, nullptr);
         // A listener beside EIU 2 on each of FC5..FC8.
         for (int b = 0; b < 4; ++b) {
-            terminals[static_cast<std::size_t>(b)].Init(nullptr, &taps[static_cast<std::size_t>(b)], "TAP", 16);
+            terminals[static_cast<std::size_t>(b)].Init(nullptr, &taps[static_cast<std::size_t>(b)], "TAP",
+                                                        16);
             Bus(b)->Connect(&terminals[static_cast<std::size_t>(b)]);
         }
     }
@@ -220,7 +227,8 @@ TEST_F(EngineCommandBusTest, EngineCommandsReachTheInterfaceUnitsOverBusesFC5ToF
     sop->SetStartEnableCommand(2);
     test->step();
     for (int b = 0; b < 3; ++b)
-        EXPECT_EQ(taps[static_cast<std::size_t>(b)].words, std::vector<std::uint16_t>{mps::EIU::START_ENABLE}) << b;
+        EXPECT_EQ(taps[static_cast<std::size_t>(b)].words, std::vector<std::uint16_t>{mps::EIU::START_ENABLE})
+            << b;
     EXPECT_TRUE(taps[3].words.empty());
     EXPECT_EQ(sop->GetLastCommand(2), mps::EIU::START_ENABLE);
 }

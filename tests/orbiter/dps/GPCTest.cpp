@@ -28,7 +28,8 @@ TEST_F(GPCTest, ControllersAndIntercomputerTerminalsAreBoundByGPCNumber) {
         ASSERT_NE(gpc, nullptr);
         EXPECT_EQ(gpc->GetIdentifier(), "GPC" + std::to_string(c.gpc));
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(gpc->GetICCTerminal(k)->GetBusID(), c.icc[static_cast<std::size_t>(k)]) << c.gpc << " " << k;
+            EXPECT_EQ(gpc->GetICCTerminal(k)->GetBusID(), c.icc[static_cast<std::size_t>(k)])
+                << c.gpc << " " << k;
             EXPECT_EQ(gpc->GetICCTerminal(k)->GetName(), std::string("ICC") + static_cast<char>('A' + k));
         }
         EXPECT_EQ(gpc->GetController(1)->GetName(), "MIA1");
@@ -92,7 +93,8 @@ TEST_F(GPCTest, ImagesAreNeitherReadNorWrittenAsFiles) {
 
 TEST_F(GPCTest, MemoryKeepsItsWordsThroughASaveAndLoad) {
     Atlantis* sts = Load(
-        "@SUBSYSTEM GPC2\nMEMORY     8 DEADBEEF        0        0        0        0        0        0        1\n"
+        "@SUBSYSTEM GPC2\nMEMORY     8 DEADBEEF        0        0        0        0        0        0        "
+        "1\n"
         "MEMORY 3FFF8 0 0 0 0 0 0 0 FFFFFFFF\n@ENDSUBSYSTEM\n");
     ASSERT_NE(sts, nullptr);
     auto* gpc = dynamic_cast<dps::AP101S*>(sts->GetGPC(2));
@@ -101,8 +103,10 @@ TEST_F(GPCTest, MemoryKeepsItsWordsThroughASaveAndLoad) {
     EXPECT_EQ(gpc->GetMemory().Read32(15 * 4), 1u);
     EXPECT_EQ(gpc->GetMemory().Read32(0x3FFFF * 4), 0xFFFFFFFFu);
     const std::string saved = SavedVesselBlock();
-    EXPECT_NE(saved.find("@SUBSYSTEM GPC2\n  MEMORY     8 DEADBEEF        0        0        0        0        0        0        1\n"
-                         "  MEMORY 3FFF8        0        0        0        0        0        0        0 FFFFFFFF\n@ENDSUBSYSTEM"),
+    EXPECT_NE(saved.find("@SUBSYSTEM GPC2\n  MEMORY     8 DEADBEEF        0        0        0        0       "
+                         " 0        0        1\n"
+                         "  MEMORY 3FFF8        0        0        0        0        0        0        0 "
+                         "FFFFFFFF\n@ENDSUBSYSTEM"),
               std::string::npos)
         << saved;
     EXPECT_NE(saved.find("@SUBSYSTEM GPC1\n@ENDSUBSYSTEM"), std::string::npos);  // zeros write nothing
@@ -113,10 +117,10 @@ TEST_F(GPCTest, MemoryKeepsItsWordsThroughASaveAndLoad) {
 
 TEST_F(GPCTest, BadMemoryLinesAreLoggedAndChangeNothing) {
     const char* lines[] = {
-        "MEMORY 40000 1 1 1 1 1 1 1 1",   // past the end
-        "MEMORY 9 1 1 1 1 1 1 1 1",       // not the first word of a group
-        "MEMORY 8 1 1 1",                 // too few words
-        "MEMORY 8 1 1 1 1 1 1 1 1 1",     // too many
+        "MEMORY 40000 1 1 1 1 1 1 1 1",      // past the end
+        "MEMORY 9 1 1 1 1 1 1 1 1",          // not the first word of a group
+        "MEMORY 8 1 1 1",                    // too few words
+        "MEMORY 8 1 1 1 1 1 1 1 1 1",        // too many
         "MEMORY 8 1 1 1 1 1 1 1 100000000",  // more than 32 bits
         "MEMORY 8 1 1 1 1 1 1 1 xyz",
         "MEMORY",

@@ -85,8 +85,9 @@ TEST_F(MDMTest, EveryMDMHoldsTheImageOfItsTypeAndTheOAUnitsShareOF) {
         const MDM* m = sts->GetMDM(e.mdm);
         ASSERT_NE(m, nullptr) << e.mdm;
         for (std::size_t w = 0; w < MDM::PROM_WORDS; ++w)
-            ASSERT_EQ(m->GetPROMWord(w), static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * w]) |
-                                                                    static_cast<unsigned char>(bytes[2 * w + 1]) << 8))
+            ASSERT_EQ(m->GetPROMWord(w),
+                      static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * w]) |
+                                                 static_cast<unsigned char>(bytes[2 * w + 1]) << 8))
                 << e.mdm << " word " << w;
     }
     for (const char* oa : {"OA1", "OA2", "OA3"})
@@ -141,7 +142,8 @@ TEST_F(MDMTest, ImagesAreLookedUpByBareNameFirstThenInTheROMDirectory) {
             EXPECT_TRUE(LoggedContaining("holds 3 of 1024 bytes")) << c.what;
         }
         if (!c.loaded) {
-            EXPECT_TRUE(Logged("(OrvexVessel)Can't load PROM image 'Config/Orvex/ROM/" + name + "' for 'FF1'"))
+            EXPECT_TRUE(
+                Logged("(OrvexVessel)Can't load PROM image 'Config/Orvex/ROM/" + name + "' for 'FF1'"))
                 << c.what;
             for (std::size_t w = 0; w < MDM::PROM_WORDS; ++w) EXPECT_EQ(mdm->GetPROMWord(w), 0) << w;
         }
@@ -157,8 +159,12 @@ TEST_F(MDMTest, PROMWordCommandsReturnNPlusOneWordsAndStopAtTheLastWord) {
     const std::uint16_t word0 = mdm->GetPROMWord(0);
     const std::uint16_t word511 = mdm->GetPROMWord(511);
     const Case cases[] = {
-        {0, 0, 1, word0}, {31, 0, 32, word0}, {0x3F, 0, 32, word0},  // only the low five bits count
-        {31, 500, 12, mdm->GetPROMWord(500)}, {5, 511, 1, word511}, {0, 0x200 + 0, 1, word0},
+        {0, 0, 1, word0},
+        {31, 0, 32, word0},
+        {0x3F, 0, 32, word0},  // only the low five bits count
+        {31, 500, 12, mdm->GetPROMWord(500)},
+        {5, 511, 1, word511},
+        {0, 0x200 + 0, 1, word0},
     };
     for (const Case& c : cases) {
         const auto words = Command(1, c.wordCount, c.address);
@@ -204,11 +210,13 @@ TEST_F(MDMTest, SequencesRunTheirStepsAndRepeatAWordOnAnEmptySlot) {
     mdm->InstallModule(2, &in);
     mdm->InstallModule(4, &out);
     std::vector<std::uint16_t> words(17, 0);
-    words[2] = 0x0400;                                                // slot 2 keeps its channel
-    words[16] = static_cast<std::uint16_t>((3u << 12) | (2u << 8) | (30u << 3) | (1u << 1));  // read 3 at ch 30
-    words.push_back(static_cast<std::uint16_t>((2u << 12) | (4u << 8) | (31u << 3) | (0u << 1)));  // write 2 from 31
-    words.push_back(static_cast<std::uint16_t>((4u << 8) | (3u << 1)));                               // command
-    words.push_back(static_cast<std::uint16_t>((9u << 8) | (1u << 1)));                               // empty slot
+    words[2] = 0x0400;  // slot 2 keeps its channel
+    words[16] =
+        static_cast<std::uint16_t>((3u << 12) | (2u << 8) | (30u << 3) | (1u << 1));  // read 3 at ch 30
+    words.push_back(
+        static_cast<std::uint16_t>((2u << 12) | (4u << 8) | (31u << 3) | (0u << 1)));  // write 2 from 31
+    words.push_back(static_cast<std::uint16_t>((4u << 8) | (3u << 1)));                // command
+    words.push_back(static_cast<std::uint16_t>((9u << 8) | (1u << 1)));                // empty slot
     WriteRunFile("SEQ.rom", Image(words));
     ASSERT_TRUE(mdm->LoadPROMImage("SEQ.rom"));
 

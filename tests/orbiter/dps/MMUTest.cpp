@@ -1,6 +1,5 @@
 // The mass memory units' tape files in the run directory.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -71,7 +70,8 @@ TEST_F(MMUTest, BlocksAreWrittenInPlaceAndOnlyBlocks0To16383AreOnTheTape) {
         mmu->BlockBuffer().fill(static_cast<std::uint8_t>(fill));
         EXPECT_EQ(mmu->WriteBlock(c.block), c.written) << c.block;
         if (c.written) {
-            EXPECT_EQ(ReadBytes(tape, static_cast<std::uintmax_t>(c.block) * 1024u, 1024), std::string(1024, fill));
+            EXPECT_EQ(ReadBytes(tape, static_cast<std::uintmax_t>(c.block) * 1024u, 1024),
+                      std::string(1024, fill));
         } else {
             EXPECT_TRUE(LoggedContaining("(MMU::WriteBlock) MMU2: block " + std::to_string(c.block) +
                                          " is not on the tape (0..16383)"));

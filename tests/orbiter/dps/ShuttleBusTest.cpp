@@ -73,8 +73,14 @@ TEST_F(ShuttleBusTest, WriteDataTakesCountsOfOneTo512UntilTheBufferIsFull) {
         {"513 words", {513}, {0}, 0},
         {"512 words", {512}, {512}, 512},
         {"one word", {1}, {1}, 1},
-        {"eight writes of 512 fill the buffer", {512, 512, 512, 512, 512, 512, 512, 512, 1}, {512, 512, 512, 512, 512, 512, 512, 512, 0}, 4096},
-        {"a write across the end takes what fits", {512, 512, 512, 512, 512, 512, 512, 500, 100}, {512, 512, 512, 512, 512, 512, 512, 500, 12}, 4096},
+        {"eight writes of 512 fill the buffer",
+         {512, 512, 512, 512, 512, 512, 512, 512, 1},
+         {512, 512, 512, 512, 512, 512, 512, 512, 0},
+         4096},
+        {"a write across the end takes what fits",
+         {512, 512, 512, 512, 512, 512, 512, 500, 100},
+         {512, 512, 512, 512, 512, 512, 512, 500, 12},
+         4096},
     };
     for (const Case& c : cases) {
         BusTerminal terminal;
@@ -89,7 +95,8 @@ TEST_F(ShuttleBusTest, SingleWordWritesPastTheEndKeepTheFirst4096) {
     for (std::uint16_t i = 0; i < 4100; ++i) terminal.WriteData(1, &i);
     std::vector<std::uint16_t> read(4200);
     std::uint16_t copied = 0;
-    while (const std::uint16_t n = terminal.ReadData(512, read.data() + copied)) copied = static_cast<std::uint16_t>(copied + n);
+    while (const std::uint16_t n = terminal.ReadData(512, read.data() + copied))
+        copied = static_cast<std::uint16_t>(copied + n);
     ASSERT_EQ(copied, 4096);
     EXPECT_EQ(read[0], 0);
     EXPECT_EQ(read[4095], 4095);

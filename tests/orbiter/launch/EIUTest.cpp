@@ -5,9 +5,8 @@
 #include <array>
 #include <optional>
 
-#include "dps/ShuttleBus.h"
-
 #include "LaunchFixture.h"
+#include "dps/ShuttleBus.h"
 
 namespace launch_test {
 namespace {
