@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Crawler.h"
 #include "CrawlerCabComponents.h"
 
 class Crawler;
@@ -74,6 +75,7 @@ class CrawlerLeftPanel : public CrawlerPanel {
     UINT leverAnimation_ = 0;
     bool leverDefined_ = false;
     double leverState_ = 0.0;
+    Crawler::Applied leverApplied_;  //!< the lever state last set on the animation
 };
 
 //! Speed gauge and display, and the steering wheel.
@@ -98,6 +100,7 @@ class CrawlerCenterPanel : public CrawlerPanel {
     UINT wheelAnimation_ = 0;
     bool wheelDefined_ = false;
     double wheelState_ = 0.5;
+    Crawler::Applied wheelApplied_;  //!< the wheel state last set on the animation
 };
 
 //! Steering-mode push buttons, commanded and actual steering gauges and displays, average height.
