@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Crawler.h"
@@ -62,6 +63,10 @@ class CrawlerLeftPanel : public CrawlerPanel {
     void OnPreStep(double simT, double simDT, double mjd) override;
 
     double SpeedLeverState() const { return leverState_; }
+    //! The lever's animation, once the virtual cockpit defined it.
+    std::optional<UINT> SpeedLeverAnimation() const {
+        return leverDefined_ ? std::optional<UINT>(leverAnimation_) : std::nullopt;
+    }
 
   private:
     CrawlerPBI* brake_;
@@ -91,6 +96,10 @@ class CrawlerCenterPanel : public CrawlerPanel {
     void OnPreStep(double simT, double simDT, double mjd) override;
 
     double SteeringWheelState() const { return wheelState_; }
+    //! The wheel's animation, once the virtual cockpit defined it.
+    std::optional<UINT> SteeringWheelAnimation() const {
+        return wheelDefined_ ? std::optional<UINT>(wheelAnimation_) : std::nullopt;
+    }
 
   private:
     CrawlerBarGauge* speedGauge_;
