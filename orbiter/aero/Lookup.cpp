@@ -81,10 +81,8 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-//! A plain decimal number ("-12.5", ".5", "3e-2") whose digits make a whole number of at most 2^53 and
-//! whose power of ten is at most 22 either way: one multiplication or division of two exact doubles,
-//! rounded once, which is the correctly rounded value from_chars gives. False (nothing read) for any
-//! other text, which from_chars then reads.
+}  // namespace
+
 bool ReadPlainNumber(const char* p, const char* end, double& value, const char*& next) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -109,6 +107,7 @@ bool ReadPlainNumber(const char* p, const char* end, double& value, const char*&
         }
     }
     if (count == 0) return false;
+    if (p < end && (*p == 'x' || *p == 'X')) return false;  // a hexadecimal number to strtod
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool negativeExponent = q < end && *q == '-';
@@ -129,8 +128,6 @@ bool ReadPlainNumber(const char* p, const char* end, double& value, const char*&
     next = p;
     return true;
 }
-
-}  // namespace
 
 bool ReadCSVLine(const std::string& line, std::vector<double>& values) {
     values.clear();

@@ -32,6 +32,13 @@ struct TableLoad {
     }
 };
 
+//! Reads a plain decimal number at p ("-12.5", ".5", "3e-2") whose digits make a whole number of at
+//! most 2^53 and whose power of ten is at most 22 either way: one multiplication or division of two
+//! exact doubles, rounded once, which is the correctly rounded value std::from_chars and std::strtod
+//! give. False (nothing read) for any other text (blanks, '+', hexadecimal, inf, nan, long digits),
+//! which the caller then hands to its general reader; on true, next is just past the number.
+bool ReadPlainNumber(const char* p, const char* end, double& value, const char*& next);
+
 //! Appends the comma-separated numbers of line to values (emptied first); blanks around a number
 //! are skipped. False at the first field that is not a number; the numbers before it stay.
 bool ReadCSVLine(const std::string& line, std::vector<double>& values);

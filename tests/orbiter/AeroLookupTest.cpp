@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -63,10 +64,10 @@ TEST_F(AeroLookupTest, ReadCSVLineStopsAtAFieldThatIsNoNumber) {
     }
 }
 
-// Numbers are read by a short decimal path where it is exact and by std::from_chars elsewhere: every
-// number, at the path's limits (2^53 digits, powers of ten to 22) and beyond them, reads bit for bit as
-// from_chars reads it.
-TEST_F(AeroLookupTest, ReadCSVLineReadsNumbersAsFromChars) {
+// Numbers are read by a short decimal path where it is exact and by std::from_chars or std::strtod
+// elsewhere: every number, at the path's limits (2^53 digits, powers of ten to 22) and beyond them,
+// reads bit for bit as from_chars and strtod read it, and ends where they end.
+TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
     std::vector<std::string> texts = {"0",
                                       "-0",
                                       "-0.0",
@@ -107,13 +108,26 @@ TEST_F(AeroLookupTest, ReadCSVLineReadsNumbersAsFromChars) {
         texts.push_back(t);
     }
     for (const std::string& t : texts) {
-        double expected = 0.0;
-        std::from_chars(t.data(), t.data() + t.size(), expected);
+        const char* begin = t.data();
+        const char* end = begin + t.size();
+        double fromChars = 0.0;
+        const char* fromCharsEnd = std::from_chars(begin, end, fromChars).ptr;
+        char* strtodEnd = nullptr;
+        const double strtodValue = std::strtod(t.c_str(), &strtodEnd);
+        double plain = 0.0;
+        const char* plainEnd = nullptr;
+        if (Aerodynamics::ReadPlainNumber(begin, end, plain, plainEnd)) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(fromChars)) << t;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(strtodValue)) << t;
+            EXPECT_EQ(plainEnd, fromCharsEnd) << t;
+            EXPECT_EQ(plainEnd, strtodEnd) << t;
+        }
+        if (!std::isfinite(fromChars) || *fromCharsEnd != '\0') continue;
         std::vector<double> values;
         ASSERT_TRUE(Aerodynamics::ReadCSVLine(t + ", " + t, values)) << t;
         ASSERT_EQ(values.size(), 2u) << t;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[0]), std::bit_cast<std::uint64_t>(expected)) << t;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[1]), std::bit_cast<std::uint64_t>(expected)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[0]), std::bit_cast<std::uint64_t>(fromChars)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[1]), std::bit_cast<std::uint64_t>(fromChars)) << t;
     }
 }
 
