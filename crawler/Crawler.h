@@ -206,6 +206,18 @@ class Crawler : public VESSEL3 {
     UINT GetTreadAnim() const { return animTread_; }
     const std::vector<OBJHANDLE>& GetPads() const { return pads_; }
 
+    //! A value last handed to the host. The crawler redoes its touchdown points and truck poses
+    //! once per pad in every frame; only a value that differs (bit for bit) is passed on, since the
+    //! host re-places a landed vessel and moves mesh points on every call.
+    struct Applied {
+        bool known = false;
+        double value = 0;
+        //! True (and the value kept) when v is not the value last handed over.
+        bool Change(double v);
+    };
+    //! SetAnimation, left out when the state is the one last set.
+    void SetAnimationOnChange(UINT anim, double state, Applied& last);
+
   private:
     void InitFirstStep();
     void FindPads();
@@ -295,17 +307,6 @@ class Crawler : public VESSEL3 {
     bool animationsDefined_ = false;
     double treadPos_ = 0;
 
-    //! A value last handed to the host. The crawler redoes its touchdown points and truck poses
-    //! once per pad in every frame; only a value that differs (bit for bit) is passed on, since the
-    //! host re-places a landed vessel and moves mesh points on every call.
-    struct Applied {
-        bool known = false;
-        double value = 0;
-        //! True (and the value kept) when v is not the value last handed over.
-        bool Change(double v);
-    };
-    //! SetAnimation, left out when the state is the one last set.
-    void SetAnimationOnChange(UINT anim, double state, Applied& last);
     Applied touchdownHeight_;  //!< the height of the touchdown points last set
     Applied truckAngleState_[4], jackState_[4], treadState_;
     //! What UpdateTouchdownPoints last worked from: with the same inputs every value it would hand

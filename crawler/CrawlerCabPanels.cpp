@@ -159,6 +159,7 @@ void CrawlerLeftPanel::DefineVCAnimations(UINT vcMeshIndex) {
     leverAnimation_ = GetVessel()->CreateAnimation(0.0);
     GetVessel()->AddAnimationComponent(leverAnimation_, 0.0, 1.0, leverRotation_.get());
     leverDefined_ = true;
+    leverApplied_ = {};
 }
 
 void CrawlerLeftPanel::RegisterVC() {
@@ -221,7 +222,7 @@ void CrawlerLeftPanel::Realize() {
 void CrawlerLeftPanel::OnPreStep(double simT, double simDT, double mjd) {
     CrawlerPanel::OnPreStep(simT, simDT, mjd);
     leverState_ = targetSpeed_.GetVoltage() / kMaxTargetSpeed_ms;
-    if (leverDefined_) GetVessel()->SetAnimation(leverAnimation_, leverState_);
+    if (leverDefined_) GetVessel()->SetAnimationOnChange(leverAnimation_, leverState_, leverApplied_);
 }
 
 // ---- centre panel ----
@@ -242,6 +243,7 @@ void CrawlerCenterPanel::DefineVCAnimations(UINT vcMeshIndex) {
     wheelAnimation_ = GetVessel()->CreateAnimation(0.5);
     GetVessel()->AddAnimationComponent(wheelAnimation_, 0.0, 1.0, transforms_.back().get());
     wheelDefined_ = true;
+    wheelApplied_ = {};
 }
 
 void CrawlerCenterPanel::RegisterVC() {
@@ -276,7 +278,7 @@ void CrawlerCenterPanel::OnPreStep(double simT, double simDT, double mjd) {
     CrawlerPanel::OnPreStep(simT, simDT, mjd);
     const double cmd = steeringCommand_.GetVoltage();
     wheelState_ = 0.5 + cmd * (reducedRange_.IsSet() ? 1.5 : 0.5);
-    if (wheelDefined_) GetVessel()->SetAnimation(wheelAnimation_, wheelState_);
+    if (wheelDefined_) GetVessel()->SetAnimationOnChange(wheelAnimation_, wheelState_, wheelApplied_);
 }
 
 // ---- right panel ----

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "Crawler.h"
 #include "CrawlerCabComponents.h"
 
 class Crawler;
@@ -61,6 +63,10 @@ class CrawlerLeftPanel : public CrawlerPanel {
     void OnPreStep(double simT, double simDT, double mjd) override;
 
     double SpeedLeverState() const { return leverState_; }
+    //! The lever's animation, once the virtual cockpit defined it.
+    std::optional<UINT> SpeedLeverAnimation() const {
+        return leverDefined_ ? std::optional<UINT>(leverAnimation_) : std::nullopt;
+    }
 
   private:
     CrawlerPBI* brake_;
@@ -74,6 +80,7 @@ class CrawlerLeftPanel : public CrawlerPanel {
     UINT leverAnimation_ = 0;
     bool leverDefined_ = false;
     double leverState_ = 0.0;
+    Crawler::Applied leverApplied_;  //!< the lever state last set on the animation
 };
 
 //! Speed gauge and display, and the steering wheel.
@@ -89,6 +96,10 @@ class CrawlerCenterPanel : public CrawlerPanel {
     void OnPreStep(double simT, double simDT, double mjd) override;
 
     double SteeringWheelState() const { return wheelState_; }
+    //! The wheel's animation, once the virtual cockpit defined it.
+    std::optional<UINT> SteeringWheelAnimation() const {
+        return wheelDefined_ ? std::optional<UINT>(wheelAnimation_) : std::nullopt;
+    }
 
   private:
     CrawlerBarGauge* speedGauge_;
@@ -98,6 +109,7 @@ class CrawlerCenterPanel : public CrawlerPanel {
     UINT wheelAnimation_ = 0;
     bool wheelDefined_ = false;
     double wheelState_ = 0.5;
+    Crawler::Applied wheelApplied_;  //!< the wheel state last set on the animation
 };
 
 //! Steering-mode push buttons, commanded and actual steering gauges and displays, average height.

@@ -8,12 +8,19 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "DataBusWiring.h"
 #include "MDUDisplayMode.h"
 #include "OrbiterWiring.h"
 #include "OrvexVessel.h"
+#include "dps/GPC.h"
 #include "dps/IDP.h"
 #include "dps/Keyboard.h"
+#include "dps/MDM.h"
+#include "dps/MMU.h"
 #include "dps/MasterTimingUnit.h"
+#include "dps/ShuttleBus.h"
+#include "eva_docking/ODS.h"
+#include "gnc/IMU.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "mission/Mission.h"
 #include "mps/EIU.h"
@@ -21,6 +28,7 @@
 #include "panels/AftMDU.h"
 #include "panels/MDU.h"
 #include "panels/PanelA4.h"
+#include "panels/PanelA7A8ODS.h"
 #include "panels/PanelC2.h"
 #include "panels/PanelC3.h"
 #include "panels/PanelF2.h"
@@ -71,12 +79,6 @@ constexpr const char* kWaveDirectory = "Sound\\_CustomVesselsSounds\\OrvexVessel
 constexpr double kPayloadPositions_m[Atlantis::PAYLOAD_ENTRIES] = {8,  0,  -8, 4, 2,  -6, 7, 3,
                                                                    -2, -8, 7,  3, -2, -8, 0, 0};
 
-//! The director's subsystem of that name when it is a T, else null.
-template <class T>
-T* FindAs(const AtlantisSubsystemDirector& director, const std::string& name) {
-    return dynamic_cast<T*>(director.FindSubsystem(name));
-}
-
 }  // namespace
 
 Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
@@ -85,11 +87,13 @@ Atlantis::Atlantis(OBJHANDLE hVessel, int flightModel)
     // unconnected before this body runs.
     options_ = std::make_unique<OrvexOptions>(OrvexOptions::DEFAULT_ROM_PATH);
     bundleManager_ = std::make_unique<discsignals::DiscreteBundleManager>();
+    busManager_ = std::make_unique<dps::ShuttleBusManager>();
     mdus_.fill(nullptr);
     CreatePanels();
     director_ = std::make_unique<AtlantisSubsystemDirector>(this);
     CreateSubsystems();
     WireDataBusesAndACNetwork();
+    panelA7A8ODS_ = panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::PanelA7A8ODS>(this));
     AssignDisplayProcessors();
 
     mfdToMDU_.fill(-1);
@@ -112,7 +116,7 @@ Atlantis::~Atlantis() {
     oldPanels_.Clear();
     for (auto& keyboard : keyboards_) keyboard.reset();
     animationComponents_.clear();
-    busManager_ = nullptr;
+    busManager_.reset();
     bundleManager_.reset();
     options_.reset();
     // The ports, then the panel groups (last to first, each with its panels), go with the members.
@@ -147,7 +151,7 @@ void Atlantis::CreatePanels() {
 void Atlantis::CreateSubsystems() {
     // The roster in director order. Subsystems and software are stepped, saved, offered the scenario
     // lines and realized in this order, so each entry is added at its own place (numbers: position in
-    // the director). The orbiter has no MDMs, IMUs, GPC or mass-memory units or docking system.
+    // the director).
     //   1-3    mps::SSME_BLOCK_II "MPS_C", "MPS_L", "MPS_R" (engines 1..3, "AD08")
     ssmes_[0] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_C", 1, 2, "AD08"));
     ssmes_[1] = Add(std::make_unique<mps::SSME_BLOCK_II>(director_.get(), "MPS_L", 2, 2, "AD08"));
@@ -155,31 +159,44 @@ void Atlantis::CreateSubsystems() {
     //   4-13   MCA "FMC1".."FMC3", "MMC1".."MMC4", "AMC1".."AMC3"
     for (const char* name : {"FMC1", "FMC2", "FMC3", "MMC1", "MMC2", "MMC3", "MMC4", "AMC1", "AMC2", "AMC3"})
         Add(std::make_unique<MCA>(director_.get(), name));
-    //   14-16  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
+    //   14-37  dps::MDM with the bus id of both terminals (kMDMs), then their PROM images
+    for (const wiring::MDMEntry& m : wiring::kMDMs)
+        mdms_.push_back(Add(std::make_unique<dps::MDM>(director_.get(), m.name, m.busID, m.busID)));
+    LoadPROMImages();
+    //   38-40  mps::EIU "EIU1".."EIU3" (with main engines 1..3)
     for (unsigned short n = 1; n <= 3; ++n)
         eius_[n - 1u] =
             Add(std::make_unique<mps::EIU>(director_.get(), "EIU" + std::to_string(n), n, ssmes_[n - 1u]));
-    mtu_ = Add(std::make_unique<dps::MasterTimingUnit>(director_.get()));  // 17
-    for (unsigned short n = 1; n <= IDP_COUNT; ++n)                        // 18-21
+    mtu_ = Add(std::make_unique<dps::MasterTimingUnit>(director_.get()));  // 41
+    for (unsigned short n = 1; n <= IDP_COUNT; ++n)                        // 42-45
         idps_[n - 1u] = Add(std::make_unique<dps::IDP>(director_.get(), "IDP" + std::to_string(n), n));
-    gpcSystem_ = Add(std::make_unique<dps::SimpleGPCSystem>(director_.get()));  // 22
-    Add(std::make_unique<AirDataProbeSystem>(director_.get()));                 // 23
-    Add(std::make_unique<ETUmbDoorSystem>(director_.get()));                    // 24
-    //   25-26  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
+    for (unsigned short n = 1; n <= 3; ++n)  // 46-48, all on bus id 5
+        imus_[n - 1u] = Add(std::make_unique<gnc::IMU>(director_.get(), "IMU" + std::to_string(n), 5));
+    for (unsigned short n = 1; n <= 5; ++n)  // 49-53
+        gpcs_[n - 1u] = Add(std::make_unique<dps::AP101S>(director_.get(), "GPC" + std::to_string(n), n));
+    for (unsigned short n = 1; n <= 2; ++n)  // 54-55, then their tapes
+        mmus_[n - 1u] = Add(std::make_unique<dps::MMU>(director_.get(), "MMU" + std::to_string(n)));
+    mmus_[0]->OpenTapeFile("Data/Orvex/MMU1_TEST.dat");
+    mmus_[1]->OpenTapeFile("Data/Orvex/MMU2_TEST.dat");
+    gpcSystem_ = Add(std::make_unique<dps::SimpleGPCSystem>(director_.get()));   // 56
+    ods_ = Add(std::make_unique<eva_docking::ODS>(director_.get()));             // 57
+    Add(std::make_unique<AirDataProbeSystem>(director_.get()));                  // 58
+    Add(std::make_unique<ETUmbDoorSystem>(director_.get()));                     // 59
+    //   60-61  MechActuator "-YStarTrackerDoorMotor", "-ZStarTrackerDoorMotor" (8 s)
     Add(std::make_unique<MechActuator>(director_.get(), "-YStarTrackerDoorMotor", 8.0));
     Add(std::make_unique<MechActuator>(director_.get(), "-ZStarTrackerDoorMotor", 8.0));
-    Add(std::make_unique<eps::ACBusSystem>(director_.get()));  // 27
-    for (int n = 1; n <= 3; ++n)                               // 28-30
+    Add(std::make_unique<eps::ACBusSystem>(director_.get()));  // 62
+    for (int n = 1; n <= 3; ++n)                               // 63-65
         Add(std::make_unique<eps::Inverter>(director_.get(), "INVERTER" + std::to_string(n)));
 }
 
 void Atlantis::CreateLateSubsystems() {
-    for (int n = 1; n <= 3; ++n)  // 31-33
+    for (int n = 1; n <= 3; ++n)  // 66-68
         apus_[static_cast<std::size_t>(n - 1)] =
             Add(std::make_unique<APU>(director_.get(), "APU" + std::to_string(n), n));
-    for (int n = 1; n <= 3; ++n)  // 34-36
+    for (int n = 1; n <= 3; ++n)  // 69-71
         Add(std::make_unique<WSB>(director_.get(), "WSB" + std::to_string(n), static_cast<std::int16_t>(n)));
-    // 37-39: the payload-bay latch groups; the attachment set-up moves them to the mission's places.
+    // 72-74: the payload-bay latch groups; the attachment set-up moves them to the mission's places.
     for (int g = 0; g < 3; ++g)
         latchGroups_[static_cast<std::size_t>(g)] = Add(std::make_unique<ActiveLatchGroup>(
             director_.get(), g, _V(0.0, ActiveLatchGroup::BAY_FLOOR_Y_m, 0.0), _V(0.0, 1.0, 0.0), _V(0.0, 0.0, 1.0)));
@@ -190,30 +207,6 @@ void Atlantis::SetupAPUFuelTanks() {
         if (apuFuel_[i] == nullptr) apuFuel_[i] = CreatePropellantResource(APU::FUEL_TANK_kg);
         if (apus_[i]) apus_[i]->SetFuelTank(apuFuel_[i]);
     }
-}
-
-void Atlantis::WireDataBusesAndACNetwork() {
-    // The star-tracker door lines and the AC network; the orbiter has no data buses to wire.
-    discsignals::DiscreteBundle* starTracker = bundleManager_->CreateBundle(wiring::kFMC1StarTracker);
-    if (auto* y = FindAs<MechActuator>(*director_, "-YStarTrackerDoorMotor")) {
-        y->closedSwitch.Connect(starTracker, wiring::kYDoorClosed);
-        y->openSwitch.Connect(starTracker, wiring::kYDoorOpen);
-    }
-    if (auto* z = FindAs<MechActuator>(*director_, "-ZStarTrackerDoorMotor")) {
-        z->closedSwitch.Connect(starTracker, wiring::kZDoorClosed);
-        z->openSwitch.Connect(starTracker, wiring::kZDoorOpen);
-    }
-    auto* acBuses = FindAs<eps::ACBusSystem>(*director_, "ACBusSystem");
-    if (acBuses == nullptr) return;
-    for (int n = 1; n <= 3; ++n)
-        if (auto* inverter = FindAs<eps::Inverter>(*director_, "INVERTER" + std::to_string(n)))
-            acBuses->GetBus("AC" + std::to_string(n))->ConnectToSource(inverter);
-    eps::ACBus* ac1 = acBuses->GetBus("AC1");
-    if (auto* fmc1 = FindAs<MCA>(*director_, "FMC1")) {
-        fmc1->GetChannel(0)->controller.ConnectToSource(ac1);
-        fmc1->GetChannel(1)->controller.ConnectToSource(ac1);
-    }
-    if (auto* fmc3 = FindAs<MCA>(*director_, "FMC3")) fmc3->GetChannel(0)->controller.ConnectToSource(ac1);
 }
 
 void Atlantis::AssignDisplayProcessors() {
@@ -247,8 +240,9 @@ ANIMATIONCOMPONENT_HANDLE Atlantis::AddManagedAnimationComponent(UINT anim, doub
 // ---- class capabilities and post-creation ----
 
 void Atlantis::clbkSetClassCaps(FILEHANDLE cfg) {
-    // "ROMPath" is read and kept; no unit of this orbiter loads a ROM image from it.
     options_->Parse(cfg);
+    // The images were loaded at construction from the default directory; a class's own takes effect.
+    if (options_->GetROMPath() != promPath_) LoadPROMImages();
     if (!oapiReadItem_bool(cfg, "UseRealRCS", realRCS_)) realRCS_ = false;
     if (!oapiReadItem_bool(cfg, "EnableMCADebug", mcaDebug_)) mcaDebug_ = false;
     director_->SetClassCaps(cfg);

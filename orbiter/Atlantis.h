@@ -47,15 +47,26 @@ struct lua_State;
 namespace mission {
 class Mission;
 }
+namespace eva_docking {
+class ODS;
+}
 namespace dps {
+class AP101S;
+class GPC;
 class IDP;
+class MDM;
+class MMU;
 class MasterTimingUnit;
 class ShuttleBusManager;
 class SimpleGPCSystem;
 class SimpleGPCSoftware;
 }  // namespace dps
+namespace gnc {
+class IMU;
+}
 namespace vc {
 class MDU;
+class PanelA7A8ODS;
 class PanelC3;
 class PanelR2;
 }  // namespace vc
@@ -427,6 +438,16 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     mps::EIU* GetEIU(unsigned short engine) const {
         return engine >= 1 && engine <= 3 ? eius_[engine - 1u] : nullptr;
     }
+    //! General purpose computer 1..5; null for another number.
+    dps::GPC* GetGPC(unsigned short number) const;
+    //! The multiplexer/demultiplexer of that name ("FF1", "OA3"); null for another name.
+    dps::MDM* GetMDM(const std::string& name) const;
+    //! Mass memory unit 1..2; null for another number.
+    dps::MMU* GetMMU(unsigned short number) const;
+    //! Inertial measurement unit 1..3; null for another number.
+    gnc::IMU* GetIMU(unsigned short number) const;
+    //! Loads every MDM's PROM image from the ROM directory the options name at that moment.
+    void LoadPROMImages();
     //! Auxiliary power unit 1..3; null for another number.
     APU* GetAPU(unsigned short unit) const { return unit >= 1 && unit <= 3 ? apus_[unit - 1u] : nullptr; }
     vc::PanelC3* GetPanelC3() const { return panelC3_; }
@@ -438,6 +459,10 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! the units; later calls change nothing.
     void SetupAPUFuelTanks();
     dps::SimpleGPCSystem* GetGPCSystem() const { return gpcSystem_; }
+    //! The docking system in the payload bay (always present; the mission decides its meshes).
+    eva_docking::ODS* GetODS() const { return ods_; }
+    //! The docking-system panel A7A3/A8A3 of the aft group.
+    vc::PanelA7A8ODS* GetPanelA7A8ODS() const { return panelA7A8ODS_; }
     const OrvexOptions& GetOptions() const { return *options_; }
     vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
     //! The old-style panels (payload bay, A4, CRT select, O3), outside the panel groups.
@@ -705,13 +730,15 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     // Managers and options (owned).
     std::unique_ptr<OrvexOptions> options_;
     std::unique_ptr<discsignals::DiscreteBundleManager> bundleManager_;
-    dps::ShuttleBusManager* busManager_ = nullptr;  //!< always null: the orbiter has no data buses
+    std::unique_ptr<dps::ShuttleBusManager> busManager_;
+    std::string promPath_;  //!< the ROM directory the PROM images were last loaded from
     std::unique_ptr<AtlantisSubsystemDirector> director_;
     mission::Mission* mission_;  //!< shared through the module's mission cache, not owned
 
     // Subsystem shortcuts (owned by the director).
     dps::MasterTimingUnit* mtu_ = nullptr;
     dps::SimpleGPCSystem* gpcSystem_ = nullptr;
+    eva_docking::ODS* ods_ = nullptr;
     std::array<dps::IDP*, IDP_COUNT> idps_{};
     dps::SimpleGPCSoftware* ssmeSOP_ = nullptr;  //!< cached on first use
     std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
@@ -720,7 +747,12 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     PayloadBayOperations* payloadBayOps_ = nullptr;    //!< owned by the old-style panels
     vc::PanelC3* panelC3_ = nullptr;             //!< owned by its panel group
     vc::PanelR2* panelR2_ = nullptr;             //!< owned by its panel group
+    vc::PanelA7A8ODS* panelA7A8ODS_ = nullptr;   //!< owned by its panel group
     std::array<mps::EIU*, 3> eius_{};            //!< engine interface units 1..3
+    std::vector<dps::MDM*> mdms_;                //!< in roster order
+    std::array<dps::AP101S*, 5> gpcs_{};         //!< general purpose computers 1..5
+    std::array<dps::MMU*, 2> mmus_{};            //!< mass memory units 1..2
+    std::array<gnc::IMU*, 3> imus_{};            //!< inertial measurement units 1..3
 
     // Stack and flight state.
     int stackStatus_ = STACK_ORBITER;

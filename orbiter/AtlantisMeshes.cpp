@@ -7,7 +7,9 @@
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
+#include "eva_docking/ODS.h"
 #include "mission/Mission.h"
+#include "panels/PanelA7A8ODS.h"
 
 namespace {
 
@@ -81,6 +83,7 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     midDeckShown_ = false;
     meshIdx_.chute = AddVesselMesh(MT_CHUTE, offset + CHUTE_POS, kVisNever);
 
+    if (panelA7A8ODS_) panelA7A8ODS_->AddMeshes(offset);
     for (PanelGroupIndex group : PANEL_GROUP_DEFINE_VC_ORDER) {
         panelGroups_[group].DefineVC();
         panelGroups_[group].DefineVCAnimations(meshIdx_.vc);
@@ -101,6 +104,11 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     SetCameraOffset(offset + EXTERNAL_CAMERA_POS);
     oapiVCRegisterHUD(&vcHUD_);
     DefineAnimations();
+    if (ods_) {
+        oapiWriteLog("Create External Airlock animations");
+        ods_->DefineAnimations(meshIdx_.extAL, meshIdx_.ods, offset);
+        oapiWriteLog("\tDONE.");
+    }
     // States set before the animations existed show at once.
     ApplyAnimationStates();
 }

@@ -21,7 +21,7 @@ discsignals::DiscreteBundleManager* Atlantis::GetBundleManager() const {
 }
 
 dps::ShuttleBusManager* Atlantis::GetBusManager() const {
-    return busManager_;
+    return busManager_.get();
 }
 
 double Atlantis::ReservedDoubleA() const {

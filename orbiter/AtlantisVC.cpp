@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Atlantis.h"
+#include "panels/PanelA7A8ODS.h"
 #include "AtlantisGeometry.h"
 #include "dps/Keyboard.h"
 #include "mission/Mission.h"
@@ -392,6 +393,9 @@ bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
             break;
         }
     }
+    // The docking-system panel takes every area of its id range itself as well; a second delivery of
+    // a click changes none of its push buttons or two-position switches.
+    if (id >= 10000 && id <= 30000 && panelA7A8ODS_ && panelA7A8ODS_->OnVCMouseEvent(id, event, p)) taken = true;
     // Areas of the parts outside the panel groups answer for themselves.
     if (const std::optional<bool> takenByOld = oldPanels_.OnVCMouseEvent(id, event, p)) return *takenByOld;
     switch (id) {

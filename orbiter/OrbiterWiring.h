@@ -135,6 +135,17 @@ enum O6GPCLine : unsigned short {
 constexpr BundleSpec kO6IPL{"O6_IPL", 16};
 enum O6IPLLine : unsigned short { kIPLSourceMMU1 = 0, kIPLSourceMMU2 = 1 };
 
+// ---- docking system: the control unit and its panel (A7A3/A8A3) ----
+//! 0 POWER ON, 1 POWER OFF, 2 RING OUT, 3 RING IN, 4 APDS CIRC PROT OFF, 5 CLOSE HOOKS,
+//! 6 CLOSE LATCHES, 7 FIXER OFF (push buttons); 9-11 APDS PWR A-C (switches).
+constexpr BundleSpec kPanelA8A3ToDSCUA{"PANELA8A3_TO_DSCU_A", 16};
+//! Indications 0-11 (lights "POWER ON" .. "UNDOCK COMPLET", "ADS", "BDS", "CDS").
+constexpr BundleSpec kDSCUToPanelA8A3A{"DSCU_TO_PANELA8A3_A", 16};
+//! Indications 0-8 (lights "INITIAL CONTACT" .. "RING FINAL POSITION").
+constexpr BundleSpec kDSCUToPanelA8A3B{"DSCU_TO_PANELA8A3_B", 16};
+//! 0 lamp test of the docking-system panel.
+constexpr BundleSpec kPanelA7{"PANELA7", 16};
+
 // ---- displays and keyboards ----
 //! DAP push-button indicators 1-16 (lines 0-15) and 17-24 (lines 0-7).
 constexpr std::array<BundleSpec, 2> kDAPPBIs{{{"DAP_PBIS1", 16}, {"DAP_PBIS2", 16}}};

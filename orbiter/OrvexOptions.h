@@ -18,6 +18,9 @@ class OrvexOptions {
     //! Reads "ROMPath"; when absent the ROM directory stays as it is.
     void Parse(FILEHANDLE cfg);
     const std::string& GetROMPath() const { return romPath_; }
+    //! The path of a ROM image in a ROM directory: the directory's `\` read as `/`, joined with `/`
+    //! (an empty directory gives the bare name).
+    static std::string ROMFilePath(const std::string& directory, const std::string& file);
 
   private:
     std::string romPath_;

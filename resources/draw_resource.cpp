@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "panels/PanelA7A8ODSLights.h"
+
 namespace {
 
 struct Image {
@@ -148,13 +150,19 @@ const std::map<std::string, std::pair<std::pair<int, int>, Drawing>>& drawings()
               lamp(im.cr, 0, 0, 42, 14, true, 0xf0f0c0);
               lamp(im.cr, 0, 14, 42, 14, false, 0);
           }}},
-        // Docking-system buttons: rows of 148 x 46 cells, lit on even columns and unlit to their right.
+        // Docking-system panel lights: each light's lit image where the panel draws it, its unlit image
+        // to the right in the same row.
         {"ODSBUTTONS",
          {{1024, 1024},
           [](Image& im) {
-              for (int y = 0; y + 46 <= 1024; y += 46)
-                  for (int x = 0, col = 0; x + 148 <= 1024; x += 148, ++col)
-                      lamp(im.cr, x, y, 148, 46, col % 2 == 0, 0xffc040);
+              for (const vc::a7a8ods::LightImage& l : vc::a7a8ods::kLights) {
+                  const int w = l.small ? vc::a7a8ods::kSmallWidth : vc::a7a8ods::kWidth;
+                  const int h = l.small ? vc::a7a8ods::kSmallHeight : vc::a7a8ods::kHeight;
+                  lamp(im.cr, l.litX, l.litY, w, h, true, 0xffc040);
+                  lamp(im.cr, l.unlitX, l.unlitY, w, h, false, 0);
+                  label(im.cr, l.name, l.litX, l.litY, w, h, 10, 0x202020, "Liberation Sans");
+                  label(im.cr, l.name, l.unlitX, l.unlitY, w, h, 10, 0xa0a0a0, "Liberation Sans");
+              }
           }}},
         // Main-engine status lights: six lit 65 x 30 images from x = 0, red and yellow in turn (red of
         // engine 1 at 0, its yellow at 65, engine 2 at 130 and 195, engine 3 at 260 and 325), the unlit

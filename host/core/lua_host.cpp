@@ -6,6 +6,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <orvex/oapi.h>
 #include <orvex/vessel.h>
 
 #include <algorithm>
@@ -257,6 +258,22 @@ int l_get_classname(lua_State* L) {
     return 1;
 }
 
+// vessel:get_parent(): the name of the vessel this one hangs on by one of its attachment points, or
+// nil when it flies free.
+int l_get_parent(lua_State* L) {
+    HostVessel* v = LuaHost::checkVessel(L, 1);
+    VESSEL* iface = v->iface;
+    for (DWORD i = 0; iface && i < iface->AttachmentCount(true); ++i) {
+        const OBJHANDLE parent = iface->GetAttachmentStatus(iface->GetAttachmentHandle(true, i));
+        if (VESSEL* p = parent ? oapiGetVesselInterface(parent) : nullptr) {
+            lua_pushstring(L, p->GetName());
+            return 1;
+        }
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
 int l_vessel_get_interface(lua_State* L) {
     HostVessel* v = nullptr;
     if (lua_type(L, 1) == LUA_TNUMBER) {
@@ -499,6 +516,7 @@ void LuaHost::openLibraries() {
 void LuaHost::installBuiltins() {
     registerVesselMethod("get_name", l_get_name);
     registerVesselMethod("get_classname", l_get_classname);
+    registerVesselMethod("get_parent", l_get_parent);
 
     lua_newtable(L_);
     lua_pushcfunction(L_, l_vessel_get_interface);

@@ -1,6 +1,6 @@
 // A vessel of a class with no module: built from its class configuration alone ("Mass", "Size",
 // "Inertia" and its attachment points "Attachment1", "Attachment2", ...), with the host's default
-// state. Used by host tests and as passive payloads.
+// state. Used by host tests and as passive payloads and docking targets.
 #pragma once
 
 #include <orvex/vessel.h>

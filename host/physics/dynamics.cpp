@@ -225,8 +225,10 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bo
     // The air pass sets every thruster's force; without it none gives any.
     if (firing || airspeed > kStillAir_ms)
         airForces(p, dt, F, T);
-    else
+    else if (!p.thrusterForcesZero) {
         for (auto& th : p.thrusters) th->lastForce = 0;
+        p.thrusterForcesZero = true;
+    }
     for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
     s.torque = T;
     if (weigh) addWeight(p, F);
@@ -239,6 +241,7 @@ void World::addWeight(VesselPhysics& p, const VECTOR3& F) {
 }
 
 void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
+    p.thrusterForcesZero = false;
     StepForces& s = p.last;
     const AirState air = airState(p);
 

@@ -33,12 +33,9 @@ MATRIX3 planetMatrix(double angle) {
     return mul(obliquityMatrix(), spin);
 }
 
-VECTOR3 rotationVector() {
-    // d/dt of (cos a, 0, sin a) is (-sin a, 0, cos a) = crossp((0, -1, 0), r): the vector points
-    // along -axis in crossp terms.
-    static const VECTOR3 w = mul(obliquityMatrix(), _V(0, -kRotationRate, 0));
-    return w;
-}
+// d/dt of (cos a, 0, sin a) is (-sin a, 0, cos a) = crossp((0, -1, 0), r): the vector points along
+// -axis in crossp terms.
+const VECTOR3 kRotationVector = mul(obliquityMatrix(), _V(0, -kRotationRate, 0));
 
 VECTOR3 equToLocal(double lng, double lat, double rad) {
     const double cl = std::cos(lat);

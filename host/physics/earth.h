@@ -31,8 +31,11 @@ double rotationAngle(double mjd);
 //! Planet frame -> global at a rotation angle.
 MATRIX3 planetMatrix(double rotationAngle);
 //! Rotation vector w of the planet in the global frame, such that a planet-fixed point moves
-//! at crossp(w, r).
-VECTOR3 rotationVector();
+//! at crossp(w, r). A constant, read several times per vessel and frame.
+extern const VECTOR3 kRotationVector;
+inline const VECTOR3& rotationVector() {
+    return kRotationVector;
+}
 
 //! Planet-frame point of a longitude, latitude [rad] and radius [m].
 VECTOR3 equToLocal(double lng, double lat, double rad);

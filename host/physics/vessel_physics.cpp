@@ -154,7 +154,7 @@ void VesselPhysics::placeLanded() {
         lp.R = mul(G, transp(V));
         lp.pos = earth::equToLocal(lng, lat, earth::kRadius + h);
     }
-    const MATRIX3 P = world.planetMatrix();
+    const MATRIX3& P = world.planetMatrix();
     R = mul(P, lp.R);
     pos = mul(P, lp.pos);
     const VECTOR3 w = earth::rotationVector();

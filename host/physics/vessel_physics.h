@@ -138,6 +138,9 @@ class VesselPhysics {
     std::vector<std::unique_ptr<OrvexPropellant>> propellants;
     OrvexPropellant* defaultPropellant = nullptr;
     std::vector<std::unique_ptr<OrvexThruster>> thrusters;
+    //! Every thruster's lastForce is 0 and only the air pass sets one again (a new thruster starts at
+    //! 0): a vessel standing without thrust zeroes them once, not every frame.
+    bool thrusterForcesZero = false;
     std::vector<std::unique_ptr<OrvexThrusterGroup>> groups;
     OrvexThrusterGroup* standardGroup[THGROUP_STANDARD_COUNT] = {};
     double manualLevel[THGROUP_STANDARD_COUNT] = {};

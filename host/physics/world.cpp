@@ -53,7 +53,7 @@ double World::planetAngle() const {
     return planetRotation().angle;
 }
 
-MATRIX3 World::planetMatrix() const {
+const MATRIX3& World::planetMatrix() const {
     return planetRotation().matrix;
 }
 
@@ -294,14 +294,25 @@ void World::integrate(double, double dt) {
                       ", which the vessel does not have");
         p->pendingThrusterLevels.clear();
         // Control surfaces move toward their targets at full travel (2) per delay, the longest
-        // delay of the type's surfaces (one pass over them for every type).
-        double delay[AIRCTRL_COUNT] = {};
-        for (auto& cs : p->ctrlSurfaces)
-            if (cs->type >= 0 && cs->type < AIRCTRL_COUNT)
-                delay[cs->type] = std::max(delay[cs->type], cs->delay);
+        // delay of the type's surfaces (one pass over them for every type, made once a type moves).
+        double delay[AIRCTRL_COUNT];
+        bool delaysFound = false;
         for (int t = 0; t < AIRCTRL_COUNT; ++t) {
+            const double d = p->ctrlTarget[t] - p->ctrlLevel[t];
+            // At the target the clamp gives d itself (a zero of either sign) whatever the step.
+            if (d == 0) {
+                p->ctrlLevel[t] += d;
+                continue;
+            }
+            if (!delaysFound) {
+                std::fill(std::begin(delay), std::end(delay), 0.0);
+                for (auto& cs : p->ctrlSurfaces)
+                    if (cs->type >= 0 && cs->type < AIRCTRL_COUNT)
+                        delay[cs->type] = std::max(delay[cs->type], cs->delay);
+                delaysFound = true;
+            }
             const double step = delay[t] > 0 ? 2.0 * dt / delay[t] : 2.0;
-            p->ctrlLevel[t] += std::clamp(p->ctrlTarget[t] - p->ctrlLevel[t], -step, step);
+            p->ctrlLevel[t] += std::clamp(d, -step, step);
         }
         if (onControlSurfaceAnimation) {
             for (auto& cs : p->ctrlSurfaces)
@@ -312,7 +323,15 @@ void World::integrate(double, double dt) {
     for (HostVessel* hv : list) {
         VesselPhysics* p = hv->physics;
         if (!p || hv->deletePending) continue;
-        p->lastGood = {p->mode, p->pos, p->vel, p->wStd, p->R, p->lng, p->lat, p->hdg};
+        auto& good = p->lastGood;
+        good.mode = p->mode;
+        good.pos = p->pos;
+        good.vel = p->vel;
+        good.wStd = p->wStd;
+        good.R = p->R;
+        good.lng = p->lng;
+        good.lat = p->lat;
+        good.hdg = p->hdg;
         if (p->stateLost) continue;
         if (p->parent()) {
             // A carried vessel burns propellant and reports its forces, but its parent moves it.

@@ -89,7 +89,7 @@ class World {
     //! clock reading (every vessel of a frame asks for them) and given back unchanged until the clock
     //! or the start date moves.
     double planetAngle() const;
-    MATRIX3 planetMatrix() const;
+    const MATRIX3& planetMatrix() const;
     VECTOR3 sunPosition() const;
     bool nonsphericalGravity() const;
 

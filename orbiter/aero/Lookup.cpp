@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -75,21 +76,76 @@ TableLoad Incomplete(const std::string& path) {
         path, 0, "the table is incomplete: an axis of fewer than two values or a sub-table missing");
 }
 
+//! The blanks of the "C" locale, which std::isspace would test through the locale for every character.
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 }  // namespace
+
+bool ReadPlainNumber(const char* p, const char* end, double& value, const char*& next) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t digits = 0;
+    int exponent = 0, count = 0;
+    auto take = [&](char c) {
+        if (digits > (kExactLimit - 9) / 10) return false;  // could pass 2^53
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++count;
+        return true;
+    };
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (!take(*p)) return false;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (!take(*p)) return false;
+            --exponent;
+        }
+    }
+    if (count == 0) return false;
+    if (p < end && (*p == 'x' || *p == 'X')) return false;  // a hexadecimal number to strtod
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool negativeExponent = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+')) ++q;
+        if (q == end || *q < '0' || *q > '9') return false;
+        int e = 0;
+        for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+            if (e > 100) return false;
+            e = e * 10 + (*q - '0');
+        }
+        exponent += negativeExponent ? -e : e;
+        p = q;
+    }
+    if (exponent < -22 || exponent > 22) return false;
+    const double whole = static_cast<double>(digits);  // exact below 2^53
+    const double magnitude = exponent < 0 ? whole / kPowers[-exponent] : whole * kPowers[exponent];
+    value = negative ? -magnitude : magnitude;
+    next = p;
+    return true;
+}
 
 bool ReadCSVLine(const std::string& line, std::vector<double>& values) {
     values.clear();
     const char* p = line.data();
     const char* end = p + line.size();
     for (;;) {
-        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && IsSpace(*p)) ++p;
         if (p < end && *p == '+') ++p;
         double v = 0.0;
-        const auto [next, ec] = std::from_chars(p, end, v);
-        if (ec != std::errc() || !std::isfinite(v)) return p == end && values.empty();
+        const char* next = nullptr;
+        if (!ReadPlainNumber(p, end, v, next)) {
+            const auto [after, ec] = std::from_chars(p, end, v);
+            if (ec != std::errc() || !std::isfinite(v)) return p == end && values.empty();
+            next = after;
+        }
         values.push_back(v);
         p = next;
-        while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        while (p < end && IsSpace(*p)) ++p;
         if (p == end) return true;
         if (*p != ',') return false;
         ++p;
@@ -101,11 +157,11 @@ bool ReadCSVLine(const std::string& line, std::vector<double>& values) {
 TwoDLookup::~TwoDLookup() = default;
 
 bool TwoDLookup::AddRow(double x, const std::vector<double>& columns,
-                        const std::array<std::vector<double>, 3>& outputs) {
+                        std::array<std::vector<double>, 3> outputs) {
     for (const auto& out : outputs)
         if (out.size() != columns.size()) return false;
     rowValues_.push_back(x);
-    rows_.push_back(Row{columns, outputs});
+    rows_.push_back(Row{columns, std::move(outputs)});
     return true;
 }
 
@@ -186,6 +242,7 @@ TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
                 break;
             }
             StripCarriageReturn(line);
+            outputs[k].reserve(columns.size());
             valid = ReadCSVLine(line, outputs[k]) && outputs[k].size() == columns.size();
             if (!valid)
                 what = fw::BoundedFormat(128, "output line %zu holds no %zu numbers, one per column", k + 1,
@@ -224,7 +281,7 @@ TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
                 outputs[1][j] = n * sa + ax * ca;
             }
         }
-        tables_.back().AddRow(x, columns, outputs);
+        tables_.back().AddRow(x, columns, std::move(outputs));
         lineCounter += 4;
     }
     return {};

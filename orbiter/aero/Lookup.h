@@ -32,18 +32,30 @@ struct TableLoad {
     }
 };
 
+//! Reads a plain decimal number at p ("-12.5", ".5", "3e-2") whose digits make a whole number of at
+//! most 2^53 and whose power of ten is at most 22 either way: one multiplication or division of two
+//! exact doubles, rounded once, which is the correctly rounded value std::from_chars and std::strtod
+//! give. False (nothing read) for any other text (blanks, '+', hexadecimal, inf, nan, long digits),
+//! which the caller then hands to its general reader; on true, next is just past the number.
+bool ReadPlainNumber(const char* p, const char* end, double& value, const char*& next);
+
 //! Appends the comma-separated numbers of line to values (emptied first); blanks around a number
 //! are skipped. False at the first field that is not a number; the numbers before it stay.
 bool ReadCSVLine(const std::string& line, std::vector<double>& values);
 
 class TwoDLookup {
   public:
+    TwoDLookup() = default;
     virtual ~TwoDLookup();
+    // Moved, not copied, when the tables of a load grow.
+    TwoDLookup(const TwoDLookup&) = default;
+    TwoDLookup(TwoDLookup&&) noexcept = default;
+    TwoDLookup& operator=(const TwoDLookup&) = default;
+    TwoDLookup& operator=(TwoDLookup&&) noexcept = default;
 
     //! Appends row x with its column values and one value per column for each output; false
     //! (nothing added) when an output's length differs from the columns'.
-    bool AddRow(double x, const std::vector<double>& columns,
-                const std::array<std::vector<double>, 3>& outputs);
+    bool AddRow(double x, const std::vector<double>& columns, std::array<std::vector<double>, 3> outputs);
     Coefficients GetValues(double x, double y);
     //! At least two rows, each with at least two columns.
     bool IsComplete() const;
@@ -65,7 +77,13 @@ class TwoDLookup {
 
 class ThreeDLookup {
   public:
+    ThreeDLookup() = default;
     virtual ~ThreeDLookup();
+    // Moved, not copied, when the tables of a load grow.
+    ThreeDLookup(const ThreeDLookup&) = default;
+    ThreeDLookup(ThreeDLookup&&) noexcept = default;
+    ThreeDLookup& operator=(const ThreeDLookup&) = default;
+    ThreeDLookup& operator=(ThreeDLookup&&) noexcept = default;
 
     //! Fills the table from a file (root-relative path); a missing, malformed or incomplete file
     //! leaves the table empty and says why. Unless valuesAsStored, rows are turned from body to wind axes.
@@ -86,7 +104,13 @@ class ThreeDLookup {
 
 class FourDLookup {
   public:
+    FourDLookup() = default;
     virtual ~FourDLookup();
+    // Moved, not copied, when the tables of a load grow.
+    FourDLookup(const FourDLookup&) = default;
+    FourDLookup(FourDLookup&&) noexcept = default;
+    FourDLookup& operator=(const FourDLookup&) = default;
+    FourDLookup& operator=(FourDLookup&&) noexcept = default;
 
     //! Fills the table from a file as ThreeDLookup::LoadFile does; its sub-tables are separated by
     //! an empty line followed by one label line.

@@ -4,11 +4,13 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_lines.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
 
 #include "Atlantis.h"
+#include "dps/CrewEntryWords.h"
 #include "gpcsw/SimpleGPCSystem.h"
 
 namespace dps {
@@ -62,7 +64,12 @@ std::size_t After(const std::string& text, const char* keyword) {
 }  // namespace
 
 IDP::IDP(AtlantisSubsystemDirector* director, const std::string& name, unsigned short idpID)
-    : AtlantisSubsystem(director, name), idpID_(idpID) {}
+    : AtlantisSubsystem(director, name), idpID_(idpID) {
+    dk_.Init(this, this, "DK", DK_BUS_ID);
+    for (int i = 0; i < FC_TERMINALS; ++i)
+        fc_[static_cast<std::size_t>(i)].Init(this, this, "FC" + std::to_string(i + 1),
+                                              static_cast<std::int16_t>(idpID + 9));
+}
 
 IDP::~IDP() = default;
 
@@ -173,11 +180,10 @@ SimpleGPCSystem* IDP::GPCSystem() const {
 }
 
 void IDP::OnExec() {
-    SimpleGPCSystem* gpc = GPCSystem();
-    if (gpc == nullptr) return;
     const auto spec = static_cast<std::uint16_t>(spec_);
     if (padLength_ == 0 || IsEntryComplete()) {
-        gpc->ExecPressed(spec);
+        AppendCrewEntry(waitingEntries_, {CrewEntry::EXEC, spec, 0, ""});
+        SendCrewEntries();
         return;
     }
 
@@ -188,27 +194,31 @@ void IDP::OnExec() {
 
     // "<item>" alone, or "<item><sign><value>[<sign><value>...]": each further value goes to the next item.
     std::size_t sign = text.find_first_of("+-");
-    auto itemNumber = static_cast<int>(LeadingInteger(std::string_view(text).substr(0, sign)));
+    auto itemNumber = static_cast<std::int32_t>(LeadingInteger(std::string_view(text).substr(0, sign)));
     if (sign == std::string::npos) {
-        gpc->ItemInput(spec, itemNumber, "");
-        return;
+        AppendCrewEntry(waitingEntries_, {CrewEntry::ITEM, spec, itemNumber, ""});
     }
     while (sign != std::string::npos) {
         const std::size_t next = text.find_first_of("+-", sign + 1);
         const std::string value = text.substr(sign, next == std::string::npos ? next : next - sign);
-        gpc->ItemInput(spec, itemNumber++, value.c_str());
+        AppendCrewEntry(waitingEntries_, {CrewEntry::ITEM, spec, itemNumber++, value});
         sign = next;
     }
+    SendCrewEntries();
+}
+
+void IDP::SendCrewEntries() {
+    if (ShuttleBus* bus = dk_.GetBus()) bus->RunCycle();
+    waitingEntries_.clear();
 }
 
 void IDP::OnPro() {
     const std::string text = GetScratchPadLineString();
     if (const std::size_t ops = After(text, "OPS "); ops != std::string::npos) {
-        SimpleGPCSystem* gpc = GPCSystem();
-        const long long mode = LeadingInteger(std::string_view(text).substr(ops));
-        // A negative number would wrap to a large unsigned mode.
-        if (gpc && mode > 0 && gpc->IsValidMajorModeTransition(static_cast<unsigned int>(mode)))
-            gpc->SetMajorMode(static_cast<unsigned int>(mode));
+        // The GPCs check the transition when the request reaches them.
+        const auto mode = static_cast<std::int32_t>(LeadingInteger(std::string_view(text).substr(ops)));
+        AppendCrewEntry(waitingEntries_, {CrewEntry::OPS, static_cast<std::uint16_t>(spec_), mode, ""});
+        SendCrewEntries();
     } else if (const std::size_t specAt = After(text, "SPEC "); specAt != std::string::npos) {
         Atlantis* vessel = Vessel();
         const long long spec = LeadingInteger(std::string_view(text).substr(specAt));
@@ -222,6 +232,26 @@ bool IDP::OnPaint(vc::MDU* pMDU) {
     if (gpc == nullptr) return false;
     const std::int16_t page = disp_ != NO_PAGE ? disp_ : spec_;
     return gpc->OnPaint(static_cast<std::uint16_t>(page), pMDU);
+}
+
+BusTerminal* IDP::GetFCTerminal(int index) {
+    return index >= 0 && index < FC_TERMINALS ? &fc_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+std::optional<BusReply> IDP::BusCommand(BusTerminal* terminal, const BusCommandRecord& command) {
+    if (terminal == &dk_ && command.mode == CREW_ENTRY_POLL_MODE) {
+        std::size_t at = 0;
+        while (at < waitingEntries_.size()) {
+            const auto count = static_cast<std::uint16_t>(
+                std::min<std::size_t>(waitingEntries_.size() - at, BusTerminal::MAX_WRITE_WORDS));
+            const std::uint16_t taken = dk_.WriteData(count, waitingEntries_.data() + at);
+            if (taken == 0) break;
+            at += taken;
+        }
+        waitingEntries_.erase(waitingEntries_.begin(),
+                              waitingEntries_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return EchoReply(command);
 }
 
 bool IDP::OnParseLine(const char* line) {

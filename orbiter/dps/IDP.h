@@ -12,6 +12,12 @@
 //   IDP<n> SPEC <page>
 //   IDP<n> DISP <page>
 // with <n> this processor's number; a page outside -1..32767 or without a number is logged and ignored.
+//
+// Bus terminals: "DK" (bus id DK_BUS_ID) on the processor's keyboard bus, "FC1".."FC4" (bus id IDP number
+// + 9) on the flight-critical buses. ITEM, EXEC and OPS entries reach the GPC software only over the
+// keyboard bus: the processor queues them and runs a cycle of that bus, in which the GPCs poll the "DK"
+// terminal and read the entries back (CrewEntryWords.h). A processor whose "DK" terminal is on no bus
+// reaches no software.
 #pragma once
 
 #include <subsystems/AtlantisSubsystem.h>
@@ -19,6 +25,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "dps/ShuttleBus.h"
 
 namespace vc {
 class MDU;
@@ -28,7 +37,7 @@ namespace dps {
 
 class SimpleGPCSystem;
 
-class IDP : public AtlantisSubsystem {
+class IDP : public AtlantisSubsystem, public IConnectedToBus {
   public:
     //! Key codes that the processor acts on.
     enum KeyCode : std::uint8_t {
@@ -44,6 +53,8 @@ class IDP : public AtlantisSubsystem {
     //! Longest scratch-pad text; the rest of a longer entry is cut.
     static constexpr std::size_t SCRATCH_PAD_TEXT = 249;
     static constexpr std::int16_t NO_PAGE = -1;
+    static constexpr std::int16_t DK_BUS_ID = 10;
+    static constexpr int FC_TERMINALS = 4;
 
     IDP(AtlantisSubsystemDirector* director, const std::string& name, unsigned short idpID);
     ~IDP() override;
@@ -90,10 +101,17 @@ class IDP : public AtlantisSubsystem {
     //! True when the last key in the pad is EXEC or PRO.
     bool IsEntryComplete() const;
 
-    // The processor has no bus terminals: the orbiter has no data buses, so no bus cycle reaches it.
+    //! A keyboard poll on "DK" is answered with the waiting crew entries, written into that terminal;
+    //! every command is answered with its own words.
+    std::optional<BusReply> BusCommand(BusTerminal* terminal, const BusCommandRecord& command) override;
+    BusTerminal& GetDKTerminal() { return dk_; }
+    //! "FC1".."FC4" by index 0..3; null for another index.
+    BusTerminal* GetFCTerminal(int index);
 
   private:
     void AppendKey(std::uint8_t keyCode);
+    //! Runs a cycle of the keyboard bus for the waiting entries; they are dropped when no GPC took them.
+    void SendCrewEntries();
     //! The owning vessel; null for a processor outside a vessel.
     Atlantis* Vessel() const;
     //! The vessel's GPC software system, or null (no vessel or no system).
@@ -105,6 +123,9 @@ class IDP : public AtlantisSubsystem {
     std::int16_t spec_ = NO_PAGE;
     std::int16_t disp_ = NO_PAGE;  //!< painted in preference to the SPEC
     bool reservedFlag_ = false;
+    BusTerminal dk_;
+    std::array<BusTerminal, FC_TERMINALS> fc_;
+    std::vector<std::uint16_t> waitingEntries_;  //!< CrewEntryWords, until a GPC polls
 };
 
 }  // namespace dps

@@ -26,6 +26,13 @@ std::int16_t ToDigit(double v) {
     return static_cast<std::int16_t>(v);
 }
 
+//! trunc(fmod(x, m)) for a whole m, without fmod's cost at the clocks' large millisecond counts: the
+//! whole part of the remainder is the remainder of the whole part, exact while x's whole part is.
+double WholeRemainder(double x, long long m) {
+    if (!(std::fabs(x) < 9.0e15)) return std::trunc(std::fmod(x, static_cast<double>(m)));  // also NaN
+    return static_cast<double>(static_cast<long long>(x) % m);
+}
+
 // Keys of the clocks and timers, each followed by its number ("MET0", "EVENT_TIMER1").
 constexpr const char* kMETKey = "MET";
 constexpr const char* kEventTimerKey = "EVENT_TIMER";
@@ -203,7 +210,7 @@ void MasterTimingUnit::OnPropagate(double, double, double) {
 void MasterTimingUnit::UpdateClockDigits(int n) {
     auto fill = [this, n](double value, int milli, int sec, int min, int hour, int day, int dayBase) {
         const auto s = static_cast<long long>(value > 0.0 ? std::min(value, PERIOD_s) : 0.0);  // NaN: 0
-        digits_[milli + n] = ToDigit(std::trunc(std::fmod(value * 1000.0, 1000.0)));
+        digits_[milli + n] = ToDigit(WholeRemainder(value * 1000.0, 1000));
         digits_[sec + n] = static_cast<std::int16_t>(s % 60);
         digits_[min + n] = static_cast<std::int16_t>(s / 60 - (s / 3600) * 60);
         digits_[hour + n] = static_cast<std::int16_t>(s / 3600 - (s / 86400) * 24);

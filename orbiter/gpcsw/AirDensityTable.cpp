@@ -18,14 +18,24 @@ namespace {
 //! line is not read.
 bool ParseRow(const std::string& line, AirDensityTable::Row& row) {
     const char* p = line.c_str();
-    char* end = nullptr;
-    const double altitude = std::strtod(p, &end);
-    if (end == p) return false;
-    p = end;
+    const char* const lineEnd = p + line.size();
+    // A plain decimal number without strtod's set-up; anything else as strtod reads it.
+    auto number = [&p, lineEnd](double& value) {
+        const char* next = nullptr;
+        if (!Aerodynamics::ReadPlainNumber(p, lineEnd, value, next)) {
+            char* end = nullptr;
+            value = std::strtod(p, &end);
+            if (end == p) return false;
+            next = end;
+        }
+        p = next;
+        return true;
+    };
+    double altitude = 0.0, density = 0.0;
+    if (!number(altitude)) return false;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == ',') ++p;
-    const double density = std::strtod(p, &end);
-    if (end == p) return false;
+    if (!number(density)) return false;
     if (!std::isfinite(altitude) || !std::isfinite(density)) return false;
     row = {altitude, density};
     return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Atlantis.h"
+#include "dps/GPC.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "mps/EIU.h"
 
@@ -48,6 +49,23 @@ bool SSME_SOP::OnMajorModeChange(unsigned int newMajorMode) {
 mps::EIU* SSME_SOP::GetEIU(int engine) const {
     Atlantis* sts = STS();
     return sts ? sts->GetEIU(static_cast<unsigned short>(engine)) : nullptr;
+}
+
+bool SSME_SOP::SendCommandWord(int engine, std::uint16_t word) {
+    Atlantis* sts = STS();
+    mps::EIU* eiu = GetEIU(engine);
+    GPC* gpc = sts ? sts->GetGPC(SimpleGPCSystem::COMMANDING_GPC) : nullptr;
+    if (eiu == nullptr || gpc == nullptr) return false;
+    BusCommandRecord command;
+    command.mode = mps::EIU::ENGINE_COMMAND_MODE;
+    command.data = &word;
+    command.dataCount = 1;
+    bool answered = false;
+    for (int c = 0; c < GPC::ENGINE_COMMAND_BUSES; ++c)
+        if (gpc->Transmit(GPC::FIRST_ENGINE_CONTROLLER + c, static_cast<std::int16_t>(eiu->GetBusAddress()),
+                          command))
+            answered = true;
+    return answered;
 }
 
 double SSME_SOP::GetETPropellantLevel() const {
@@ -256,10 +274,9 @@ void SSME_SOP::OnPostStep(double, double, double) {
 
 void SSME_SOP::SendCommand(int engine) {
     Engine& e = E(engine);
-    mps::EIU* eiu = GetEIU(engine);
     // A word the unit did not take (no power) stays requested, so a lost shutdown enable is never
     // followed by a shutdown the controller would refuse.
-    auto send = [eiu](std::uint16_t word) { return eiu != nullptr && eiu->SendCommand(word); };
+    auto send = [this, engine](std::uint16_t word) { return SendCommandWord(engine, word); };
 
     if (e.lastCommand == mps::EIU::START_ENABLE) {
         if (e.start && send(mps::EIU::START)) {

@@ -73,6 +73,9 @@ class SSME_SOP : public SimpleGPCSoftware {
     // The vessel services the program uses.
     virtual mps::EIU* GetEIU(int engine) const;
     virtual double GetETPropellantLevel() const;
+    //! Sends the word to the engine's interface unit over the flight-critical buses FC5, FC6 and FC7
+    //! (one command channel each) through the commanding GPC; true when the unit answered on any.
+    virtual bool SendCommandWord(int engine, std::uint16_t word);
 
   private:
     struct Engine {

@@ -30,6 +30,8 @@ class SimpleGPCSystem : public AtlantisSubsystem {
   public:
     static constexpr unsigned int INITIAL_MAJOR_MODE = 101;
     static constexpr unsigned int NO_PENDING_MODE = 0;
+    //! The GPC whose bus controllers carry the software's commands onto the data buses.
+    static constexpr unsigned short COMMANDING_GPC = 1;
 
     //! The container with its ten software objects in dispatch order.
     explicit SimpleGPCSystem(AtlantisSubsystemDirector* director);

@@ -85,6 +85,11 @@ void ComputerInterfaceElectronics::DMARead(std::uint16_t source, std::uint16_t m
     DMAReadRows(source, memoryAddress, count);
 }
 
+unsigned ComputerInterfaceElectronics::GetInputGeneration() const {
+    // Both counts only grow, so their sum changes whenever either does.
+    return (inputA_ ? inputA_->GetDataGeneration() : 0u) + (inputB_ ? inputB_->GetDataGeneration() : 0u);
+}
+
 void ComputerInterfaceElectronics::DMAReadRows(std::uint16_t source, std::uint16_t memoryAddress, int count) {
     std::uint16_t* memory = unit_->GetMemory();
     const int size = unit_->GetMemorySize();

@@ -40,6 +40,8 @@ class ComputerInterfaceElectronics {
     void DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count);
     //! One data record of memory words towards the vehicle: port 1 primary, any other secondary.
     void DMAWrite(int port, std::uint16_t memoryAddress, int count);
+    //! Changes whenever the words DMARead serves may have changed.
+    unsigned GetInputGeneration() const;
 
     void KickWatchdog(int watchdog);
     void ResetWatchdog(int watchdog);

@@ -17,6 +17,9 @@ constexpr unsigned short kPowerLines[3][2] = {{1, 0}, {0, 2}, {2, 1}};
 
 EIU::EIU(AtlantisSubsystemDirector* director, const std::string& name, unsigned short unit, SSME* engine)
     : AtlantisSubsystem(director, name), unit_(unit), engine_(engine) {
+    for (int t = 0; t < BUS_TERMINALS; ++t)
+        terminals_[static_cast<std::size_t>(t)].Init(this, this, BusTerminalName(t),
+                                                     static_cast<std::int16_t>(GetBusAddress()));
     if (engine_ && engine_->GetController()) engine_->GetController()->SetEIU(this);
 }
 
@@ -58,8 +61,21 @@ void EIU::ReceiveData(int port, const std::uint16_t* record) {
         std::copy(record, record + SECONDARY_WORDS, secondary_.begin());
 }
 
-EIU::BusReply EIU::BusCommand(int, const BusReply& words) const {
-    return words;
+std::optional<dps::BusReply> EIU::BusCommand(dps::BusTerminal* terminal,
+                                             const dps::BusCommandRecord& command) {
+    if (!IsPowered()) return std::nullopt;
+    const auto at = std::find_if(terminals_.begin(), terminals_.end(),
+                                 [terminal](const dps::BusTerminal& t) { return &t == terminal; });
+    const int channel = static_cast<int>(at - terminals_.begin()) + 1;
+    if (command.mode == ENGINE_COMMAND_MODE && command.dataCount > 0 &&
+        channel <= VehicleInterfaceElectronics::COMMAND_CHANNELS && engine_ && engine_->GetController())
+        engine_->GetController()->VIE_WriteCommand(channel, command.DataWord(0));
+    return dps::EchoReply(command);
+}
+
+dps::BusTerminal* EIU::GetBusTerminal(int terminal) {
+    return terminal >= 0 && terminal < BUS_TERMINALS ? &terminals_[static_cast<std::size_t>(terminal)]
+                                                     : nullptr;
 }
 
 std::string EIU::BusTerminalName(int terminal) {

@@ -6,7 +6,11 @@
 // either is set. Unit 1 takes lines 1 and 0, unit 2 lines 0 and 2, unit 3 lines 2 and 1.
 // No scenario lines: after a load both records are zero until the controller sends.
 //
-// Data-bus side: the orbiter has no data buses, so no bus cycle reaches the unit (BusCommand echoes).
+// Data-bus side: terminals "MIA1".."MIA4" (bus id unit + 14) on "FC5".."FC8". A command of mode
+// ENGINE_COMMAND_MODE arriving on MIAk (k = 1..3) puts its first data word into command channel k of
+// the controller; the main-engine program sends each word over FC5, FC6 and FC7, so the three
+// channels fill as SendCommand fills them. An unpowered unit answers no command; a powered one answers
+// every command with its own words.
 #pragma once
 
 #include <discsignals/DiscPorts.h>
@@ -17,16 +21,19 @@
 #include <string>
 
 #include "OrbiterWiring.h"
+#include "dps/ShuttleBus.h"
 
 namespace mps {
 
 class SSME;
 
-class EIU : public AtlantisSubsystem {
+class EIU : public AtlantisSubsystem, public dps::IConnectedToBus {
   public:
     static constexpr int PRIMARY_WORDS = 32;
     static constexpr int SECONDARY_WORDS = 6;
     static constexpr int BUS_TERMINALS = 4;
+    //! Mode of a bus command that carries an engine command word (its first data word).
+    static constexpr std::uint32_t ENGINE_COMMAND_MODE = 1;
     static constexpr const char* POWER_BUNDLE = wiring::kO17ToEIUAC.name;
     static constexpr unsigned short POWER_LINES = wiring::kO17ToEIUAC.lines;
 
@@ -42,7 +49,6 @@ class EIU : public AtlantisSubsystem {
 
     using PrimaryRecord = std::array<std::uint16_t, PRIMARY_WORDS>;
     using SecondaryRecord = std::array<std::uint16_t, SECONDARY_WORDS>;
-    using BusReply = std::array<std::uint16_t, 3>;
 
     //! unit: 1..3, bound to main engine of the same number; registers with the engine's controller.
     EIU(AtlantisSubsystemDirector* director, const std::string& name, unsigned short unit, SSME* engine);
@@ -62,11 +68,13 @@ class EIU : public AtlantisSubsystem {
     //! Stored whatever the unit's power.
     void ReceiveData(int port, const std::uint16_t* record);
 
-    //! The bus-device answer: the three input words repeated.
-    BusReply BusCommand(int terminal, const BusReply& words) const;
+    std::optional<dps::BusReply> BusCommand(dps::BusTerminal* terminal,
+                                            const dps::BusCommandRecord& command) override;
     //! Terminal 0..3 name, "MIA1".."MIA4".
     static std::string BusTerminalName(int terminal);
     unsigned short GetBusAddress() const { return static_cast<unsigned short>(unit_ + 14); }
+    //! Terminal 0..3 ("MIA1".."MIA4"); null for another index.
+    dps::BusTerminal* GetBusTerminal(int terminal);
 
     bool IsPowered() const;
     unsigned short GetUnit() const { return unit_; }
@@ -78,6 +86,7 @@ class EIU : public AtlantisSubsystem {
     std::array<discsignals::DiscInPort, 2> power_;
     PrimaryRecord primary_{};
     SecondaryRecord secondary_{};
+    std::array<dps::BusTerminal, BUS_TERMINALS> terminals_;
 };
 
 }  // namespace mps

@@ -279,6 +279,8 @@ void SSME_BLOCK_II::WriteChamberPressure(double reported, double commanded) {
     std::vector<double>& pc = sensors_[0];
     pc[14] = pc[16] = Counts(reported);
     pc[15] = pc[17] = Counts(commanded);
+    ++sensorStamp_;
+    prestartSensors_ = false;
 }
 
 void SSME_BLOCK_II::OnPreStart(double t, double) {
@@ -286,10 +288,14 @@ void SSME_BLOCK_II::OnPreStart(double t, double) {
         t0_ = t;
         state_ = START;
     }
-    sensors_[0].assign(sensors_[0].size(), 0.0);
-    for (std::size_t k = 0; k < sensors_[1].size(); ++k) sensors_[1][k] = 512.0 - static_cast<double>(k);
-    sensors_[2].assign(sensors_[2].size(), 0.0);
-    sensors_[3].assign(sensors_[3].size(), 0.0);
+    if (!prestartSensors_) {
+        sensors_[0].assign(sensors_[0].size(), 0.0);
+        for (std::size_t k = 0; k < sensors_[1].size(); ++k) sensors_[1][k] = 512.0 - static_cast<double>(k);
+        sensors_[2].assign(sensors_[2].size(), 0.0);
+        sensors_[3].assign(sensors_[3].size(), 0.0);
+        ++sensorStamp_;
+        prestartSensors_ = true;
+    }
     SetLevel(0.0);
 }
 

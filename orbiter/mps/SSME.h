@@ -84,6 +84,15 @@ class SSME : public AtlantisSubsystem {
     const std::vector<double>& GetSensorArray(int array) const {
         return sensors_[static_cast<std::size_t>(array)];
     }
+    //! Changes whenever the engine rewrites a sensor array: a reader that sees the stamp it saw last
+    //! time sees the arrays it saw then.
+    unsigned GetSensorStamp() const { return sensorStamp_; }
+    //! Changes whenever one of the valves moves (see RateLimitedValve::GetMoves).
+    unsigned GetValveMoves() const {
+        unsigned moves = 0;
+        for (const RateLimitedValve& valve : valves_) moves += valve.GetMoves();
+        return moves;
+    }
     SSMEController* GetController() const { return controller_.get(); }
     //! The oxidizer dump thruster, once post-shutdown created it.
     THRUSTER_HANDLE GetDumpThruster() const { return dumpThruster_; }
@@ -120,6 +129,7 @@ class SSME : public AtlantisSubsystem {
     VECTOR3 direction_{};  //!< thrust direction, vessel frame
 
     std::array<std::vector<double>, SENSOR_ARRAYS> sensors_;
+    unsigned sensorStamp_ = 0;  //!< bumped by every write to sensors_
 
     double t0_ = 0.0;  //!< [s] simulation time at which the present phase began
     //! [s] time into the start or shutdown read from a scenario; turned into t0 by the next step.
@@ -148,6 +158,8 @@ class SSME_BLOCK_II : public SSME {
 
     double lastMFV_ = 0.0;  //!< MFV position last seen rising or steady during the start
     double lastMOV_ = 0.0;
+    //! The arrays hold the pre-start values, which pre-start then leaves as they are.
+    bool prestartSensors_ = false;
 };
 
 }  // namespace mps

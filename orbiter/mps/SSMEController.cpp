@@ -124,7 +124,14 @@ void InputElectronics::Step(double) {
     // match what a conversion of this step's values would give.
     bool changed = false;
     const auto channel = static_cast<std::size_t>(channel_);
-    for (int a = 0; a < SSME::SENSOR_ARRAYS; ++a) {
+    const unsigned sensorStamp = engine_->GetSensorStamp();
+    const unsigned positionStamp = controller_->GetPositionStamp(channel_);
+    const bool sensorsSeen = stampsSeen_ && sensorStamp == seenSensorStamp_;
+    const bool positionsSeen = stampsSeen_ && positionStamp == seenPositionStamp_;
+    stampsSeen_ = true;
+    seenSensorStamp_ = sensorStamp;
+    seenPositionStamp_ = positionStamp;
+    for (int a = 0; a < SSME::SENSOR_ARRAYS && !sensorsSeen; ++a) {
         const std::vector<double>& sensors = engine_->GetSensorArray(a);
         std::vector<double>& seen = seenSensors_[static_cast<std::size_t>(a)];
         if (seen.size() == sensors.size() &&
@@ -147,11 +154,13 @@ void InputElectronics::Step(double) {
         stored = value;
         changed = true;
     };
-    std::array<double, VALVE_COUNT> positions{};
-    controller_->GetCommandedPositions(channel_, positions.data());
-    for (std::size_t v = 0; v < positions.size(); ++v) take(held_[v], positions[v]);
-    controller_->GetMeasuredPositions(channel_, positions.data());
-    for (std::size_t v = 0; v < positions.size(); ++v) take(measured_[v], positions[v]);
+    if (!positionsSeen) {
+        std::array<double, VALVE_COUNT> positions{};
+        controller_->GetCommandedPositions(channel_, positions.data());
+        for (std::size_t v = 0; v < positions.size(); ++v) take(held_[v], positions[v]);
+        controller_->GetMeasuredPositions(channel_, positions.data());
+        for (std::size_t v = 0; v < positions.size(); ++v) take(measured_[v], positions[v]);
+    }
     if (changed) UpdateDataWords();
 }
 
@@ -161,6 +170,7 @@ double InputElectronics::Sample(int array, std::size_t k) const {
 }
 
 void InputElectronics::UpdateDataWords() {
+    ++generation_;
     // Codes 0x_F00..0x_F0E array 1, 0x_F0F..0x_F16 array 2, 0x_F17..0x_F1B measured and 0x_F1C..0x_F20
     // held positions; other codes 0..3 array 4, 4..6 array 3. Everything else reads 0.
     for (std::size_t k = 0; k <= 14; ++k) sensorWords_[k] = ToWord(std::floor(Sample(0, k)));
@@ -198,6 +208,7 @@ void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChan
     }
     storage_ = word;
     CommandDecoder();
+    ++commandWrites_;
 }
 
 std::uint16_t OutputElectronics::ReadRegister(int index) const {
@@ -233,10 +244,14 @@ void OutputElectronics::Step(double simT) {
     time_ = simT;
     // On/off register 1 bits 4..6: the channel's three igniters.
     for (int k = 0; k < 3; ++k) engine_->SetIgniter(2 * k + channel_, (onOff_[0] >> (4 + k)) & 1u);
-    ReadValvePositions();
-    // A commanded position outside 0..1 leaves that valve's target as it was.
-    for (int v = 0; v < VALVE_COUNT; ++v)
-        engine_->GetValve(v).SetTarget(commanded_[static_cast<std::size_t>(v)]);
+    // A commanded position outside 0..1 leaves that valve's target as it was; a target that is already
+    // the command needs no new setting.
+    for (int v = 0; v < VALVE_COUNT; ++v) {
+        RateLimitedValve& valve = engine_->GetValve(v);
+        const double command = commanded_[static_cast<std::size_t>(v)];
+        if (std::bit_cast<std::uint64_t>(valve.GetTarget()) != std::bit_cast<std::uint64_t>(command))
+            valve.SetTarget(command);
+    }
 }
 
 void OutputElectronics::SaveState(FILEHANDLE scn) const {
@@ -279,6 +294,7 @@ bool OutputElectronics::ParseLine(const char* line) {
         double p[VALVE_COUNT] = {};
         if (orvex::ReadScenarioNumbers(value, p, VALVE_COUNT, {0.0, 1.0})) {
             for (int v = 0; v < VALVE_COUNT; ++v) commanded_[static_cast<std::size_t>(v)] = p[v];
+            ++commandWrites_;
         } else {
             orvex::LogBadScenarioValue("OutputElectronics", line);
         }

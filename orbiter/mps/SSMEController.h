@@ -124,6 +124,9 @@ class InputElectronics {
     const std::uint16_t* GetDataRow(std::uint16_t code) const {
         return ((code >> 8) & 0xFu) == 0xFu ? sensorWords_.data() : otherWords_.data();
     }
+    //! Changes whenever the data words may have changed: a transfer that saw the same count copied
+    //! the words GetData serves now.
+    unsigned GetDataGeneration() const { return generation_; }
 
   protected:
     //! The data words from the samples and positions; run whenever one of them changed.
@@ -140,6 +143,11 @@ class InputElectronics {
     std::array<double, VALVE_COUNT> measured_{};
     std::array<double, VALVE_COUNT> held_{};
     int sharedLeadingPc_ = 0;  //!< leading elements of sensor array 1 that both channels copy
+    // What the last step looked at: an unchanged stamp spares comparing the values behind it.
+    bool stampsSeen_ = false;
+    unsigned seenSensorStamp_ = 0;    //!< the engine's sensor stamp
+    unsigned seenPositionStamp_ = 0;  //!< the output electronics' position stamp
+    unsigned generation_ = 0;         //!< bumped by UpdateDataWords
     // The words GetData serves, kept up to date by Step so that a read costs no conversion.
     std::array<std::uint16_t, 256> sensorWords_{};  //!< codes 0x_F__: arrays 1, 2, positions
     std::array<std::uint16_t, 256> otherWords_{};   //!< all other codes: arrays 4, 3
@@ -167,6 +175,8 @@ class OutputElectronics {
     virtual void CommandDecoder() = 0;
     virtual void GetCommandedPositions(double* positions) const;
     virtual void GetMeasuredPositions(double* positions);
+    //! Changes whenever the commanded or the measured positions may have changed.
+    unsigned GetPositionStamp() const { return commandWrites_ + engine_->GetValveMoves(); }
 
   protected:
     void ReadValvePositions();
@@ -178,6 +188,7 @@ class OutputElectronics {
     std::uint16_t storage_ = 0;
     std::array<std::uint16_t, 2> onOff_{};
     std::array<double, VALVE_COUNT> commanded_{};  //!< 0..1, valve order
+    unsigned commandWrites_ = 0;                   //!< bumped by every change of the registers
     std::array<double, VALVE_COUNT> measured_{};
 };
 
@@ -251,6 +262,7 @@ class SSMEController {
     void GetMeasuredPositions(int oe, double* positions) {
         outputs_[Index(oe)]->GetMeasuredPositions(positions);
     }
+    unsigned GetPositionStamp(int oe) const { return outputs_[Index(oe)]->GetPositionStamp(); }
 
     void SaveState(FILEHANDLE scn) const;
     bool ParseLine(const char* line);

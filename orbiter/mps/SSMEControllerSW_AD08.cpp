@@ -434,6 +434,15 @@ void SSMEControllerSW_AD08::StatusRoutine(int process) {
 }
 
 void SSMEControllerSW_AD08::SensorRead() {
+    const bool useB = unit_->GetChannel() == CHANNEL_B && M(M_OTHER_FAILED) + M(M_OTHER_FAILED + 1) != 0;
+    const ComputerInterfaceElectronics* cie = unit_->GetComputerInterface();
+    if (cie != nullptr) {
+        const unsigned generation = cie->GetInputGeneration();
+        if (sensorsRead_ && generation == sensorGeneration_ && useB == sensorsReadFromB_) return;
+        sensorsRead_ = true;
+        sensorGeneration_ = generation;
+        sensorsReadFromB_ = useB;
+    }
     unit_->DMARead(0x1000, 169, 2);
     unit_->DMARead(0x1004, 171, 2);
     unit_->DMARead(0x1F00, 150, 11);
@@ -442,7 +451,6 @@ void SSMEControllerSW_AD08::SensorRead() {
     unit_->DMARead(0x2004, 241, 2);
     unit_->DMARead(0x2F00, 220, 11);
     unit_->DMARead(0x2F0F, 231, 8);
-    const bool useB = unit_->GetChannel() == CHANNEL_B && M(M_OTHER_FAILED) + M(M_OTHER_FAILED + 1) != 0;
     const std::uint16_t base = useB ? 0x2F17 : 0x1F17;
     unit_->DMARead(base, M_MEASURED, VALVE_COUNT);
     unit_->DMARead(static_cast<std::uint16_t>(base + 5), M_HELD, VALVE_COUNT);

@@ -112,6 +112,11 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     void WriteSchedules(bool start, bool shutdown);
 
     std::uint16_t* const memory_;  //!< the unit's memory, which never moves
+    // The inputs SensorRead last copied: the words it fills are written by nothing else, so while
+    // the input electronics' words and the chosen channel stay the same, memory already holds them.
+    bool sensorsRead_ = false;
+    bool sensorsReadFromB_ = false;
+    unsigned sensorGeneration_ = 0;
 };
 
 }  // namespace mps

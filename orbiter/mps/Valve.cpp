@@ -19,15 +19,18 @@ bool RateLimitedValve::Close() {
 }
 
 void RateLimitedValve::Set(double position) {
+    ++moves_;
     position_ = position;
     target_ = position;
 }
 
 void RateLimitedValve::Step(double dt) {
     if (position_ < target_) {
+        ++moves_;
         position_ += currentRate_ * dt;
         if (position_ > target_) position_ = target_;
     } else if (position_ > target_) {
+        ++moves_;
         position_ -= currentRate_ * dt;
         if (position_ < target_) position_ = target_;
     }

@@ -22,9 +22,13 @@ class RateLimitedValve {
     void Set(double position);
     //! Moves by the rate over dt towards the target; a step that would pass the target stops on it.
     void Step(double dt);
+    //! Counts the steps and restores that moved the valve: readers of the position compare it to
+    //! learn whether the position may have changed since they last looked.
+    unsigned GetMoves() const { return moves_; }
 
   private:
     double position_;
+    unsigned moves_ = 0;
     double rate_;  //!< [1/s] fraction of full travel per second
     double target_;
     double currentRate_;  //!< [1/s] reset to rate_ by every new target

@@ -151,6 +151,28 @@ TEST_F(CrawlerCabTest, LeverAndWheelFollowTheTargetSpeedAndTheSteeringCommand) {
     }
 }
 
+// The cab sets its wheel and lever animations only when their states change: after frames at one
+// state, a new steering command or range still reaches the wheel's animation in the next frame.
+TEST_F(CrawlerCabTest, WheelAnimationFollowsAChangeAfterASteadyStretch) {
+    Crawler* ct = LoadInCab(0, "  TGT_VELOCITY 0.44704\n");
+    ASSERT_NE(ct, nullptr);
+    const auto lever = ct->GetCab(0).left->SpeedLeverAnimation();
+    const auto wheel = ct->GetCab(0).center->SteeringWheelAnimation();
+    ASSERT_TRUE(lever && wheel);
+    struct Case {
+        double command;
+        bool reduced;
+    };
+    for (const Case& c : {Case{0.2, false}, Case{0.2, true}, Case{-1.0, false}, Case{0.0, false}}) {
+        RunFor(2.0);  // steady at the previous case
+        SetLine(kSteeringBundle, kReducedRange, c.reduced);
+        Bundle(kSteeringBundle)->SetVoltage(kSteerCmd0, static_cast<float>(c.command));
+        Step();
+        EXPECT_EQ(ct->GetAnimation(*wheel), ct->GetCab(0).center->SteeringWheelState()) << c.command;
+        EXPECT_EQ(ct->GetAnimation(*lever), ct->GetCab(0).left->SpeedLeverState()) << c.command;
+    }
+}
+
 // The bar's extent on a gauge: the first and one past the last pixel of the bar colour in a row.
 std::pair<int, int> BarExtent(const orvex::host::cockpit::Canvas& px, int y, int width) {
     constexpr std::uint32_t kBar = 0x904D65;  // red 144, green 77, blue 101

@@ -1,4 +1,8 @@
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -57,6 +61,73 @@ TEST_F(AeroLookupTest, ReadCSVLineStopsAtAFieldThatIsNoNumber) {
         std::vector<double> values{99};
         EXPECT_EQ(Aerodynamics::ReadCSVLine(c.line, values), c.ok) << c.line;
         EXPECT_EQ(values, c.values) << c.line;
+    }
+}
+
+// Numbers are read by a short decimal path where it is exact and by std::from_chars or std::strtod
+// elsewhere: every number, at the path's limits (2^53 digits, powers of ten to 22) and beyond them,
+// reads bit for bit as from_chars and strtod read it, and ends where they end.
+TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      ".5",
+                                      "-.5",
+                                      "5.",
+                                      "1.e3",
+                                      "1E+05",
+                                      "1e-0",
+                                      "0.1",
+                                      "0.3",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "2.5e-22",
+                                      "00012.5000",
+                                      "9007199254740991",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "900719925474099.3",
+                                      "123456789012345678",
+                                      "0.000000000000000000000001",
+                                      "-2.7182818284590452",
+                                      "1.7976931348623157e308",
+                                      "4.9e-324"};
+    // Table-like numbers: a fixed sequence of mantissas and exponents.
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const int digits = 1 + static_cast<int>((state >> 33) % 18);
+        std::string t = (state >> 20) % 3 == 0 ? "-" : "";
+        std::uint64_t m = state >> 7;
+        for (int d = 0; d < digits; ++d, m /= 10) t += static_cast<char>('0' + m % 10);
+        const int point = static_cast<int>((state >> 40) % static_cast<unsigned>(digits + 1));
+        t.insert(t.size() - static_cast<std::size_t>(point), ".");
+        if ((state >> 50) % 4 == 0) t += "e" + std::to_string(static_cast<int>((state >> 52) % 61) - 30);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const char* begin = t.data();
+        const char* end = begin + t.size();
+        double fromChars = 0.0;
+        const char* fromCharsEnd = std::from_chars(begin, end, fromChars).ptr;
+        char* strtodEnd = nullptr;
+        const double strtodValue = std::strtod(t.c_str(), &strtodEnd);
+        double plain = 0.0;
+        const char* plainEnd = nullptr;
+        if (Aerodynamics::ReadPlainNumber(begin, end, plain, plainEnd)) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(fromChars)) << t;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(strtodValue)) << t;
+            EXPECT_EQ(plainEnd, fromCharsEnd) << t;
+            EXPECT_EQ(plainEnd, strtodEnd) << t;
+        }
+        if (!std::isfinite(fromChars) || *fromCharsEnd != '\0') continue;
+        std::vector<double> values;
+        ASSERT_TRUE(Aerodynamics::ReadCSVLine(t + ", " + t, values)) << t;
+        ASSERT_EQ(values.size(), 2u) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[0]), std::bit_cast<std::uint64_t>(fromChars)) << t;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[1]), std::bit_cast<std::uint64_t>(fromChars)) << t;
     }
 }
 

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "Atlantis.h"
 #include "OrbiterTestHost.h"
 #include "core/files.h"
@@ -99,6 +101,26 @@ TEST_F(MasterTimingUnitTest, ClocksWrapAfterFourHundredDays) {
     // 35 days later the GMT clock is past day 400 and starts again at day 1.
     Frame(35.0 * DAY);
     EXPECT_EQ(GMTDigits(0), "001/12:00:01");
+}
+
+// The milliseconds digits are the whole part of the clock's milliseconds beyond its seconds, also at
+// the large counts of a clock near its 400-day wrap.
+TEST_F(MasterTimingUnitTest, MillisecondsDigitsAreTheWholeMillisecondsOfTheClock) {
+    struct Case {
+        const char* met;
+        int milli;
+    };
+    const Case cases[] = {
+        {"0", 0},        {"0.0004", 0},   {"0.9995", 999},       {"12.3456", 345},
+        {"59.999", 999}, {"3600.001", 1}, {"34559999.875", 875}, {"1000000.5", 500},
+    };
+    Host().setStartMJD(60675.5);
+    MakeMTU();
+    for (const Case& c : cases) {
+        Load(std::string("@SUBSYSTEM MTU\nMET_RUNNING 0\nMET0 ") + c.met + "\n@ENDSUBSYSTEM\n");
+        Frame(0.0);
+        EXPECT_EQ(mtu->GetMETMilli(0), c.milli) << c.met;
+    }
 }
 
 TEST_F(MasterTimingUnitTest, AnEventTimerCountingUpWrapsLikeTheClocksAndItsSaveLoadsAgain) {

@@ -298,3 +298,16 @@ TEST_F(Scripts, OnlyTheScriptItselfCanWait) {
         << t_.scriptError();
     EXPECT_EQ(t_.host().frames(), 0u);
 }
+
+TEST(ScriptVessels, GetParentNamesTheVesselOneHangsOnAndNilForAFreeOne) {
+    TestHost t;
+    t.addClass("Holder", "Mass = 100\nAttachment1 = C 0 1 0  0 1 0  0 0 1  HOOK\n");
+    t.addClass("Dock", "Mass = 10\nAttachment1 = P 0 -1 0  0 -1 0  0 0 1  APAS\n");
+    ASSERT_TRUE(t.load("BEGIN_VESSELS\nH:Holder\nEND\nD:Dock\n  ATTACHED 0:0,H\nEND\nEND_VESSELS\n"));
+    ASSERT_TRUE(t.runScript("wait(0.1)\n"
+                            "log('D on ' .. tostring(vessel.get_interface('D'):get_parent()))\n"
+                            "log('H on ' .. tostring(vessel.get_interface('H'):get_parent()))\n"))
+        << t.scriptError();
+    EXPECT_TRUE(t.logContains("D on H"));
+    EXPECT_TRUE(t.logContains("H on nil"));
+}

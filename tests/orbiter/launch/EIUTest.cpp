@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 
 #include "LaunchFixture.h"
+#include "dps/ShuttleBus.h"
 
 namespace launch_test {
 namespace {
@@ -136,11 +138,36 @@ TEST_F(EngineInterfaceUnit, StoresOnlyTheRecordLengthOfEachPort) {
 }
 
 TEST_F(EngineInterfaceUnit, BusSideEchoesAndNamesItsTerminals) {
-    EXPECT_EQ(EIU(2).BusCommand(0, {0x1234, 0x5678, 0x9ABC}), (mps::EIU::BusReply{0x1234, 0x5678, 0x9ABC}));
+    test->step();
+    ASSERT_TRUE(EIU(2).IsPowered());
+    for (int t = 0; t < mps::EIU::BUS_TERMINALS; ++t) {
+        dps::BusTerminal* terminal = EIU(2).GetBusTerminal(t);
+        ASSERT_NE(terminal, nullptr);
+        EXPECT_EQ(terminal->GetName(), mps::EIU::BusTerminalName(t));
+        EXPECT_EQ(terminal->GetBusID(), 16);
+        dps::BusCommandRecord command;
+        command.wordCount = 0x1234;
+        command.address = 0x5678;
+        command.mode = 0x9ABC;
+        EXPECT_EQ(terminal->BusCommand(command), (dps::BusReply{0x1234, 0x5678, 0x9ABC})) << t;
+    }
+    EXPECT_EQ(EIU(2).GetBusTerminal(4), nullptr);
     EXPECT_EQ(EIU(2).GetBusAddress(), 16);
     EXPECT_EQ(mps::EIU::BusTerminalName(0), "MIA1");
     EXPECT_EQ(mps::EIU::BusTerminalName(3), "MIA4");
     EXPECT_EQ(EIU(3).GetEngine(), sts->GetSSME(3));
+}
+
+TEST_F(EngineInterfaceUnit, AnUnpoweredUnitAnswersNoBusCommand) {
+    for (int line = 0; line < 3; ++line) EIUPower(line, false);
+    test->step();
+    dps::BusCommandRecord command;
+    command.mode = mps::EIU::ENGINE_COMMAND_MODE;
+    const std::uint16_t word = mps::EIU::START_ENABLE;
+    command.data = &word;
+    command.dataCount = 1;
+    EXPECT_EQ(EIU(1).GetBusTerminal(0)->BusCommand(command), std::nullopt);
+    EXPECT_EQ(Controller(1).VIE_ReadCommand(1), 0);
 }
 
 }  // namespace

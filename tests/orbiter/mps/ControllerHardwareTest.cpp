@@ -234,6 +234,21 @@ TEST_F(ControllerHardware, UnpoweredControllerKeepsItsValveTargets) {
     EXPECT_EQ(Controller().VIE_ReadCommand(2), 0);
 }
 
+// The output electronics set a valve's target only when it is not already their command: a target
+// another part changed goes back to the command in the next step, however long the command stood.
+TEST_F(ControllerHardware, ValveTargetChangedElsewhereReturnsToTheCommand) {
+    WriteEveryStep(ValveWord(2048, 4));  // MFV
+    test->step(30);
+    const double command = 2048.0 / 4095.0;
+    ASSERT_EQ(Engine().GetValve(mps::MFV).GetTarget(), command);
+    for (double other : {0.0, 1.0, 0.25}) {
+        Engine().GetValve(mps::MFV).SetTarget(other);
+        test->step();
+        EXPECT_EQ(Engine().GetValve(mps::MFV).GetTarget(), command) << other;
+        test->step(10);
+    }
+}
+
 TEST_F(ControllerHardware, InputElectronicsServeSensorsAndPositionsByCode) {
     WriteEveryStep(ValveWord(4095, 3));  // CCV
     test->runFor(2.0);                   // pre-start: array 2 = 512 down to 497

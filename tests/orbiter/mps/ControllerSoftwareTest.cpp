@@ -198,6 +198,34 @@ TEST_F(ControllerSoftware, OutputTableLayout) {
     EXPECT_EQ(Mem(CHANNEL_A, SW::M_FRACTION), static_cast<std::uint16_t>((t - std::floor(t)) * 10000.0));
 }
 
+// A unit copies its sensor words again only when an input electronics' words changed: after a stretch
+// in which nothing moved, a valve moved by hand and a new held command must reach both units' memories
+// in the very next step.
+TEST_F(ControllerSoftware, SensorWordsFollowChangesAfterASteadyStretch) {
+    LoadInProcess(11);  // a standby process that commands no valve
+    test->step(50);
+    struct Change {
+        const char* what;
+        double mov;          //!< MOV position set by hand
+        std::uint16_t held;  //!< MOV command counts written to both output electronics
+    };
+    const Change changes[] = {
+        {"moved", 0.5, 0}, {"held", 0.5, 1000}, {"both back", 0.0, 0}, {"again", 0.25, 4095}};
+    for (const Change& c : changes) {
+        Engine().GetValve(mps::MOV).Set(c.mov);
+        for (int oe : {CHANNEL_A, CHANNEL_B})
+            Controller().OE_WriteStorageRegister(oe, static_cast<std::uint16_t>(c.held << 4 | 5), CHANNEL_A);
+        test->step();
+        const auto counts =
+            static_cast<std::uint16_t>(std::floor(Engine().GetValve(mps::MOV).GetPosition() * 4095.0));
+        for (int ch : {CHANNEL_A, CHANNEL_B}) {
+            EXPECT_EQ(Mem(ch, SW::M_MEASURED + mps::MOV), counts) << c.what << " channel " << ch;
+            EXPECT_EQ(Mem(ch, SW::M_HELD + mps::MOV), c.held) << c.what << " channel " << ch;
+        }
+        test->step(20);  // steady again before the next change
+    }
+}
+
 TEST_F(ControllerSoftware, ChamberPressureFromTheOwnChannelWhenTheOtherHasFailed) {
     StartToMainstage(1.0);
     Power(true, false);

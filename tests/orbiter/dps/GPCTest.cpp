@@ -1,0 +1,139 @@
+// The general purpose computers' bus units and their memory images.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "OrbiterTestHost.h"
+#include "dps/GPC.h"
+#include "vessel/OrbiterFixture.h"
+
+namespace orbiter_test {
+namespace {
+
+using dps::RAM32S;
+
+class GPCTest : public OrbiterFixture {};
+
+TEST_F(GPCTest, ControllersAndIntercomputerTerminalsAreBoundByGPCNumber) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    struct Case {
+        unsigned short gpc;
+        std::array<std::int16_t, 4> icc;
+    };
+    const Case cases[] = {{1, {3, 4, 5, 1}}, {2, {4, 5, 1, 2}}, {5, {2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        dps::GPC* gpc = sts->GetGPC(c.gpc);
+        ASSERT_NE(gpc, nullptr);
+        EXPECT_EQ(gpc->GetIdentifier(), "GPC" + std::to_string(c.gpc));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(gpc->GetICCTerminal(k)->GetBusID(), c.icc[static_cast<std::size_t>(k)])
+                << c.gpc << " " << k;
+            EXPECT_EQ(gpc->GetICCTerminal(k)->GetName(), std::string("ICC") + static_cast<char>('A' + k));
+        }
+        EXPECT_EQ(gpc->GetController(1)->GetName(), "MIA1");
+        EXPECT_EQ(gpc->GetController(20)->GetName(), "MIA20");
+        EXPECT_EQ(gpc->GetController(20)->GetBusID(), c.gpc);
+        EXPECT_EQ(gpc->GetController(21)->GetBusID(), dps::BIU::UNBOUND);
+        EXPECT_EQ(gpc->GetController(21)->GetName(), "");
+        EXPECT_EQ(gpc->GetController(25), nullptr);
+        EXPECT_EQ(gpc->GetController(0), nullptr);
+        EXPECT_EQ(gpc->GetICCTerminal(4), nullptr);
+    }
+}
+
+TEST_F(GPCTest, MemoryStartsAtZeroAndRefusesAddressesPastItsEnd) {
+    RAM32S ram;
+    EXPECT_EQ(ram.GetSize(), 0x40000u);
+    EXPECT_EQ(ram.Read32(0), 0u);
+    EXPECT_EQ(ram.Read32(1048572), 0u);
+    ram.Write32(1048572, 0x12345678);
+    EXPECT_EQ(ram.Read32(1048572), 0x12345678u);
+    EXPECT_EQ(ram.Read32(1048575), 0x12345678u);  // the same word
+    struct Case {
+        std::uint32_t address;
+    };
+    for (std::uint32_t address : {1048576u, 1048579u, 0xFFFFFFFCu, 0xFFFFFFFFu}) {
+        EXPECT_EQ(ram.Read32(address), 0xAAAAAAAAu) << address;
+        EXPECT_EQ(ram.Read16(address), 0xAAAAu) << address;
+        EXPECT_TRUE(std::isnan(ram.ReadFloat(address))) << address;
+        ram.Write32(address, 1);
+        ram.Write16(address, 1);
+        ram.WriteFloat(address, 1.0f);
+    }
+    EXPECT_EQ(ram.Read32(1048572), 0x12345678u);
+}
+
+TEST_F(GPCTest, HalfWordsAndFloatsShareTheWordsBytes) {
+    RAM32S ram;
+    ram.Write32(4, 0xAABBCCDD);
+    ram.Write16(6, 0x1234);
+    EXPECT_EQ(ram.Read32(4), 0x1234CCDDu);
+    ram.Write16(5, 0x5678);  // bit 1 clear: the low half
+    EXPECT_EQ(ram.Read32(4), 0x12345678u);
+    EXPECT_EQ(ram.Read16(4), 0x5678);
+    EXPECT_EQ(ram.Read16(7), 0x1234);
+    EXPECT_EQ(ram.Read32(0), 0u);
+    ram.WriteFloat(8, 1.0f);
+    EXPECT_EQ(ram.Read32(8), 0x3F800000u);
+    ram.Write32(12, 0xC0490FDB);
+    EXPECT_FLOAT_EQ(ram.ReadFloat(12), -3.14159274f);
+}
+
+TEST_F(GPCTest, ImagesAreNeitherReadNorWrittenAsFiles) {
+    RAM32S ram;
+    ram.Write32(0, 7);
+    ram.ReadImage("anything.img");
+    ram.WriteImage("anything.img");
+    EXPECT_EQ(ram.Read32(0), 7u);
+    EXPECT_TRUE(Logged("(RAM32::ReadImage) Unsupported function used."));
+    EXPECT_TRUE(Logged("(RAM32::WriteImage) Unsupported function used."));
+}
+
+TEST_F(GPCTest, MemoryKeepsItsWordsThroughASaveAndLoad) {
+    Atlantis* sts = Load(
+        "@SUBSYSTEM GPC2\nMEMORY     8 DEADBEEF        0        0        0        0        0        0        "
+        "1\n"
+        "MEMORY 3FFF8 0 0 0 0 0 0 0 FFFFFFFF\n@ENDSUBSYSTEM\n");
+    ASSERT_NE(sts, nullptr);
+    auto* gpc = dynamic_cast<dps::AP101S*>(sts->GetGPC(2));
+    ASSERT_NE(gpc, nullptr);
+    EXPECT_EQ(gpc->GetMemory().Read32(8 * 4), 0xDEADBEEFu);
+    EXPECT_EQ(gpc->GetMemory().Read32(15 * 4), 1u);
+    EXPECT_EQ(gpc->GetMemory().Read32(0x3FFFF * 4), 0xFFFFFFFFu);
+    const std::string saved = SavedVesselBlock();
+    EXPECT_NE(saved.find("@SUBSYSTEM GPC2\n  MEMORY     8 DEADBEEF        0        0        0        0       "
+                         " 0        0        1\n"
+                         "  MEMORY 3FFF8        0        0        0        0        0        0        0 "
+                         "FFFFFFFF\n@ENDSUBSYSTEM"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("@SUBSYSTEM GPC1\n@ENDSUBSYSTEM"), std::string::npos);  // zeros write nothing
+    Restart();
+    ASSERT_NE(Load(saved), nullptr);
+    EXPECT_EQ(SavedVesselBlock(), saved);
+}
+
+TEST_F(GPCTest, BadMemoryLinesAreLoggedAndChangeNothing) {
+    const char* lines[] = {
+        "MEMORY 40000 1 1 1 1 1 1 1 1",      // past the end
+        "MEMORY 9 1 1 1 1 1 1 1 1",          // not the first word of a group
+        "MEMORY 8 1 1 1",                    // too few words
+        "MEMORY 8 1 1 1 1 1 1 1 1 1",        // too many
+        "MEMORY 8 1 1 1 1 1 1 1 100000000",  // more than 32 bits
+        "MEMORY 8 1 1 1 1 1 1 1 xyz",
+        "MEMORY",
+    };
+    for (const char* line : lines) {
+        Restart();
+        Atlantis* sts = Load(std::string("@SUBSYSTEM GPC3\n") + line + "\n@ENDSUBSYSTEM\n");
+        ASSERT_NE(sts, nullptr);
+        auto* gpc = dynamic_cast<dps::AP101S*>(sts->GetGPC(3));
+        for (std::uint32_t w = 0; w < 16; ++w) EXPECT_EQ(gpc->GetMemory().Read32(w * 4), 0u) << line;
+        EXPECT_TRUE(LoggedContaining("(RAM32::OnParseLine) Bad value in scenario line")) << line;
+    }
+}
+
+}  // namespace
+}  // namespace orbiter_test
