@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "Atlantis.h"
-#include "panels/PanelA7A8ODS.h"
 #include "AtlantisGeometry.h"
 #include "dps/Keyboard.h"
 #include "mission/Mission.h"
 #include "panels/MDU.h"
+#include "panels/PanelA7A8ODS.h"
 
 namespace {
 

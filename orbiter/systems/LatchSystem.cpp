@@ -227,11 +227,15 @@ bool LatchSystem::OnParseLine(const char* line) {
 }
 
 void LatchSystem::OnSaveState(FILEHANDLE scn) const {
-    if (!PayloadExists() || !payloadAttachment_) return;
     const std::string key = GetIdentifier() + "_ATTACHED_PAYLOAD";
-    const std::string value = std::string(payload_->GetName()) + " " +
-                              std::to_string(payload_->GetAttachmentIndex(payloadAttachment_));
-    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
+    std::string value;
+    if (PayloadExists() && payloadAttachment_)
+        value = std::string(payload_->GetName()) + " " +
+                std::to_string(payload_->GetAttachmentIndex(payloadAttachment_));
+    else if (firstStep_ && scenarioPayloadIndex_ >= 0 && !scenarioPayloadName_.empty())
+        // Saved before the first step looked the scenario's payload up: keep the record as read.
+        value = scenarioPayloadName_ + " " + std::to_string(scenarioPayloadIndex_);
+    if (!value.empty()) oapiWriteScenario_string(scn, key.c_str(), value.c_str());
 }
 
 // ---- ActiveLatchGroup ----

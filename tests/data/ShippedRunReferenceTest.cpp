@@ -49,6 +49,9 @@ const ShippedRun kRuns[] = {
     {"Rendezvous.scn", "Scripts/Orvex/Rendezvous.lua"},
     {"EntryInterface.scn", ""},
     {"Approach.scn", ""},
+    {"Docking.scn", "Scripts/Orvex/Docking.lua"},
+    {"PayloadBay.scn", "Scripts/Orvex/PayloadBay.lua"},
+    {"CockpitPanels.scn", ""},
 };
 
 void PrintTo(const ShippedRun& c, std::ostream* os) {

@@ -30,7 +30,8 @@ struct ShippedScenario {
 const ShippedScenario kShipped[] = {
     {"Crawler.scn", ""}, {"Default.scn", ""}, {"LaunchPad.scn", ""}, {"LEO-plain.scn", ""}, {"Plain.scn", ""},
     {"SLC6.scn", ""}, {"Rendezvous.scn", ""}, {"EntryInterface.scn", ""}, {"Approach.scn", ""},
-    {"PostInsertion.scn", ""}, {"CrawlerToPad.scn", ""},
+    {"PostInsertion.scn", ""}, {"CrawlerToPad.scn", ""}, {"Docking.scn", ""}, {"PayloadBay.scn", ""},
+    {"CockpitPanels.scn", ""},
 };
 
 void PrintTo(const ShippedScenario& c, std::ostream* os) {

@@ -144,6 +144,8 @@ TEST_F(LatchGroupTest, AScenarioLineNamingAFreePayloadAttachesItOnTheFirstStepAn
     ASSERT_NE(LoadWithPayload("  @SUBSYSTEM LATCH1\n  LATCH1_ATTACHED_PAYLOAD Sat 0\n  @ENDSUBSYSTEM\n", ""),
               nullptr);
     EXPECT_TRUE(test->logContains("LATCH1 payload: Sat 0"));
+    // Saved before the first step has looked the payload up, the record is kept as it was read.
+    EXPECT_NE(SavedVesselBlock().find("LATCH1_ATTACHED_PAYLOAD Sat 0"), std::string::npos);
     test->step(2);
     EXPECT_EQ(OnLatchPoint(1), PayloadHandle());
     for (int i = 0; i < ActiveLatchGroup::LATCH_COUNT; ++i)
