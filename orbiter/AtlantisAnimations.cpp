@@ -92,7 +92,8 @@ constexpr DWORD kVCLitMaterialFirst = 10, kVCLitMaterialLast = 19;
 }  // namespace
 
 void Atlantis::SetAnimationState(UINT anim, double state) {
-    if (anim != NO_ANIMATION) SetAnimation(anim, state);
+    // The orbiter's transforms keep their parameters, so the same state again would move nothing.
+    if (anim != NO_ANIMATION && GetAnimation(anim) != state) SetAnimation(anim, state);
 }
 
 void Atlantis::OpenAnimationLog() {

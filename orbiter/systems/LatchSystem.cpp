@@ -298,8 +298,20 @@ void ActiveLatchGroup::PopulateNearVessels() {
         if (!v || v == GetVessel()->GetHandle()) continue;
         VECTOR3 centre;
         oapiGetGlobalPos(v, &centre);
-        if (2.0 * oapiGetSize(v) > length(centre - point)) nearVessels_.push_back(v);
+        if (2.0 * oapiGetSize(v) > length(centre - point) && HasPayloadPoint(v)) nearVessels_.push_back(v);
     }
+}
+
+bool ActiveLatchGroup::HasPayloadPoint(OBJHANDLE candidate) const {
+    // Only a vessel with a parent point of the latches' kind can ever be captured; the pad, the platform
+    // and the like stay off the list the group searches every frame.
+    VESSEL* v = oapiGetVesselInterface(candidate);
+    if (v == nullptr) return false;
+    for (DWORD i = 0; i < v->AttachmentCount(true); ++i) {
+        const char* id = v->GetAttachmentId(v->GetAttachmentHandle(true, i));
+        if (id && std::strncmp(id, AttachmentID().c_str(), AttachmentID().size()) == 0) return true;
+    }
+    return false;
 }
 
 ATTACHMENTHANDLE ActiveLatchGroup::FindPayload(VESSEL** vessel) const {

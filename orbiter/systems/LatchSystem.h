@@ -119,6 +119,8 @@ class ActiveLatchGroup : public LatchSystem {
     bool IsReadyToLatch() const;
     bool AllLatchesOpen() const;
     void PopulateNearVessels();
+    //! A parent point whose id begins with the latches' attachment id.
+    bool HasPayloadPoint(OBJHANDLE candidate) const;
     const AnimState& GetLatch(int i) const { return latches_[static_cast<std::size_t>(i)]; }
 
     void CreateAttachment() override;
