@@ -108,7 +108,7 @@ TEST_F(DisplayJobTest, OrbitPagesOfTheAutopilotAndTheOMSBurnsOnTheForwardScreens
     }
 }
 
-TEST_F(DisplayJobTest, LaunchScreensAndRedStatusLightsFromLiftOffToMajorMode104) {
+TEST_F(DisplayJobTest, LaunchScreensAndStatusLightsFromLiftOffToMajorMode104) {
     ASSERT_NO_FATAL_FAILURE(
         RunJob("Scenarios/Orvex/LaunchPad.scn", "Scripts/Orvex/LaunchDisplays.lua", 1500.0));
     // The flight software paints no page of its own in major modes 101 to 103: at lift-off and at
@@ -156,6 +156,14 @@ TEST_F(DisplayJobTest, LaunchScreensAndRedStatusLightsFromLiftOffToMajorMode104)
         SCOPED_TRACE(l.name);
         EXPECT_FALSE(showsLit(std::string("liftoff-") + l.name + ".png", l.litX));
         EXPECT_TRUE(showsLit(std::string("meco-") + l.name + ".png", l.litX));
+    }
+    // The yellow lights stay dark: no lockup, data loss or rejected command in a nominal flight (the
+    // controllers' time stamps once came a tick early and every engine's data was taken as lost).
+    const Light yellows[] = {{"yellow1", 65}, {"yellow2", 195}, {"yellow3", 325}};
+    for (const Light& l : yellows) {
+        SCOPED_TRACE(l.name);
+        EXPECT_FALSE(showsLit(std::string("liftoff-") + l.name + ".png", l.litX));
+        EXPECT_FALSE(showsLit(std::string("meco-") + l.name + ".png", l.litX));
     }
 }
 
