@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "../data/ShippedScenarios.h"
 #include "runner/runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using orvex::testing::ReadWholeFile;
 
 TEST(CrawlerToPad, TheCabControlsAndTheDockingNeedleBringThePointUnderThePadsAndTheDisplaysArePictured) {
     const fs::path dir = fs::temp_directory_path() / ("orvex-crawler-to-pad-" + std::to_string(::getpid()));
@@ -39,7 +36,7 @@ TEST(CrawlerToPad, TheCabControlsAndTheDockingNeedleBringThePointUnderThePadsAnd
     ASSERT_EQ(orvex::runner::run(o, out, err, false), orvex::runner::kOk) << err.str() << out.str();
     EXPECT_EQ(out.str().find("still waiting"), std::string::npos) << out.str();
 
-    const std::string log = ReadFile(dir / "orvex.log");
+    const std::string log = ReadWholeFile(dir / "orvex.log");
     const auto at = log.find("CrawlerToPad: stopped ");
     ASSERT_NE(at, std::string::npos) << log;
     double ahead = NAN, side = NAN, needle = NAN;
@@ -54,7 +51,7 @@ TEST(CrawlerToPad, TheCabControlsAndTheDockingNeedleBringThePointUnderThePadsAnd
     EXPECT_NEAR(needle, 0.5, 0.025);
 
     // The trace shows the offset coming in from the side it started on.
-    std::istringstream trace(ReadFile(dir / "trace.csv"));
+    std::istringstream trace(ReadWholeFile(dir / "trace.csv"));
     std::string header, row;
     std::getline(trace, header);
     const auto column = [](const std::string& line, std::size_t index) {

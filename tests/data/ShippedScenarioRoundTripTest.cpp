@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvex::testing::ReadWholeFile;
 
 struct ShippedScenario {
     const char* file;  //!< under Scenarios/Orvex of the data root
@@ -47,11 +48,6 @@ const fs::path& ScenarioDir() {
         return t.host().dataRoot() / "Scenarios" / "Orvex";
     }();
     return dir;
-}
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 //! Empty when the texts are equal, else the first line where they part.
@@ -94,7 +90,7 @@ class ShippedScenarioRoundTrip : public ::testing::TestWithParam<ShippedScenario
 
 TEST_P(ShippedScenarioRoundTrip, SavedAtTimeZeroAndAfterRunningLoadsAndSavesTheSame) {
     const ShippedScenario& c = GetParam();
-    const std::string text = ReadText(ScenarioDir() / c.file);
+    const std::string text = ReadWholeFile(ScenarioDir() / c.file);
     ASSERT_FALSE(text.empty()) << c.file;
     const Saves saves = SaveShipped(text);
     ASSERT_FALSE(saves.atStart.empty()) << c.file << " does not load or save";

@@ -11,16 +11,13 @@
 #include <sstream>
 #include <string>
 
+#include "../../data/ShippedScenarios.h"
 #include "runner/runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using orvex::testing::ReadWholeFile;
 
 //! The lines of a vessel's block in a saved scenario.
 std::string VesselBlock(const std::string& saved, const std::string& header) {
@@ -54,24 +51,24 @@ class DockingJob : public ::testing::Test {
 
 TEST_F(DockingJob, TheCrewRunsTheRingOutCapturesTheTargetAndDrawsItIn) {
     const fs::path out = Run("Scenarios/Orvex/Docking.scn", 700.0, "full");
-    const std::string log = ReadFile(out / "orvex.log");
+    const std::string log = ReadWholeFile(out / "orvex.log");
     EXPECT_NE(log.find("(ODS) Captured Target on the docking ring."), std::string::npos) << log;
     EXPECT_NE(log.find("Docking: the target is docked on the stowed ring"), std::string::npos) << log;
-    const std::string saved = ReadFile(out / "saved.scn");
+    const std::string saved = ReadWholeFile(out / "saved.scn");
     EXPECT_NE(VesselBlock(saved, "Target:Orvex_DockingTarget").find("ATTACHED 0:4,Atlantis"), std::string::npos);
     EXPECT_NE(VesselBlock(saved, "Atlantis:OrvexVessel").find("RING_STATE 1 0\n"), std::string::npos);
 }
 
 TEST_F(DockingJob, ARunSavedWhileTheRingDrawsTheTargetInEndsDockedTheSameWay) {
-    const std::string full = ReadFile(Run("Scenarios/Orvex/Docking.scn", 700.0, "whole") / "saved.scn");
+    const std::string full = ReadWholeFile(Run("Scenarios/Orvex/Docking.scn", 700.0, "whole") / "saved.scn");
     // 330 s: captured, the ring on its way in.
     const fs::path first = Run("Scenarios/Orvex/Docking.scn", 330.0, "first");
-    const std::string midway = ReadFile(first / "saved.scn");
+    const std::string midway = ReadWholeFile(first / "saved.scn");
     ASSERT_NE(VesselBlock(midway, "Target:Orvex_DockingTarget").find("ATTACHED 0:4,Atlantis"), std::string::npos);
     ASSERT_NE(VesselBlock(midway, "Atlantis:OrvexVessel").find("RING_STATE 3 "), std::string::npos) << "closing";
     const fs::path second = Run((first / "saved.scn").string(), 700.0, "second");
-    const std::string end = ReadFile(second / "saved.scn");
-    EXPECT_NE(ReadFile(second / "orvex.log").find("Docking: the target is docked on the stowed ring"),
+    const std::string end = ReadWholeFile(second / "saved.scn");
+    EXPECT_NE(ReadWholeFile(second / "orvex.log").find("Docking: the target is docked on the stowed ring"),
               std::string::npos);
     for (const char* block : {"Target:Orvex_DockingTarget"})
         EXPECT_EQ(VesselBlock(end, block), VesselBlock(full, block));

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "../../data/ShippedScenarios.h"
 #include "LaunchJob.h"
 #include "TraceComparison.h"
 #include "core/host.h"
@@ -34,15 +35,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvex::testing::ReadWholeFile;
 
 constexpr const char* kOrbiter = "Atlantis";
 //! [s] from the scenario's start to T-0: it starts at T-9 min.
 constexpr double kStartToLaunch_s = 540.0;
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 fs::path ReferenceFile() {
     return fs::path(ORVEX_REFERENCE_DIR) / "launch-trace.csv";
@@ -183,7 +180,7 @@ TEST_F(LaunchJob, FliesToSixtySecondsAfterMajorMode104AndWritesItsFiles) {
         << run_->out;
     for (const char* file : {"saved.scn", "orvex.log", "trace.csv"})
         EXPECT_TRUE(fs::exists(run_->dir / file)) << file;
-    const std::string log = ReadFile(run_->dir / "orvex.log");
+    const std::string log = ReadWholeFile(run_->dir / "orvex.log");
     EXPECT_NE(log.find("Launch job: Atlantis in major mode 104"), std::string::npos);
 }
 
@@ -223,7 +220,7 @@ TEST_F(LaunchJob, SummaryShowsTheTimelineInOrderAndTheMECOStateBesideTheTargets)
     EXPECT_GT(maxQ, out.find("lift-off"));
     EXPECT_LT(maxQ, out.find("booster separation"));
     // Each milestone went to the host log once.
-    const std::string log = ReadFile(run_->dir / "orvex.log");
+    const std::string log = ReadWholeFile(run_->dir / "orvex.log");
     std::size_t count = 0;
     for (std::size_t p = log.find("booster separation"); p != std::string::npos;
          p = log.find("booster separation", p + 1))
@@ -233,14 +230,14 @@ TEST_F(LaunchJob, SummaryShowsTheTimelineInOrderAndTheMECOStateBesideTheTargets)
 }
 
 TEST_F(LaunchJob, TraceStaysWithinTheStatedToleranceOfTheReference) {
-    const std::string trace = ReadFile(run_->dir / "trace.csv");
+    const std::string trace = ReadWholeFile(run_->dir / "trace.csv");
     ASSERT_FALSE(trace.empty());
     if (std::getenv("ORVEX_UPDATE_REFERENCE")) {
         fs::create_directories(ReferenceFile().parent_path());
         std::ofstream(ReferenceFile(), std::ios::binary) << trace;
         GTEST_SKIP() << "wrote " << ReferenceFile();
     }
-    const std::string reference = ReadFile(ReferenceFile());
+    const std::string reference = ReadWholeFile(ReferenceFile());
     ASSERT_FALSE(reference.empty()) << "no reference " << ReferenceFile();
     const orvex::testing::TraceDifference d = orvex::testing::CompareTraces(reference, trace, Tolerances());
     EXPECT_TRUE(d.ok())

@@ -12,16 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "../../data/ShippedScenarios.h"
 #include "runner/runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using orvex::testing::ReadWholeFile;
 
 //! The lines of one software block of a saved scenario, without its begin and end lines.
 std::string SoftwareBlock(const std::string& saved, const std::string& name) {
@@ -44,12 +41,12 @@ TEST(RendezvousJob, TheRunnerFliesTheCrewsTargetingIntoTheBurnSoftware) {
     std::ostringstream summary, errors;
     ASSERT_EQ(orvex::runner::run(o, summary, errors, false), orvex::runner::kOk) << errors.str();
 
-    const std::string log = ReadFile(out / "orvex.log");
+    const std::string log = ReadWholeFile(out / "orvex.log");
     EXPECT_NE(log.find("Rendezvous job: COMPUTE T1 for T1 000/00:11:00"), std::string::npos);
     EXPECT_EQ(log.find("COMPUTE T1 refused"), std::string::npos) << log;
     EXPECT_EQ(log.find("Targeting failed"), std::string::npos) << log;
 
-    const std::string saved = ReadFile(out / "saved.scn");
+    const std::string saved = ReadWholeFile(out / "saved.scn");
     EXPECT_NE(saved.find("  OPS 202\n"), std::string::npos);
     const std::string tgt = SoftwareBlock(saved, "OrbitTgtSoftware");
     EXPECT_NE(tgt.find("TIG_T1 0 0 11 0.0\n"), std::string::npos) << tgt;
