@@ -465,6 +465,10 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     vc::PanelA7A8ODS* GetPanelA7A8ODS() const { return panelA7A8ODS_; }
     const OrvexOptions& GetOptions() const { return *options_; }
     vc::PanelGroup<Atlantis>& GetPanelGroup(PanelGroupIndex group) { return panelGroups_[group]; }
+    //! Registers a cockpit click area of the given mouse events on the quadrilateral whose corners are
+    //! given relative to the orbiter offset (no redraws).
+    void RegisterVCClickArea(int area, int mouseEvents, const VECTOR3& topLeft, const VECTOR3& topRight,
+                             const VECTOR3& bottomLeft, const VECTOR3& bottomRight) const;
     //! The old-style panels (payload bay, A4, CRT select, O3), outside the panel groups.
     OldStylePanels& GetOldStylePanels() { return oldPanels_; }
     //! The IDP (0..3) a CRT keyboard (0 left, 1 right) sends its keys to, minus one.

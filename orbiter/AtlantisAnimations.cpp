@@ -4,8 +4,9 @@
 //
 // The animations are created once per vessel, when the first stack configuration builds the meshes.
 // Until then (and for the KU-band ids without the antenna) every id is NO_ANIMATION: the setters keep
-// their state in the vessel and skip the host, and ApplyAnimationStates brings the host animations to
-// the kept states once they exist and whenever the visual is drawn.
+// their state in the vessel and skip the host. ApplyAnimationStates brings the host animations to the
+// kept states: right after they are defined, when a visual is created, and from clbkAnimate, which the
+// host calls every frame for a vessel with a visual.
 //
 // Angles below are degrees; the host takes radians. A component's parent is always added before it.
 #include <orvex/oapi.h>

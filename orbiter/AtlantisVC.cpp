@@ -385,6 +385,13 @@ bool Atlantis::clbkVCRedrawEvent(int id, int event, SURFHANDLE surf) {
     return drawn;
 }
 
+void Atlantis::RegisterVCClickArea(int area, int mouseEvents, const VECTOR3& topLeft, const VECTOR3& topRight,
+                                   const VECTOR3& bottomLeft, const VECTOR3& bottomRight) const {
+    const VECTOR3& o = GetOrbiterCoGOffset();
+    oapiVCRegisterArea(area, PANEL_REDRAW_NEVER, mouseEvents);
+    oapiVCSetAreaClickmode_Quadrilateral(area, o + topLeft, o + topRight, o + bottomLeft, o + bottomRight);
+}
+
 bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
     bool taken = false;
     for (PanelGroupIndex group : PANEL_GROUP_MOUSE_ORDER) {

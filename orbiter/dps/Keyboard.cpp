@@ -23,12 +23,10 @@ Keyboard::Keyboard(Atlantis* vessel, int keyboardID) : vessel_(vessel), keyboard
 void Keyboard::RegisterVC() {
     if (vessel_ == nullptr || (keyboardID_ != LEFT && keyboardID_ != RIGHT)) return;
     const KeyField& field = kKeyFields[keyboardID_];
-    const VECTOR3& offset = vessel_->GetOrbiterCoGOffset();
     const int area = GetAreaID();
-    oapiVCRegisterArea(area, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN);
-    oapiVCSetAreaClickmode_Quadrilateral(
-        area, offset + _V(field.xLeft, kUpperY, kUpperZ), offset + _V(field.xRight, kUpperY, kUpperZ),
-        offset + _V(field.xLeft, kLowerY, kLowerZ), offset + _V(field.xRight, kLowerY, kLowerZ));
+    vessel_->RegisterVCClickArea(area, PANEL_MOUSE_LBDOWN, _V(field.xLeft, kUpperY, kUpperZ),
+                                 _V(field.xRight, kUpperY, kUpperZ), _V(field.xLeft, kLowerY, kLowerZ),
+                                 _V(field.xRight, kLowerY, kLowerZ));
 }
 
 int Keyboard::KeyCodeAt(double x, double y) {

@@ -6,7 +6,7 @@
 
 #include <strings.h>
 
-#include <cmath>
+#include <iterator>
 
 #include "Atlantis.h"
 #include "OrbiterWiring.h"
@@ -25,19 +25,18 @@ UINT kRingGroup[] = {18};
 UINT kRodScaleGroups[] = {23, 22, 21};
 
 //! One guide-rod leg: an upper group riding with the ring and a lower group turning about the same
-//! axis; references relative to the orbiter offset.
+//! axis (their mesh groups in kLegGroups, upper then lower); references relative to the orbiter offset.
 struct GuideRodLeg {
-    UINT upper, lower;
     VECTOR3 axis, upperRef, lowerRef;
 };
 UINT kLegGroups[6][2] = {{26, 24}, {27, 25}, {30, 28}, {31, 29}, {34, 32}, {35, 33}};
 const GuideRodLeg kLegs[6] = {
-    {26, 24, {-0.866, 0, 0.5}, {-0.569, 1.662, 0.197}, {-0.668, 1.372, 0.02}},
-    {27, 25, {0.866, 0, -0.5}, {-0.452, 1.662, 0.396}, {-0.353, 1.372, 0.568}},
-    {30, 28, {0.866, 0, 0.5}, {0.452, 1.662, 0.396}, {0.353, 1.372, 0.568}},
-    {31, 29, {-0.866, 0, -0.5}, {0.569, 1.662, 0.197}, {0.668, 1.372, 0.02}},
-    {34, 32, {0, 0, -1}, {0.117, 1.662, 0}, {0.315, 1.372, 0}},
-    {35, 33, {0, 0, 1}, {-0.117, 1.662, 0}, {-0.315, 1.372, 0}},
+    {{-0.866, 0, 0.5}, {-0.569, 1.662, 0.197}, {-0.668, 1.372, 0.02}},
+    {{0.866, 0, -0.5}, {-0.452, 1.662, 0.396}, {-0.353, 1.372, 0.568}},
+    {{0.866, 0, 0.5}, {0.452, 1.662, 0.396}, {0.353, 1.372, 0.568}},
+    {{-0.866, 0, -0.5}, {0.569, 1.662, 0.197}, {0.668, 1.372, 0.02}},
+    {{0, 0, -1}, {0.117, 1.662, 0}, {0.315, 1.372, 0}},
+    {{0, 0, 1}, {-0.117, 1.662, 0}, {-0.315, 1.372, 0}},
 };
 
 bool StartsWithAPAS(const char* id) {

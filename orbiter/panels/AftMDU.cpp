@@ -23,11 +23,8 @@ AftMDU::AftMDU(Atlantis* vessel) : AtlantisPanel(vessel, "AftMDU") {
 
 void AftMDU::RegisterVC() {
     AtlantisPanel::RegisterVC();
-    const VECTOR3& offset = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER,
-                       PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, offset + kTopLeft, offset + kTopRight, offset + kBottomLeft,
-                                         offset + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED,
+                                     kTopLeft, kTopRight, kBottomLeft, kBottomRight);
 }
 
 void AftMDU::DefineVC() {

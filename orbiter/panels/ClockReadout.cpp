@@ -29,10 +29,7 @@ std::array<short, 4> ClockValues(const dps::MasterTimingUnit& mtu, int display) 
 
 void RegisterAreas(const Atlantis& vessel, int clickArea, const std::array<VECTOR3, 4>& corners,
                    const TextureArea* areas, std::size_t count) {
-    const VECTOR3& ofs = vessel.GetOrbiterCoGOffset();
-    oapiVCRegisterArea(clickArea, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN);
-    oapiVCSetAreaClickmode_Quadrilateral(clickArea, ofs + corners[0], ofs + corners[1], ofs + corners[2],
-                                         ofs + corners[3]);
+    vessel.RegisterVCClickArea(clickArea, PANEL_MOUSE_LBDOWN, corners[0], corners[1], corners[2], corners[3]);
     const SURFHANDLE texture = oapiGetTextureHandle(vessel.GetVCMeshTemplate(), kDigitTexture);
     for (std::size_t i = 0; i < count; ++i)
         oapiVCRegisterArea(areas[i].id, areas[i].rect, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE,

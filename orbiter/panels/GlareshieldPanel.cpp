@@ -58,10 +58,9 @@ PushButtonIndicator* GlareshieldPanel::GetButton(Control control) const {
 
 void GlareshieldPanel::RegisterVC() {
     AtlantisPanel::RegisterVC();
-    const VECTOR3& ofs = GetVessel()->GetOrbiterCoGOffset();
     const VECTOR3* c = layout_.corners;
-    oapiVCRegisterArea(layout_.mouseArea, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP);
-    oapiVCSetAreaClickmode_Quadrilateral(layout_.mouseArea, ofs + c[0], ofs + c[1], ofs + c[2], ofs + c[3]);
+    GetVessel()->RegisterVCClickArea(layout_.mouseArea, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP, c[0], c[1],
+                                     c[2], c[3]);
     const SURFHANDLE texture = oapiGetTextureHandle(GetVessel()->GetVCMeshTemplate(), kLightTexture);
     for (const Place& place : layout_.places)
         oapiVCRegisterArea(place.area, place.texture, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE,

@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+#include "panels/ClockReadout.h"
 #include "panels/OldStylePanels.h"
 
 class Atlantis;
@@ -25,8 +26,9 @@ class PanelA4 : public OldStylePanel {
     static constexpr int AREA_CLOCK = 422;
     static constexpr int AREA_SECONDS = 423;
     static constexpr int AREA_LAST_REDRAW = 429;
-    //! Selector positions (those of clockreadout::Display).
-    enum Display : int { GMT = 0, MET = 1, TEST = 2 };
+    //! Selector positions, those of every clock read-out.
+    using Display = clockreadout::Display;
+    using enum clockreadout::Display;
 
     explicit PanelA4(Atlantis* vessel);
     ~PanelA4() override;

@@ -136,11 +136,8 @@ PanelA6::PanelA6(Atlantis* vessel) : AtlantisPanel(vessel, "A6") {
 void PanelA6::RegisterVC() {
     AtlantisPanel::RegisterVC();
     oapiWriteLog("PanelA6: RegisterVC called");
-    const VECTOR3& ofs = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER,
-                       PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, ofs + kTopLeft, ofs + kTopRight, ofs + kBottomLeft,
-                                         ofs + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED,
+                                     kTopLeft, kTopRight, kBottomLeft, kBottomRight);
     const SURFHANDLE texture = oapiGetTextureHandle(GetVessel()->GetVCMeshTemplate(), kTexture);
     auto area = [texture](int id, const RECT& r) {
         oapiVCRegisterArea(id, r, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE, texture);

@@ -138,9 +138,8 @@ void PanelA7A8ODS::DefineVCAnimations(UINT) {
 
 void PanelA7A8ODS::RegisterVC() {
     AtlantisPanel::RegisterVC();
-    const VECTOR3& o = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_MOUSE, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_MOUSE, o + kTopLeft, o + kTopRight, o + kBottomLeft, o + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_MOUSE, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP, kTopLeft, kTopRight,
+                                     kBottomLeft, kBottomRight);
     oapiVCRegisterArea(AREA_LIGHTS, kLightArea, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE, PANEL_MAP_BACKGROUND,
                        oapiGetTextureHandle(meshTemplate_, kLightTexture));
 }

@@ -123,10 +123,8 @@ void PanelC2::DefineVCAnimations(UINT vcMeshIndex) {
 
 void PanelC2::RegisterVC() {
     if (sts_ == nullptr) return;
-    const VECTOR3& offset = sts_->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, offset + kTopLeft, offset + kTopRight, offset + kBottomLeft,
-                                         offset + kBottomRight);
+    sts_->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBPRESSED, kTopLeft, kTopRight,
+                              kBottomLeft, kBottomRight);
     const SURFHANDLE texture = oapiGetTextureHandle(sts_->GetVCMeshTemplate(), kDigitTexture);
     for (int k = 0; k < WHEELS; ++k) {
         const RECT window{kDigitCell * k, 0, kDigitCell * k + kDigitSize, kDigitSize};

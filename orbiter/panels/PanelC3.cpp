@@ -214,11 +214,8 @@ PanelC3::PanelC3(Atlantis* vessel) : AtlantisPanel(vessel, "C3") {
 void PanelC3::RegisterVC() {
     oapiWriteLog("Registering Panel C3");
     AtlantisPanel::RegisterVC();
-    const VECTOR3& ofs = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER,
-                       PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, ofs + kTopLeft, ofs + kTopRight, ofs + kBottomLeft,
-                                         ofs + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED,
+                                     kTopLeft, kTopRight, kBottomLeft, kBottomRight);
     const SURFHANDLE texture = oapiGetTextureHandle(GetVessel()->GetVCMeshTemplate(), kLightTexture);
     for (int n = 1; n <= PBIS; ++n) {
         const int* c = kLightCorners[n - 1];

@@ -91,11 +91,8 @@ PanelF7::PanelF7(Atlantis* vessel) : AtlantisPanel(vessel, "F7") {
 
 void PanelF7::RegisterVC() {
     AtlantisPanel::RegisterVC();
-    const VECTOR3& offset = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER,
-                       PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, offset + kTopLeft, offset + kTopRight, offset + kBottomLeft,
-                                         offset + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED,
+                                     kTopLeft, kTopRight, kBottomLeft, kBottomRight);
     const MESHHANDLE vc = GetVessel()->GetVCMeshTemplate();
     // The read-out keeps what it shows between redraws, so the texture's own digits stay until the timer
     // first moves.

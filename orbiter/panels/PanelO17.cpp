@@ -45,10 +45,8 @@ PanelO17::PanelO17(Atlantis* vessel) : AtlantisPanel(vessel, "O17") {
 
 void PanelO17::RegisterVC() {
     AtlantisPanel::RegisterVC();
-    const VECTOR3& offset = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, offset + kTopLeft, offset + kTopRight, offset + kBottomLeft,
-                                         offset + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP, kTopLeft, kTopRight,
+                                     kBottomLeft, kBottomRight);
 }
 
 void PanelO17::DefineVC() {

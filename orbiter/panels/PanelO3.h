@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 
+#include "panels/ClockReadout.h"
 #include "panels/OldStylePanels.h"
 
 class Atlantis;
@@ -27,8 +28,9 @@ class PanelO3 : public OldStylePanel {
     static constexpr int AREA_TIME = 332;
     static constexpr int AREA_QUANTITIES = 333;
     static constexpr int AREA_LAST_REDRAW = 349;
-    //! Clock selector positions.
-    enum Display : int { GMT = 0, MET = 1, TEST = 2 };
+    //! Selector positions, those of every clock read-out.
+    using Display = clockreadout::Display;
+    using enum clockreadout::Display;
     static constexpr int ROTARY_POSITIONS = 5;
     static constexpr double TEST_SPRING_s = 0.5;  //!< [s] simulation time the test position holds
     static constexpr short FULL_QUANTITY = 99;    //!< [%] the highest a window shows

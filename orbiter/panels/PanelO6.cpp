@@ -186,10 +186,8 @@ PanelO6::PanelO6(Atlantis* vessel) : AtlantisPanel(vessel, "O6") {
 void PanelO6::RegisterVC() {
     oapiWriteLog("(PanelO6::RegisterVC) Begin registration.");
     AtlantisPanel::RegisterVC();
-    const VECTOR3& ofs = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_ID, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_ID, ofs + kTopLeft, ofs + kTopRight, ofs + kBottomLeft,
-                                         ofs + kBottomRight);
+    GetVessel()->RegisterVCClickArea(AREA_ID, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP, kTopLeft, kTopRight,
+                                     kBottomLeft, kBottomRight);
     const SURFHANDLE texture = oapiGetTextureHandle(GetVessel()->GetVCMeshTemplate(), kTalkbackTexture);
     for (const TalkbackArea& a : kTalkbackAreas)
         oapiVCRegisterArea(a.id, a.rect, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE, PANEL_MAP_NONE, texture);

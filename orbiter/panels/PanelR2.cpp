@@ -658,11 +658,9 @@ PanelR2::~PanelR2() = default;
 void PanelR2::RegisterVC() {
     oapiWriteLog("Registering PanelR2");
     AtlantisPanel::RegisterVC();
-    const VECTOR3& ofs = GetVessel()->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_SWITCHES, PANEL_REDRAW_NEVER,
-                       PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_SWITCHES, ofs + kCorners[0], ofs + kCorners[1],
-                                         ofs + kCorners[2], ofs + kCorners[3]);
+    GetVessel()->RegisterVCClickArea(AREA_SWITCHES,
+                                     PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED,
+                                     kCorners[0], kCorners[1], kCorners[2], kCorners[3]);
     const SURFHANDLE texture = oapiGetTextureHandle(GetVessel()->GetVCMeshTemplate(), kTalkbackTexture);
     for (const TalkbackSpec& spec : kTalkbacks) {
         const RECT target{spec.left, spec.top, spec.left + kTalkbackWidth, spec.top + kTalkbackHeight};

@@ -387,10 +387,8 @@ void PayloadBayOperations::DefineVCAnimations(UINT vcMesh) {
 
 void PayloadBayOperations::RegisterVC() {
     if (!vessel_) return;
-    const VECTOR3& offset = vessel_->GetOrbiterCoGOffset();
-    oapiVCRegisterArea(AREA_SWITCHES, PANEL_REDRAW_NEVER, PANEL_MOUSE_LBDOWN);
-    oapiVCSetAreaClickmode_Quadrilateral(AREA_SWITCHES, offset + kAreaTopLeft, offset + kAreaTopRight,
-                                         offset + kAreaBottomLeft, offset + kAreaBottomRight);
+    vessel_->RegisterVCClickArea(AREA_SWITCHES, PANEL_MOUSE_LBDOWN, kAreaTopLeft, kAreaTopRight,
+                                 kAreaBottomLeft, kAreaBottomRight);
     SURFHANDLE texture = oapiGetTextureHandle(vessel_->GetVCMeshTemplate(), kTalkbackTexture);
     for (int id = AREA_FIRST_TALKBACK; id <= AREA_LAST_TALKBACK; ++id) {
         const int n = id - AREA_FIRST_TALKBACK;

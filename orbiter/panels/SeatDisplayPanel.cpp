@@ -65,12 +65,9 @@ SeatDisplayPanel::SeatDisplayPanel(Atlantis* vessel, const Layout& layout)
 
 void SeatDisplayPanel::RegisterVC() {
     AtlantisPanel::RegisterVC();
-    const VECTOR3& offset = GetVessel()->GetOrbiterCoGOffset();
     const auto& c = layout_.corners;
-    oapiVCRegisterArea(layout_.area, PANEL_REDRAW_NEVER,
-                       PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED);
-    oapiVCSetAreaClickmode_Quadrilateral(layout_.area, offset + c[0], offset + c[1], offset + c[2],
-                                         offset + c[3]);
+    GetVessel()->RegisterVCClickArea(
+        layout_.area, PANEL_MOUSE_LBDOWN | PANEL_MOUSE_LBUP | PANEL_MOUSE_LBPRESSED, c[0], c[1], c[2], c[3]);
 }
 
 void SeatDisplayPanel::DefineVC() {

@@ -8,19 +8,11 @@
 #include <cmath>
 #include <string>
 
+#include "RunTrace.h"
 #include "runner/runner.h"
 
 namespace entry_test {
 namespace {
-
-//! The value of the named column of a trace row; NaN when the header has no such column.
-double Column(const std::string& header, const std::string& row, const std::string& name) {
-    std::istringstream names(header), values(row);
-    std::string n, v;
-    while (std::getline(names, n, ',') && std::getline(values, v, ','))
-        if (n == name) return std::stod(v);
-    return std::nan("");
-}
 
 TEST(EntryRun, TheEntryJobWritesItsTraceInMajorMode304) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "orvex-entry-run";
@@ -35,15 +27,10 @@ TEST(EntryRun, TheEntryJobWritesItsTraceInMajorMode304) {
     std::ostringstream summary, err;
     ASSERT_EQ(orvex::runner::run(o, summary, err, false), orvex::runner::kOk) << err.str() << summary.str();
 
-    std::ifstream trace(out / "trace.csv");
-    std::string header, line, last;
-    std::getline(trace, header);
-    int rows = 0;
-    while (std::getline(trace, line)) {
-        last = line;
-        ++rows;
-    }
-    EXPECT_EQ(rows, 149);
+    const TraceTail trace = ReadTraceTail(out / "trace.csv");
+    const std::string& last = trace.last;
+    const std::string& header = trace.header;
+    EXPECT_EQ(trace.rows, 149);
     EXPECT_NE(last.find(",304,"), std::string::npos) << last;
     EXPECT_EQ(last.find("nan"), std::string::npos) << last;
     // Still in entry, but down near the TAEM interface: low supersonic, about 26 km up.

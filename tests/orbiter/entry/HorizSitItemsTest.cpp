@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Atlantis.h"
+#include "LitPixels.h"
 #include "HUDRecordingSketchpad.h"
 #include "cockpit/canvas.h"
 #include "cockpit/cockpit_host.h"
@@ -21,6 +22,7 @@ namespace entry_test {
 namespace {
 
 using namespace dps::landing;
+using orbiter_test::LitPixels;
 
 class HorizSitItemsTest : public orbiter_test::OrbiterFixture {
   protected:
@@ -149,14 +151,6 @@ TEST_F(HorizSitItemsTest, HUDDrawsIn305AndNothingIn304) {
     HUDRecordingSketchpad skp;
     EXPECT_TRUE(dap->OnDrawHUD(&hps, &skp));
     EXPECT_TRUE(skp.calls.empty());
-}
-
-//! Pixels that are not black.
-int LitPixels(const orvex::host::cockpit::Canvas& c) {
-    int lit = 0;
-    for (int y = 0; y < c.height(); ++y)
-        for (int x = 0; x < c.width(); ++x) lit += c.pixel(x, y) != 0;
-    return lit;
 }
 
 TEST_F(HorizSitItemsTest, PageAndHUDRenderAsPicturesDuringTheApproach) {

@@ -1,7 +1,7 @@
 // The approach job through the runner, as a user runs it: the shipped approach scenario with its script
 // (which waits for the orbiter to come to rest on the ground), the trace and HUD pictures at stated
-// times of the flight. Bounded to the first 20 s of TAEM: the 305 rate loops do not yet hold the
-// orbiter's attitude (the landing itself is LandingApproachTest's).
+// times of the flight. Bounded to the first 20 s of TAEM (the landing to wheel stop is
+// LandingApproachTest's, on the same scenario).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,22 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/canvas.h"
+#include "../LitPixels.h"
+#include "RunTrace.h"
 #include "runner/runner.h"
 #include "testing/test_host.h"
 
 namespace entry_test {
 namespace {
 
-//! Pixels of a PNG that are not black.
-int LitPixels(const std::filesystem::path& png) {
-    auto canvas = orvex::host::cockpit::Canvas::fromPngFile(png.string());
-    if (!canvas) return -1;
-    int lit = 0;
-    for (int y = 0; y < canvas->height(); ++y)
-        for (int x = 0; x < canvas->width(); ++x) lit += canvas->pixel(x, y) != 0;
-    return lit;
-}
+using orbiter_test::LitPixels;
 
 TEST(LandingRun, TheApproachJobWritesItsTraceAndHUDPictures) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "orvex-landing-run";
@@ -42,15 +35,9 @@ TEST(LandingRun, TheApproachJobWritesItsTraceAndHUDPictures) {
     std::ostringstream summary, err;
     ASSERT_EQ(orvex::runner::run(o, summary, err, false), orvex::runner::kOk) << err.str() << summary.str();
 
-    std::ifstream trace(out / "trace.csv");
-    std::string header, line, last;
-    std::getline(trace, header);
-    int rows = 0;
-    while (std::getline(trace, line)) {
-        last = line;
-        ++rows;
-    }
-    EXPECT_EQ(rows, 21);
+    const TraceTail trace = ReadTraceTail(out / "trace.csv");
+    const std::string& last = trace.last;
+    EXPECT_EQ(trace.rows, 21);
     EXPECT_NE(last.find(",flight,"), std::string::npos) << last;
     for (const char* png : {"hud-taem.png", "hud-acq.png"}) EXPECT_GT(LitPixels(out / png), 200) << png;
 }
