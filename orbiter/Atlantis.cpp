@@ -28,7 +28,9 @@
 #include "panels/AftMDU.h"
 #include "panels/MDU.h"
 #include "panels/PanelA4.h"
+#include "panels/PanelA6.h"
 #include "panels/PanelA7A8ODS.h"
+#include "panels/PanelA7U.h"
 #include "panels/PanelC2.h"
 #include "panels/PanelC3.h"
 #include "panels/PanelF2.h"
@@ -39,9 +41,8 @@
 #include "panels/PanelO6.h"
 #include "panels/PanelR11.h"
 #include "panels/PanelR2.h"
-#include "panels/SeatDisplayPanel.h"
-#include "panels/PanelA6.h"
 #include "panels/PayloadBayOperations.h"
+#include "panels/SeatDisplayPanel.h"
 #include "systems/ACPower.h"
 #include "systems/APU.h"
 #include "systems/AirDataProbeSystem.h"
@@ -142,6 +143,7 @@ void Atlantis::CreatePanels() {
     panelGroups_[PG_O17].AddPanel(std::make_unique<vc::PanelO17>(this));
     panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::PanelA6>(this));
     panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::AftMDU>(this));
+    panelGroups_[PG_AFT].AddPanel(std::make_unique<vc::PanelA7U>(this));
     panelGroups_[PG_R11].AddPanel(std::make_unique<vc::PanelR11>(this));
     oldPanels_.Add(OldStylePanels::O3, std::make_unique<PanelO3>(this));
     keyboards_[Keyboard::LEFT] = std::make_unique<Keyboard>(this, Keyboard::LEFT);

@@ -78,6 +78,9 @@ class IOrvexMLP;
 class Keyboard;
 class APU;
 class ActiveLatchGroup;
+class LatchSystem;
+class RMSSystem;
+class StbdMPMSystem;
 class PayloadBayOperations;
 
 class Atlantis : public VESSEL3, public IOrvexOrbiter {
@@ -97,6 +100,9 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! VC positions 13..16 look through payload-bay cameras A..D, 17 through the arm's elbow camera.
     static constexpr int VC_FIRST_CAMERA = 13;
     static constexpr int VC_LAST_CAMERA = 17;
+    //! VC positions of the arm's elbow and end-effector cameras (only with the arm).
+    static constexpr int VC_ARM_ELBOW_CAMERA = 17;
+    static constexpr int VC_ARM_EE_CAMERA = 18;
     static constexpr std::size_t WING_NAME_LENGTH = 255;
     static constexpr std::size_t CARGO_MESH_LENGTH = 255;
     static constexpr double ET_FULL_LOAD_kg = 728715.23;
@@ -485,6 +491,12 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     double GetBayDoorDragFactor(int which) const { return bayDoorDrag_[which == 0 ? 0 : 1]; }
     bool ArmExists() const { return hasRMS_; }
     bool StbdMPMExists() const { return hasStbdMPM_; }
+    //! The manipulator arm ("RMS") and the starboard MPM ("STBD_MPM"); null unless the mission or the
+    //! scenario asked for them.
+    RMSSystem* GetRMS() const { return rms_; }
+    StbdMPMSystem* GetStbdMPM() const { return stbdMPM_; }
+    //! With the arm: releases the payload it holds, else grapples one in reach. Nothing without it.
+    void ToggleRMSGrapple();
     //! Payload-bay latch group 0..2; null for another number.
     ActiveLatchGroup* GetLatchGroup(int group) const {
         return group >= 0 && group < 3 ? latchGroups_[static_cast<std::size_t>(group)] : nullptr;
@@ -748,6 +760,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     std::array<mps::SSME*, 3> ssmes_{};          //!< main engines 1..3
     std::array<APU*, 3> apus_{};                 //!< auxiliary power units 1..3
     std::array<ActiveLatchGroup*, 3> latchGroups_{};  //!< "LATCH0".."LATCH2"
+    RMSSystem* rms_ = nullptr;                        //!< created by the scenario load, owned by the director
+    StbdMPMSystem* stbdMPM_ = nullptr;                //!< created by the scenario load, owned by the director
     PayloadBayOperations* payloadBayOps_ = nullptr;    //!< owned by the old-style panels
     vc::PanelC3* panelC3_ = nullptr;             //!< owned by its panel group
     vc::PanelR2* panelR2_ = nullptr;             //!< owned by its panel group
@@ -830,6 +844,9 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     VESSEL* LookUpStackPart(std::size_t slot, ATTACHMENTHANDLE point, Test passes) const;
     //! A child point with no system behind it, so that the points after it keep their numbers.
     ATTACHMENTHANDLE CreatePlaceholderAttachment();
+    //! The point the mechanism (arm or starboard MPM) makes, or a placeholder without one; an existing
+    //! point (current) is kept.
+    ATTACHMENTHANDLE MechanismAttachment(LatchSystem* mechanism, ATTACHMENTHANDLE current);
     //! Creates the point, or moves it when it exists.
     void PlaceAttachment(ATTACHMENTHANDLE& attachment, bool toParent, const VECTOR3& pos, const VECTOR3& dir,
                          const VECTOR3& rot, const char* id);
@@ -940,7 +957,6 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     std::array<double, 3> keyTranslation_{};  //!< X, Y, Z
     bool armControl_ = false;
     std::array<std::array<bool, 4>, 5> cameraKeys_{};  //!< left, right, up, down per VC position 13..17
-    bool armKeysLogged_ = false;
 
     // Propellant of the stack configurations, fed to the engines and jets.
     PROPELLANT_HANDLE omsPropellant_ = nullptr;

@@ -4,6 +4,7 @@
 // Scenarios and other modules name a point by its number among the points of its kind, which is the
 // order of creation here (Atlantis.h lists it). Every point is made once in the vessel's life; a later
 // call moves the points that may move and creates nothing twice.
+#include <discsignals/BoundedText.h>
 #include <interop/Lookup.h>
 #include <orvex/oapi.h>
 
@@ -11,6 +12,8 @@
 #include "AtlantisGeometry.h"
 #include "mission/Mission.h"
 #include "systems/LatchSystem.h"
+#include "systems/RMSSystem.h"
+#include "systems/StbdMPMSystem.h"
 
 namespace {
 
@@ -46,6 +49,18 @@ constexpr int kStbdEntry = 11;
 
 }  // namespace
 
+ATTACHMENTHANDLE Atlantis::MechanismAttachment(LatchSystem* mechanism, ATTACHMENTHANDLE current) {
+    if (current) return current;
+    if (mechanism) {
+        mechanism->CreateAttachment();
+        if (ATTACHMENTHANDLE own = mechanism->GetOwnAttachment()) return own;
+        fw::WriteLog(
+            256, "(Atlantis::CreateAttachments) %s made no attachment point; a placeholder holds its number.",
+            mechanism->GetIdentifier().c_str());
+    }
+    return CreatePlaceholderAttachment();
+}
+
 ATTACHMENTHANDLE Atlantis::CreatePlaceholderAttachment() {
     return CreateAttachment(false, kPlaceholderPos, kPlaceholderDir, kPlaceholderRot, PLACEHOLDER_ATTACH_ID);
 }
@@ -63,10 +78,10 @@ void Atlantis::CreateAttachments(const VECTOR3& offset) {
                     PLATFORM_ATTACH_ID);
     PlaceAttachment(attach_.tow, true, offset + XTOW_ATTACH_POS, kTowDir, kTowRot, TOW_ATTACH_ID);
 
-    // This orbiter has no arm or starboard MPM: a placeholder holds each of their point numbers, so
-    // the points after them keep theirs.
-    if (!attach_.arm) attach_.arm = CreatePlaceholderAttachment();
-    if (!attach_.stbdMPM) attach_.stbdMPM = CreatePlaceholderAttachment();
+    // The arm's and the starboard MPM's points; without the mechanism (or when it made none) a
+    // placeholder holds the point's number, so the points after it keep theirs.
+    attach_.arm = MechanismAttachment(rms_, attach_.arm);
+    attach_.stbdMPM = MechanismAttachment(stbdMPM_, attach_.stbdMPM);
     for (std::size_t s = 0; s < attach_.side.size(); ++s)
         if (!attach_.side[s])
             attach_.side[s] =
@@ -162,4 +177,13 @@ bool Atlantis::DetachChildAndUpdateMass(ATTACHMENTHANDLE attachment, double velo
     const bool detached = DetachChild(attachment, velocity_m_s);
     if (detached && child) SetEmptyMass(GetEmptyMass() - childMass);
     return detached;
+}
+
+void Atlantis::ToggleRMSGrapple() {
+    if (!rms_) return;
+    // A payload the host deleted counts as none: the key grapples again.
+    if (rms_->GetPayload())
+        rms_->DetachPayload();
+    else
+        rms_->Grapple();
 }

@@ -4,8 +4,7 @@
 //
 // Thrust directions are the direction of the force on the vessel; a flame points the other way.
 //
-// The arm and MPM points and the panel switch pivots belong to parts the orbiter does not build: no
-// orbiter code reads them.
+// The panel switch pivots belong to parts the orbiter does not build: no orbiter code reads them.
 #pragma once
 
 #include <orvex/types.h>
@@ -145,11 +144,26 @@ inline constexpr double RMS_EE_ROT_RATE_B = 4.7 * RAD;  //!< [rad/s] while "RMS_
 inline constexpr VECTOR3 RMS_EE_CAM_POS{-2.9597, 2.3707, -5.37};
 inline constexpr VECTOR3 RMS_ELBOW_CAM_POS{-2.6941, 2.5933, 2.01};  //!< looking along (0, 0, -1) at start
 inline constexpr VECTOR3 RMS_EE_LIGHT_POS{-3.011, 2.518, -5.366};
+//! [deg] the arm's pitch axes lie at this angle to x, its yaw axes at this angle to y (about z).
+inline constexpr double RMS_AXIS_ANGLE_deg = 19.48;
+//! The arm's MPM pedestals turn about z through this pivot, over this sweep from stowed to deployed.
+inline constexpr VECTOR3 RMS_ROLLOUT_PIVOT{-2.55784, 1.12081, 0.0};
+inline constexpr double RMS_ROLLOUT_SWEEP_deg = 31.36;
+//! Elbow camera pan and tilt axes and their pivots.
+inline constexpr VECTOR3 RMS_ELBOW_CAM_PAN_AXIS{0.309015, 0.951057, 0.0};
+inline constexpr VECTOR3 RMS_ELBOW_CAM_PAN_REF{-2.76, 2.38, 2.28};
+inline constexpr VECTOR3 RMS_ELBOW_CAM_TILT_AXIS{0.951057, -0.309014, 0.0};
+inline constexpr VECTOR3 RMS_ELBOW_CAM_TILT_REF{-2.69, 2.56, 2.28};
 inline constexpr VECTOR3 STBD_MPM_MESH_OFFSET{2.71, 1.575, 2.2};
 //! The "OBSS" child attachment of the starboard MPM, relative to STBD_MPM_MESH_OFFSET.
 inline constexpr VECTOR3 OBSS_ATTACH_POS{0.11, 0.3, 1.457};
 inline constexpr VECTOR3 OBSS_ATTACH_DIR{0.0, 1.0, 0.0};
 inline constexpr VECTOR3 OBSS_ATTACH_ROT{0.0, 0.0, 1.0};
+//! The starboard pedestals turn about this axis through this pivot (MPM mesh coordinates).
+inline constexpr VECTOR3 STBD_MPM_ROLLOUT_PIVOT{-0.19, -0.44, 0.0};
+inline constexpr VECTOR3 STBD_MPM_ROLLOUT_AXIS{0.0, 0.0, 1.0};
+//! Reference of the (null) turn that hangs the "OBSS" point on the rollout.
+inline constexpr VECTOR3 STBD_MPM_POINTS_REF{2.87, 1.9, 3.15};
 
 // ---- switch pivots of panels C2 and O3 (switch order) ----
 inline constexpr VECTOR3 PANEL_C2_THUMBWHEEL_PIVOT{0.131577, 1.80661, 14.42035};

@@ -15,10 +15,12 @@
 
 #include "Atlantis.h"
 #include "panels/PayloadBayOperations.h"
+#include "systems/RMSSystem.h"
 
 namespace {
 
-enum class Modifier { NONE, CTRL, ALT, OTHER };
+//! ANY (rows only): whatever modifier is held.
+enum class Modifier { NONE, CTRL, ALT, OTHER, ANY };
 
 //! What the host is told: taken, not taken, or taken only when the row's condition holds.
 enum class Answer { TAKEN, NOT_TAKEN, TAKEN_IF_CONDITION };
@@ -46,7 +48,7 @@ Modifier HeldModifier(const char* kstate) {
 template <std::size_t N>
 int Consume(const KeyRow (&rows)[N], DWORD key, Modifier modifier, Atlantis& vessel) {
     for (const KeyRow& row : rows) {
-        if (row.key != key || row.modifier != modifier) continue;
+        if (row.key != key || (row.modifier != Modifier::ANY && row.modifier != modifier)) continue;
         const bool condition = row.condition == nullptr || row.condition(vessel);
         if (condition) row.action(vessel, row.arg0, row.arg1);
         switch (row.answer) {
@@ -92,7 +94,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
     if (kstate == nullptr || KEYMOD_SHIFT(kstate)) return 0;
     using A = Atlantis;
     using Row = KeyRow;
-    constexpr Modifier NONE = Modifier::NONE, CTRL = Modifier::CTRL, ALT = Modifier::ALT;
+    constexpr Modifier NONE = Modifier::NONE, CTRL = Modifier::CTRL, ALT = Modifier::ALT, ANY = Modifier::ANY;
     constexpr Answer TAKEN = Answer::TAKEN;
     constexpr Answer IF_AT_CAMERA = Answer::TAKEN_IF_CONDITION;  // elsewhere an Alt release is the host's
 
@@ -104,7 +106,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
     auto mayThrottle = [](const A& a) {
         return !a.Playback() && a.HasHydraulicPressure() && a.GetGPCMajorMode() >= kMajorModeEntryFirst;
     };
-    auto armExists = [](const A& a) { return a.ArmExists(); };
+    auto armExists = [](const A& a) { return a.rms_ != nullptr; };
     auto translate = [](A& a, int axis, int value) {
         a.keyTranslation_[static_cast<std::size_t>(axis)] = value;
     };
@@ -136,17 +138,16 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
     auto lowerGear = [](A& a, int, int) { a.LowerGear(); };
     auto toggleSpeedbrake = [](A& a, int, int) { a.ToggleSpeedbrake(); };
     auto requestSeparation = [](A& a, int, int) { a.RequestSeparation(); };
-    // This orbiter has no arm: its joint-angle display and grapple keys are taken and say so once.
-    auto noArm = [](A& a, int, int) {
-        if (!a.armKeysLogged_)
-            fw::WriteLog(256, "(Atlantis::clbkConsumeBufferedKey) No manipulator arm; its keys do nothing.");
-        a.armKeysLogged_ = true;
-    };
+    // Without the arm these keys are still taken; they do nothing.
+    auto jointAngleDisplay = [](A& a, int, int) { a.rms_->ToggleJointAngleDisplay(); };
+    auto grapple = [](A& a, int, int) { a.ToggleRMSGrapple(); };
 
     // clang-format off
+    // The trigger keys end their command whatever is held when they come up: a Ctrl still down
+    // would otherwise leave the end-effector command set for good.
     static const Row releases[] = {
-        {OAPI_KEY_BACK,   NONE, nullptr,  endEffector, OFF, OFF,      TAKEN},
-        {OAPI_KEY_RETURN, NONE, nullptr,  endEffector, OFF, OFF,      TAKEN},
+        {OAPI_KEY_BACK,   ANY,  nullptr,  endEffector, OFF, OFF,      TAKEN},
+        {OAPI_KEY_RETURN, ANY,  nullptr,  endEffector, OFF, OFF,      TAKEN},
         {OAPI_KEY_UP,     NONE, nullptr,  translate,   Z, 0,          TAKEN},
         {OAPI_KEY_DOWN,   NONE, nullptr,  translate,   Z, 0,          TAKEN},
         {OAPI_KEY_LEFT,   NONE, nullptr,  translate,   Y, 0,          TAKEN},
@@ -159,7 +160,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
         {OAPI_KEY_DOWN,   ALT,  atCamera, cameraKey,   CAM_DOWN, OFF,  IF_AT_CAMERA},
     };
     static const Row presses[] = {
-        {OAPI_KEY_1,        CTRL, armExists,     noArm,             0, 0,          TAKEN},
+        {OAPI_KEY_1,        CTRL, armExists,     jointAngleDisplay, 0, 0,          TAKEN},
         {OAPI_KEY_2,        CTRL, nullptr,       zeroJets,          0, 0,          TAKEN},
         {OAPI_KEY_3,        CTRL, nullptr,       toggleCoordinates, 0, 0,          TAKEN},
         {OAPI_KEY_BACK,     CTRL, nullptr,       endEffector,       OFF, ON,       TAKEN},
@@ -172,7 +173,7 @@ int Atlantis::clbkConsumeBufferedKey(DWORD key, bool down, char* kstate) {
         {OAPI_KEY_LEFT,     ALT,  atCamera,      cameraKey,         CAM_LEFT, ON,  TAKEN},
         {OAPI_KEY_RIGHT,    ALT,  atCamera,      cameraKey,         CAM_RIGHT, ON, TAKEN},
         {OAPI_KEY_DOWN,     ALT,  atCamera,      cameraKey,         CAM_DOWN, ON,  TAKEN},
-        {OAPI_KEY_8,        NONE, nullptr,       noArm,             0, 0,          TAKEN},
+        {OAPI_KEY_8,        NONE, armExists,     grapple,           0, 0,          TAKEN},
         {OAPI_KEY_G,        NONE, nullptr,       lowerGear,         0, 0,          TAKEN},
         {OAPI_KEY_J,        NONE, notInPlayback, requestSeparation, 0, 0,          TAKEN},
         {OAPI_KEY_COMMA,    NONE, mayThrottle,   throttle,          -1, 0,         TAKEN},

@@ -84,6 +84,7 @@ void Atlantis::AddOrbiterVisual(const VECTOR3& offset) {
     meshIdx_.chute = AddVesselMesh(MT_CHUTE, offset + CHUTE_POS, kVisNever);
 
     if (panelA7A8ODS_) panelA7A8ODS_->AddMeshes(offset);
+    if (vc::AtlantisPanel* a8 = panelGroups_[PG_AFT].FindPanel("A8")) a8->AddMeshes(offset);
     for (PanelGroupIndex group : PANEL_GROUP_DEFINE_VC_ORDER) {
         panelGroups_[group].DefineVC();
         panelGroups_[group].DefineVCAnimations(meshIdx_.vc);

@@ -29,12 +29,20 @@
 #include "dps/MasterTimingUnit.h"
 #include "gpcsw/SimpleGPCSystem.h"
 #include "mission/Mission.h"
+#include "panels/PanelA8.h"
+#include "systems/RMSSystem.h"
+#include "systems/StbdMPMSystem.h"
 
 namespace {
 
 constexpr std::size_t kMaxMissionName = 255;
 constexpr std::size_t kMaxPanelName = 255;
 constexpr std::size_t kMaxPayloadName = 100;
+
+//! Panel A8 operates both the arm and the starboard MPM: the first of them to be created brings it.
+void AddPanelA8Once(vc::PanelGroup<Atlantis>& aft, Atlantis* vessel) {
+    if (!aft.HasPanel("A8")) aft.AddPanel(std::make_unique<vc::PanelA8>(vessel));
+}
 
 const char* SkipBlanks(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
@@ -360,14 +368,20 @@ void Atlantis::ReadPanelBlock(FILEHANDLE scn, const char* line) {
     oapiWriteLog("\tLeave @PANEL block.");
 }
 
-// The orbiter has no arm or MPM subsystem and no panel A8: the flags are all there is of them (they are
-// saved, and the arm's flag decides whether the arm keys are taken).
+// The arm and the starboard MPM join the director after the roster the constructor built, in the
+// order the scenario asks for them; each is created once.
 void Atlantis::CreateArm() {
+    if (rms_) return;
     hasRMS_ = true;
+    rms_ = Add(std::make_unique<RMSSystem>(director_.get()));
+    AddPanelA8Once(panelGroups_[PG_AFT], this);
 }
 
 void Atlantis::CreateStbdMPM() {
+    if (stbdMPM_) return;
     hasStbdMPM_ = true;
+    stbdMPM_ = Add(std::make_unique<StbdMPMSystem>(director_.get()));
+    AddPanelA8Once(panelGroups_[PG_AFT], this);
 }
 
 void Atlantis::ApplyStackConfiguration() {

@@ -20,6 +20,7 @@
 #include "mission/Mission.h"
 #include "panels/MDU.h"
 #include "panels/PanelA7A8ODS.h"
+#include "systems/RMSSystem.h"
 
 namespace {
 
@@ -269,6 +270,11 @@ bool Atlantis::clbkLoadVC(int position) {
     vcPosition_ = position;  // remembered also for a position that is refused
     SetClipRadius(0.0);
     ShowCockpitMeshesFor(position);
+    // The arm's cameras give the view only while their own positions are loaded.
+    if (rms_) {
+        if (position != VC_ARM_EE_CAMERA) rms_->SetEECameraView(false);
+        if (position != VC_ARM_ELBOW_CAMERA) rms_->SetElbowCameraView(false);
+    }
 
     auto resolve = [this](const Neighbour& n) {
         switch (n.condition) {
@@ -308,7 +314,8 @@ bool Atlantis::clbkLoadVC(int position) {
             else
                 oldPanels_.RegisterVC(static_cast<OldStylePanels::Slot>(panel));
         }
-    } else if (IsCameraPosition(position) && ((position != 17 && position != 18) || hasRMS_)) {
+    } else if (IsCameraPosition(position) &&
+               ((position != VC_ARM_ELBOW_CAMERA && position != VC_ARM_EE_CAMERA) || rms_)) {
         accepted = true;
         const int c = position - 12;
         ShowVCPositionName(kCameraCaptions[c]);
@@ -317,6 +324,10 @@ bool Atlantis::clbkLoadVC(int position) {
             SetCameraDefaultDirection(_V(0, 1, 0), PI);
         } else if (position <= 16) {
             SetCameraOffset(orbiterOffset_ + kPLBCameraEyes[c - 1]);
+        } else if (position == VC_ARM_ELBOW_CAMERA) {
+            rms_->SetElbowCameraView(true);
+        } else {
+            rms_->SetEECameraView(true);
         }
         setNeighbours(kCameraNeighbours[static_cast<std::size_t>(c)]);
     }

@@ -61,6 +61,10 @@ constexpr BundleSpec kPLBDLights{"PLBD_LIGHTS", 16};
 constexpr unsigned short kPLBDFloodlights = 6, kPLBDLightsWithBulkhead = 9;
 constexpr std::array<BundleSpec, 5> kPLBDCameras{
     {{"PLBD_CAM_A", 16}, {"PLBD_CAM_B", 16}, {"PLBD_CAM_C", 16}, {"PLBD_CAM_D", 16}, {"RMS_ELBOW_CAM", 16}}};
+//! Panel A7U inside: 0-4 camera select indicators A, B, C, D and the elbow camera.
+constexpr BundleSpec kA7UCameraSelect{"A7U_CameraSelect", 16};
+//! Panel A7U inside: 0, 1 pan; 2, 3 tilt; 4 low rate; copied to the selected camera's lines 0-4.
+constexpr BundleSpec kA7UPanTilt{"A7U_PanTilt", 16};
 
 // ---- payload bay ----
 //! Active latch groups 0..2: latch i closes on line 2i, opens on 2i + 1 (panel A6 drives them).
@@ -68,11 +72,23 @@ constexpr std::array<BundleSpec, 3> kLatchCommands{{{"LATCH0", 10}, {"LATCH1", 1
 //! Latch i: 3i latched, 3i + 1 released, 3i + 2 ready to latch.
 constexpr std::array<BundleSpec, 3> kLatchStates{
     {{"LATCH0_STATE", 15}, {"LATCH1_STATE", 15}, {"LATCH2_STATE", 15}}};
+//! Manipulator positioning mechanisms, the arm's (port sill) and the starboard one: bundle N
+//! 0 deploy, 1 stow, 2 deployed, 3 stowed (the arm adds 4-6); N_MRL 0 release, 1 latch, 2-4 released,
+//! 5-7 ready to latch, 8-10 latched, 11 released and 12 latched summaries.
+constexpr BundleSpec kRMS{"RMS", 16};
+constexpr BundleSpec kRMSMRL{"RMS_MRL", 16};
+constexpr BundleSpec kStbdMPM{"STBD_MPM", 16};
+constexpr BundleSpec kStbdMPMMRL{"STBD_MPM_MRL", 16};
+//! The arm's read-outs: 0-5 joint angles [deg] x 5 / 9999, 6-8 end-effector position [in] / 2000,
+//! 9-11 end-effector attitude [deg] / 2000.
+constexpr BundleSpec kRMSData{"RMS_DATA", 16};
 //! Panel A6 inside: 0-4 latch switch j at LATCH, 5-9 at RELEASE; 10-14 payload selector at "1",
 //! "2", "3", "MON1", "MON3".
 constexpr BundleSpec kA6LatchSwitches{"A6_LATCHSWITCHES", 16};
 //! Panel A6 inside: 0-4 latch j latched, 5-9 released, 10-14 ready to latch (talkback drivers).
 constexpr BundleSpec kA6LatchTalkbacks{"A6_LATCH_TKBKS", 16};
+//! Panel A8 inside: line i set while the Parameter knob stands at position i (0 STBD_TEMP .. 7 TEST).
+constexpr BundleSpec kA8LED{"A8_LED", 16};
 
 // ---- main engines ----
 //! 0-2 shutdown push buttons of engines 1-3.

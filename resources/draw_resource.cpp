@@ -123,7 +123,8 @@ const std::map<std::string, std::pair<std::pair<int, int>, Drawing>>& drawings()
                   label(im.cr, std::to_string(n), x, y, 63, 63, 44, 0xf0f0f0);
               }
           }}},
-        // Seven-segment digits, 64 x 64: 0 at (64, 384), 9 at (0, 384), 1-8 at (64 (n - 1), 448).
+        // Seven-segment digits, 64 x 64: 0 at (64, 384), 9 at (0, 384), 1-8 at (64 (n - 1), 448); minus
+        // at (64, 0); blank at (0, 0); decimal point 8 x 8 at (184, 56).
         {"DIGITS_7SEG",
          {{512, 512},
           [](Image& im) {
@@ -132,6 +133,8 @@ const std::map<std::string, std::pair<std::pair<int, int>, Drawing>>& drawings()
                   const double y = (n == 0 || n == 9) ? 384 : 448;
                   sevenSegment(im.cr, x, y, 64, n, 0xff4020);
               }
+              sevenSegment(im.cr, 64, 0, 64, -1, 0xff4020);
+              box(im.cr, 184, 56, 8, 8, 0xff4020);
           }}},
         // Display-unit glyph sheet: 16 x 16 cells of 18 x 33 pixels, code c at (c mod 16, c div 16).
         {"MDU_FONT",
@@ -170,7 +173,8 @@ const std::map<std::string, std::pair<std::pair<int, int>, Drawing>>& drawings()
         {"SSME_LIGHTS",
          {{455, 30},
           [](Image& im) {
-              for (int i = 0; i < 6; ++i) lamp(im.cr, 65.0 * i, 0, 65, 30, true, i % 2 == 0 ? 0xff2020 : 0xffb000);
+              for (int i = 0; i < 6; ++i)
+                  lamp(im.cr, 65.0 * i, 0, 65, 30, true, i % 2 == 0 ? 0xff2020 : 0xffb000);
               lamp(im.cr, 390, 0, 65, 30, false, 0);
           }}},
         // Crawler push buttons, 60 x 30: brake unlit (0, 0) lit (0, 31), standard lit (0, 62) unlit (0, 93),

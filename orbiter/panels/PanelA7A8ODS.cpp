@@ -7,6 +7,7 @@
 #include "ModuleResources.h"
 #include "OrbiterWiring.h"
 #include "panels/PanelA7A8ODSLights.h"
+#include "panels/PanelMesh.h"
 
 namespace vc {
 
@@ -121,14 +122,11 @@ PanelA7A8ODS::PanelA7A8ODS(Atlantis* vessel) : AtlantisPanel(vessel, "A7A3/A8A3"
 }
 
 void PanelA7A8ODS::AddMeshes(const VECTOR3& offset) {
-    if (meshIndex_ != static_cast<UINT>(-1)) return;
-    meshIndex_ = GetVessel()->AddMesh(meshTemplate_, &offset);
-    GetVessel()->SetMeshVisibilityMode(meshIndex_, MESHVIS_VC);
+    AddVCOnlyMesh(GetVessel(), meshTemplate_, offset, meshIndex_);
 }
 
 void PanelA7A8ODS::SetMeshVisibility(bool visible) {
-    if (meshIndex_ != static_cast<UINT>(-1))
-        GetVessel()->SetMeshVisibilityMode(meshIndex_, visible ? MESHVIS_VC : MESHVIS_NEVER);
+    SetVCOnlyMeshVisible(GetVessel(), meshIndex_, visible);
 }
 
 void PanelA7A8ODS::DefineVCAnimations(UINT) {

@@ -11,6 +11,8 @@
 
 #include "Atlantis.h"
 #include "OrbiterWiring.h"
+#include "systems/RMSSystem.h"
+#include "systems/StbdMPMSystem.h"
 
 namespace {
 
@@ -120,11 +122,21 @@ bool LatchSystem::AttachPayload(VESSEL* payload, ATTACHMENTHANDLE payloadAttachm
     payload_ = payload;
     payloadHandle_ = payload->GetHandle();
     payloadAttachment_ = payloadAttachment;
+    TellMechanisms(payload, true);
     OnAttach();
     return true;
 }
 
+void LatchSystem::TellMechanisms(VESSEL* payload, bool attached) {
+    // The arm and the starboard MPM keep track of a payload another latch system holds as well.
+    const Atlantis* sts = GetVessel();
+    for (MPMSystem* mpm :
+         {static_cast<MPMSystem*>(sts->GetRMS()), static_cast<MPMSystem*>(sts->GetStbdMPM())})
+        if (mpm && mpm != this) mpm->CheckDoubleAttach(payload, attached);
+}
+
 bool LatchSystem::DetachPayload() {
+    if (PayloadExists()) TellMechanisms(payload_, false);
     ForgetPayload();
     bool ok = true;
     if (ownAttachment_ && GetVessel()->GetAttachmentStatus(ownAttachment_)) {

@@ -11,8 +11,9 @@
 // CAPTURE_ANGLE_rad. The capture point is the own point as the host reports it (it already holds the
 // orbiter's centre-of-gravity offset, which is counted once).
 //
-// The orbiter has no manipulator arm or starboard MPM yet, so no payload is handed over between two
-// holders: the latch groups are the only latch systems.
+// A payload recorded or released by one latch system is reported to the arm ("RMS") and the starboard
+// MPM ("STBD_MPM") when they exist (MPMSystem::CheckDoubleAttach), so a mechanism knows while another
+// holds its payload too: a payload handed over is joined to its new holder once the old one lets go.
 //
 // Scenario line, whole: "<name>_ATTACHED_PAYLOAD <vessel> <index of its parent point>", written while
 // a payload is recorded.
@@ -87,6 +88,9 @@ class LatchSystem : public AtlantisSubsystem {
 
   private:
     void ForgetPayload() const;
+    //! MPMSystem::CheckDoubleAttach on the arm and the starboard MPM, each when it exists and is not
+    //! this system.
+    void TellMechanisms(VESSEL* payload, bool attached);
 
     mutable VESSEL* payload_ = nullptr;
     mutable OBJHANDLE payloadHandle_ = nullptr;

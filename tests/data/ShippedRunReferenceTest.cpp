@@ -42,8 +42,12 @@ struct ShippedRun {
 //! The launch sites stand still without the launch script; with it the countdown and the first
 //! minute of flight are in the run.
 const ShippedRun kRuns[] = {
-    {"Crawler.scn", ""},   {"Default.scn", ""}, {"LaunchPad.scn", "Scripts/Orvex/Launch.lua"},
-    {"LEO-plain.scn", ""}, {"Plain.scn", ""},   {"SLC6.scn", "Scripts/Orvex/Launch.lua"},
+    {"Crawler.scn", ""},
+    {"Default.scn", ""},
+    {"LaunchPad.scn", "Scripts/Orvex/Launch.lua"},
+    {"LEO-plain.scn", ""},
+    {"Plain.scn", ""},
+    {"SLC6.scn", "Scripts/Orvex/Launch.lua"},
     {"CrawlerToPad.scn", "Scripts/Orvex/CrawlerToPad.lua"},
     {"PostInsertion.scn", "Scripts/Orvex/OMS2.lua"},
     {"Rendezvous.scn", "Scripts/Orvex/Rendezvous.lua"},
@@ -52,6 +56,7 @@ const ShippedRun kRuns[] = {
     {"Docking.scn", "Scripts/Orvex/Docking.lua"},
     {"PayloadBay.scn", "Scripts/Orvex/PayloadBay.lua"},
     {"CockpitPanels.scn", ""},
+    {"BoomSensor.scn", ""},
 };
 
 void PrintTo(const ShippedRun& c, std::ostream* os) {

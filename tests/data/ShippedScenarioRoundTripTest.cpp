@@ -29,10 +29,10 @@ struct ShippedScenario {
 };
 
 const ShippedScenario kShipped[] = {
-    {"Crawler.scn", ""}, {"Default.scn", ""}, {"LaunchPad.scn", ""}, {"LEO-plain.scn", ""}, {"Plain.scn", ""},
-    {"SLC6.scn", ""}, {"Rendezvous.scn", ""}, {"EntryInterface.scn", ""}, {"Approach.scn", ""},
-    {"PostInsertion.scn", ""}, {"CrawlerToPad.scn", ""}, {"Docking.scn", ""}, {"PayloadBay.scn", ""},
-    {"CockpitPanels.scn", ""},
+    {"Crawler.scn", ""},    {"Default.scn", ""},       {"LaunchPad.scn", ""},    {"LEO-plain.scn", ""},
+    {"Plain.scn", ""},      {"SLC6.scn", ""},          {"Rendezvous.scn", ""},   {"EntryInterface.scn", ""},
+    {"Approach.scn", ""},   {"PostInsertion.scn", ""}, {"CrawlerToPad.scn", ""}, {"Docking.scn", ""},
+    {"PayloadBay.scn", ""}, {"CockpitPanels.scn", ""}, {"BoomSensor.scn", ""},
 };
 
 void PrintTo(const ShippedScenario& c, std::ostream* os) {

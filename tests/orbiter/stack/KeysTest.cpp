@@ -91,6 +91,11 @@ TEST_F(KeysTest, KeyTable) {
             [&] { return !Line("RMS_EE", 0) && !Line("RMS_EE", 1); }},
         {"Return released", OAPI_KEY_RETURN, {}, RELEASE, 1, [&] { SetLine("RMS_EE", 0, true); },
             [&] { return !Line("RMS_EE", 0) && !Line("RMS_EE", 1); }},
+        // Let go with Ctrl still down, the capture command must end all the same.
+        {"Return released under Ctrl", OAPI_KEY_RETURN, {CTRL}, RELEASE, 1, [&] { SetLine("RMS_EE", 0, true); },
+            [&] { return !Line("RMS_EE", 0) && !Line("RMS_EE", 1); }},
+        {"Backspace released under Ctrl", OAPI_KEY_BACK, {CTRL}, RELEASE, 1, [&] { SetLine("RMS_EE", 1, true); },
+            [&] { return !Line("RMS_EE", 0) && !Line("RMS_EE", 1); }},
         {"Ctrl+O sets", OAPI_KEY_O, {CTRL}, PRESS, 1, none, [&] { return Line("RMS_MODE", 12); }},
         {"Ctrl+O resets", OAPI_KEY_O, {CTRL}, PRESS, 1, [&] { SetLine("RMS_MODE", 12, true); },
             [&] { return !Line("RMS_MODE", 12); }},

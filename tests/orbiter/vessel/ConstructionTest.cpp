@@ -111,10 +111,10 @@ const PanelEntry kPanels[] = {
     {Atlantis::PG_FORWARD, "F2", true}, {Atlantis::PG_FORWARD, "F4", true},
     {Atlantis::PG_FORWARD, "F6", true}, {Atlantis::PG_FORWARD, "F7", true},
     {Atlantis::PG_FORWARD, "F8", true}, {Atlantis::PG_C3, "C3", true},
-    {Atlantis::PG_R2, "R2", true},       {Atlantis::PG_O6, "O6", true},
-    {Atlantis::PG_O17, "O17", true},     {Atlantis::PG_R11, "R11", true},
+    {Atlantis::PG_R2, "R2", true},      {Atlantis::PG_O6, "O6", true},
+    {Atlantis::PG_O17, "O17", true},    {Atlantis::PG_R11, "R11", true},
     {Atlantis::PG_AFT, "A6", true},     {Atlantis::PG_AFT, "AftMDU", true},
-    {Atlantis::PG_AFT, "A7U", false},    {Atlantis::PG_AFT, "A7A3/A8A3", true},
+    {Atlantis::PG_AFT, "A7U", true},    {Atlantis::PG_AFT, "A7A3/A8A3", true},
 };
 
 std::vector<std::string> AddedSubsystems(const std::vector<std::string>& log) {
