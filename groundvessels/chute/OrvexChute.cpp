@@ -18,6 +18,10 @@ OrvexChute::OrvexChute(OBJHANDLE hVessel, int flightmodel) : VESSEL2(hVessel, fl
     meshIndex_ = AddMesh(mesh_, &origin);
     DefineAnimations();
     CreateVariableDragElement(&inflation_, kDragFactor, _V(0, 0, 0));
+    // Without points of its own the host lets a vessel through the ground: the chute comes down on
+    // the runway beside the orbiter and lies there.
+    SetTouchdownPoints(_V(0, -kGroundClearance, 1.5), _V(-1.3, -kGroundClearance, -0.75),
+                       _V(1.3, -kGroundClearance, -0.75));
 }
 
 void OrvexChute::DefineAnimations() {

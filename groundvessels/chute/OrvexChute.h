@@ -3,7 +3,7 @@
 // collapses within 2.5 s; its drag follows the inflation.
 //
 // Host lifecycle as this class takes it:
-//   constructor: mass, mesh, inflation animation and the drag element it drives
+//   constructor: mass, mesh, inflation animation, the drag element it drives, touchdown points
 //   clbkLoadStateEx / clbkSaveState: the host's lines and "CHUTE_INFLATION"
 //   clbkPreStep: deflation.
 // It sets no class capabilities of its own.
@@ -17,6 +17,7 @@ class OrvexChute : public VESSEL2 {
   public:
     static constexpr double kDeflationRate = 0.4;  //!< [1/s] inflation lost per second
     static constexpr double kDragFactor = 45.0;    //!< [m^2] drag area at full inflation
+    static constexpr double kGroundClearance = 0.3;  //!< [m] origin above the ground it lies on
 
     OrvexChute(OBJHANDLE hVessel, int flightmodel);
 

@@ -221,6 +221,7 @@ void Host::step() {
         std::max<std::int64_t>(1, std::llround(static_cast<double>(frameTicks_) * warp_));
     prevTicks_ = ticks_;
     ticks_ += dticks;
+    statesBehind_ = true;
     ++frames_;
     const double simt = simT();
     const double simdt = simt - ticksToSeconds(prevTicks_);
@@ -242,6 +243,7 @@ void Host::step() {
         CallbackScope scope(callbackDepth_);
         v->clbk->clbkPreStep(simt, simdt, mjdNow);
     }
+    statesBehind_ = false;
     world_->integrate(simt, simdt);
     for (HostVessel* v : list) {
         if (v->deletePending || !v->clbk) continue;

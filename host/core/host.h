@@ -167,6 +167,9 @@ class Host {
     std::int64_t ticks() const { return ticks_; }
     std::uint64_t frames() const { return frames_; }
     double simT() const { return ticksToSeconds(ticks_); }
+    //! The time the vessels' states refer to: the previous clock reading from the clock's advance to
+    //! the frame's integration (the pre-step sees the states the last frame left), simT otherwise.
+    double stateT() const { return ticksToSeconds(statesBehind_ ? prevTicks_ : ticks_); }
     //! Length of the last frame (simT minus the previous simT); the nominal length before the first.
     double simDT() const;
     double mjd() const { return startMJD_ + simT() / 86400.0; }
@@ -270,6 +273,7 @@ class Host {
     double startMJD_ = 51544.5;
     double warp_ = 1.0;
     bool inFrame_ = false;
+    bool statesBehind_ = false;
     bool shuttingDown_ = false;
     int callbackDepth_ = 0;
     std::mt19937_64 rng_;

@@ -40,6 +40,11 @@ void PlainVessel::clbkSetClassCaps(FILEHANDLE cfg) {
     if (oapiReadItem_float(cfg, "Size", v) && v > 0) hv->plainSize_m = v;
     VECTOR3 pmi;
     if (oapiReadItem_vec(cfg, "Inertia", pmi) && pmi.x > 0 && pmi.y > 0 && pmi.z > 0) hv->plainPMI_m2 = pmi;
+    // Given here, not with the first state: a vessel made while the simulation runs gets its state
+    // through clbkSetStateEx, which never reaches the host's scenario defaults.
+    SetEmptyMass(hv->plainMass_kg);
+    SetSize(hv->plainSize_m);
+    SetPMI(hv->plainPMI_m2);
 
     // "Attachment1", "Attachment2", ... in order, up to the first key that is missing.
     for (int i = 1; i <= kMaxAttachments; ++i) {

@@ -38,7 +38,9 @@ CelestialBody* World::body(OBJHANDLE h) {
 }
 
 const World::PlanetRotation& World::planetRotation() const {
-    const double simT = host_.simT(), start = host_.startMJD();
+    // Where the planet stood when the vessels' states were computed: a pre-step that turns a vessel's
+    // position into a surface place must not see the next frame's rotation.
+    const double simT = host_.stateT(), start = host_.startMJD();
     if (!planet_.valid || !sameBits(planet_.simT, simT) || !sameBits(planet_.startMJD, start)) {
         planet_.valid = true;
         planet_.simT = simT;

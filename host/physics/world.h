@@ -85,9 +85,10 @@ class World {
     //! The bodies in index order (Sun, Earth); registers them with the host on first use.
     const std::vector<CelestialBody*>& bodies();
     CelestialBody* body(OBJHANDLE h);  //!< null when h is no body of this world
-    //! Earth's rotation angle now, and its planet -> global matrix. Both are worked out once per
-    //! clock reading (every vessel of a frame asks for them) and given back unchanged until the clock
-    //! or the start date moves.
+    //! Earth's rotation angle at the time of the vessels' states (Host::stateT: the last frame's end
+    //! during a pre-step), and its planet -> global matrix. Both are worked out once per clock reading
+    //! (every vessel of a frame asks for them) and given back unchanged until the clock or the start
+    //! date moves.
     double planetAngle() const;
     const MATRIX3& planetMatrix() const;
     VECTOR3 sunPosition() const;

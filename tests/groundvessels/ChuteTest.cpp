@@ -2,6 +2,7 @@
 #include <OrvexChute.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -32,6 +33,26 @@ std::string ChuteScenario(const std::string& lines = "") {
            FlightState(2000.0, 20.0) + lines +
            "END\n"
            "END_VESSELS\n";
+}
+
+// A chute let go a few metres above the runway comes to lie on it; without touchdown points of its
+// own it fell through the ground.
+TEST(ChuteTest, JettisonedChuteComesToLieOnTheGround) {
+    ChuteHost h;
+    ASSERT_TRUE(
+        h.t.load("BEGIN_ENVIRONMENT\n  MJD 51544.5\nEND_ENVIRONMENT\nBEGIN_VESSELS\n"
+                 "Atlantis-Chute:Orvex_Chute\n" +
+                 FlightState(5.0, 3.0) + "END\nEND_VESSELS\n"));
+    OrvexChute& c = *h.chute();
+    double lowest = 1e9;
+    for (int i = 0; i < 1500; ++i) {
+        h.t.step();
+        lowest = std::min(lowest, c.GetAltitude());
+    }
+    // A 10-kg chute meeting the ground at several metres a second sinks in for a moment.
+    EXPECT_GT(lowest, -1.0);
+    EXPECT_NEAR(c.GetAltitude(), OrvexChute::kGroundClearance, 0.01);
+    EXPECT_TRUE(c.GetFlightStatus() & FLIGHTSTATUS_LANDED);
 }
 
 TEST(ChuteTest, FreshChuteCollapsesIn2Point5sAndItsDragGoesWithIt) {

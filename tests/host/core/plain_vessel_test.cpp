@@ -40,3 +40,29 @@ TEST(PlainVessel, AttachmentKeysMakeThePointsInOrderAndBadOnesAreLoggedAndSkippe
 }
 
 }  // namespace
+
+namespace {
+
+// A plain vessel made while the simulation runs has its class's mass, size and inertia, as one the
+// scenario made does; it had the host's defaults (1000 kg) before.
+TEST(PlainVessel, AVesselMadeWhileRunningHasItsClassMassSizeAndInertia) {
+    TestHost t;
+    t.addClass("Cargo", "Mass = 500\nSize = 2.5\nInertia = 1.5 1.5 1.2\n");
+    ASSERT_TRUE(t.load(scenarioWith({{"Box", "Cargo"}})));
+    VESSEL* box = t.vessel("Box");
+    ASSERT_NE(box, nullptr);
+    VESSELSTATUS2 st;
+    box->GetStatusEx(&st);
+    OBJHANDLE made = oapiCreateVesselEx("Made", "Cargo", &st);
+    ASSERT_NE(made, nullptr);
+    VESSEL* v = oapiGetVesselInterface(made);
+    for (VESSEL* each : {box, v}) {
+        EXPECT_DOUBLE_EQ(each->GetEmptyMass(), 500.0) << each->GetName();
+        EXPECT_DOUBLE_EQ(each->GetSize(), 2.5) << each->GetName();
+        VECTOR3 pmi;
+        each->GetPMI(pmi);
+        EXPECT_DOUBLE_EQ(pmi.z, 1.2) << each->GetName();
+    }
+}
+
+}  // namespace

@@ -67,6 +67,34 @@ TEST_F(GroundTest, LandedPlaceReadInAPreStepIsTheCurrentOne) {
     EXPECT_LT(worst, 1e-12);
 }
 
+// A flying vessel's place read in a pre-step is where the last frame left it: the planet's rotation
+// of the next frame is not yet in it (one frame of it is about 7 m at these latitudes).
+TEST_F(PhysicsTest, FlyingPlaceReadInAPreStepIsWhereTheLastFrameLeftTheVessel) {
+    ASSERT_TRUE(t.load(vessels({{"F", "Craft",
+                                 "  STATUS Orbiting Earth\n  RPOS 5600000 -3100000 1900000\n"
+                                 "  RVEL 150 0 -120\n"}})));
+    Craft& c = craft("F");
+    double lastLng = 0, lastLat = 0, worst = 0;
+    int compared = 0;
+    bool have = false;
+    c.preStep = [&](double, double, double) {
+        double lng, lat, rad;
+        c.GetEquPos(lng, lat, rad);
+        if (have) {
+            worst = std::max({worst, std::abs(lng - lastLng), std::abs(lat - lastLat)});
+            ++compared;
+        }
+    };
+    for (int i = 0; i < 20; ++i) {
+        t.step();
+        double rad;
+        c.GetEquPos(lastLng, lastLat, rad);
+        have = true;
+    }
+    EXPECT_EQ(compared, 19);
+    EXPECT_LT(worst, 1e-12);
+}
+
 TEST_F(GroundTest, PointsAboveTheOriginKeepTheVesselUpright) {
     // A crawler's ground plane lies above its origin: the point order, not the origin's side,
     // says which way is up.

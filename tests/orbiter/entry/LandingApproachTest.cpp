@@ -136,6 +136,9 @@ TEST_F(LandingApproachTest, FliesTheApproachToWheelStopOnTheRunway) {
     EXPECT_GE(f.stop.x, f.touchdown.x);
     EXPECT_LE(f.stop.x, f.runwayLength_m) << "ran off the far end";
     EXPECT_LE(std::abs(f.stop.y), kRunwayHalfWidth_m) << "ran off the side";
+    // Nose-wheel steering holds the centreline the autopilot sees; a place read a frame of Earth's
+    // rotation off put the wheel stop some 7 m aside.
+    EXPECT_LE(std::abs(f.stop.y), 2.0) << "wheel stop off the centreline";
     EXPECT_GE(sts->GetDragChute().state, Atlantis::CHUTE_INFLATING) << "the chute never opened";
     // The brakes come on after the nose gear is down, below 72 m/s, and hold a steady deceleration.
     ASSERT_TRUE(f.braked);
