@@ -4,6 +4,7 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_lines.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -154,18 +155,21 @@ bool RAM32::OnParseLine(const char* line) {
 void RAM32::OnSaveState(FILEHANDLE scn) const {
     // Only groups that hold something: a memory of zeros (as every GPC starts) writes nothing.
     for (std::uint32_t first = 0; first < GetSize(); first += kWordsPerMemoryLine) {
+        const std::uint32_t count = std::min(kWordsPerMemoryLine, GetSize() - first);
+        if (WordsAreZero(first, count)) continue;
         std::array<std::uint32_t, kWordsPerMemoryLine> words{};
-        bool any = false;
-        for (std::uint32_t i = 0; i < kWordsPerMemoryLine && first + i < GetSize(); ++i) {
-            words[i] = Read32((first + i) * 4u);
-            any = any || words[i] != 0;
-        }
-        if (!any) continue;
+        for (std::uint32_t i = 0; i < count; ++i) words[i] = Read32((first + i) * 4u);
         const std::string value =
             fw::BoundedFormat(128, "%5X %8X %8X %8X %8X %8X %8X %8X %8X", first, words[0], words[1], words[2],
                               words[3], words[4], words[5], words[6], words[7]);
         oapiWriteScenario_string(scn, "MEMORY", value.c_str());
     }
+}
+
+bool RAM32::WordsAreZero(std::uint32_t first, std::uint32_t count) const {
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (Read32((first + i) * 4u) != 0) return false;
+    return true;
 }
 
 void RAM32::ReadImage(const char*) {
@@ -177,6 +181,13 @@ void RAM32::WriteImage(const char*) {
 }
 
 RAM32S::RAM32S() : cells_(WORDS, 0u) {}
+
+bool RAM32S::WordsAreZero(std::uint32_t first, std::uint32_t count) const {
+    // The cells directly: a save looks at every word of every computer.
+    const auto begin = cells_.begin() + std::min<std::size_t>(first, WORDS);
+    const auto end = cells_.begin() + std::min<std::size_t>(std::size_t{first} + count, WORDS);
+    return std::all_of(begin, end, [](std::uint32_t w) { return w == 0; });
+}
 
 std::uint32_t RAM32S::Read32(std::uint32_t address) const {
     const std::uint32_t word = address / 4;

@@ -95,6 +95,10 @@ class RAM32 {
     //! Memory images are not read or written as files; logged.
     virtual void ReadImage(const char* file);
     virtual void WriteImage(const char* file);
+
+  protected:
+    //! True when every word of [first, first + count) reads 0.
+    virtual bool WordsAreZero(std::uint32_t first, std::uint32_t count) const;
 };
 
 class RAM32S : public RAM32 {
@@ -113,6 +117,8 @@ class RAM32S : public RAM32 {
     void WriteFloat(std::uint32_t address, float value) override;
 
   private:
+    bool WordsAreZero(std::uint32_t first, std::uint32_t count) const override;
+
     std::vector<std::uint32_t> cells_;
 };
 
