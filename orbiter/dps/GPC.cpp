@@ -155,8 +155,10 @@ bool RAM32::OnParseLine(const char* line) {
 void RAM32::OnSaveState(FILEHANDLE scn) const {
     // Only groups that hold something: a memory of zeros (as every GPC starts) writes nothing.
     for (std::uint32_t first = 0; first < GetSize(); first += kWordsPerMemoryLine) {
+        const std::uint32_t next = NextNonZeroWord(first);
+        if (next >= GetSize()) break;
+        first = next - next % kWordsPerMemoryLine;
         const std::uint32_t count = std::min(kWordsPerMemoryLine, GetSize() - first);
-        if (WordsAreZero(first, count)) continue;
         std::array<std::uint32_t, kWordsPerMemoryLine> words{};
         for (std::uint32_t i = 0; i < count; ++i) words[i] = Read32((first + i) * 4u);
         const std::string value =
@@ -166,10 +168,9 @@ void RAM32::OnSaveState(FILEHANDLE scn) const {
     }
 }
 
-bool RAM32::WordsAreZero(std::uint32_t first, std::uint32_t count) const {
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (Read32((first + i) * 4u) != 0) return false;
-    return true;
+std::uint32_t RAM32::NextNonZeroWord(std::uint32_t from) const {
+    while (from < GetSize() && Read32(from * 4u) == 0) ++from;
+    return std::min(from, GetSize());
 }
 
 void RAM32::ReadImage(const char*) {
@@ -182,11 +183,17 @@ void RAM32::WriteImage(const char*) {
 
 RAM32S::RAM32S() : cells_(WORDS, 0u) {}
 
-bool RAM32S::WordsAreZero(std::uint32_t first, std::uint32_t count) const {
-    // The cells directly: a save looks at every word of every computer.
-    const auto begin = cells_.begin() + std::min<std::size_t>(first, WORDS);
-    const auto end = cells_.begin() + std::min<std::size_t>(std::size_t{first} + count, WORDS);
-    return std::all_of(begin, end, [](std::uint32_t w) { return w == 0; });
+std::uint32_t RAM32S::NextNonZeroWord(std::uint32_t from) const {
+    // A save looks at every word of every computer, nearly all 0: whole blocks are compared at once.
+    constexpr std::uint32_t kBlock = 1024;
+    static const std::array<std::uint32_t, kBlock> zeros{};
+    while (from < WORDS) {
+        const std::uint32_t n = std::min(kBlock, WORDS - from);
+        if (std::memcmp(&cells_[from], zeros.data(), n * sizeof(std::uint32_t)) != 0) break;
+        from += n;
+    }
+    while (from < WORDS && cells_[from] == 0) ++from;
+    return std::min(from, WORDS);
 }
 
 std::uint32_t RAM32S::Read32(std::uint32_t address) const {

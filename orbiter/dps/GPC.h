@@ -97,8 +97,8 @@ class RAM32 {
     virtual void WriteImage(const char* file);
 
   protected:
-    //! True when every word of [first, first + count) reads 0.
-    virtual bool WordsAreZero(std::uint32_t first, std::uint32_t count) const;
+    //! The first word at or after `from` that does not read 0; GetSize() when there is none.
+    virtual std::uint32_t NextNonZeroWord(std::uint32_t from) const;
 };
 
 class RAM32S : public RAM32 {
@@ -117,7 +117,7 @@ class RAM32S : public RAM32 {
     void WriteFloat(std::uint32_t address, float value) override;
 
   private:
-    bool WordsAreZero(std::uint32_t first, std::uint32_t count) const override;
+    std::uint32_t NextNonZeroWord(std::uint32_t from) const override;
 
     std::vector<std::uint32_t> cells_;
 };
