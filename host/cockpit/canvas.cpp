@@ -220,9 +220,13 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
                 block[static_cast<std::size_t>(y) * sw + x] = in[sx + x] & 0x00ffffffu;
     }
     auto at = [&](int x, int y) { return block[static_cast<std::size_t>(y) * sw + x]; };
+    // A copy at the same size maps each pixel onto itself; the scaled column is worked out otherwise.
+    const bool sameWidth = sw == dw;
     for (int y = 0; y < dh; ++y) {
         if (dy + y < 0 || dy + y >= height_) continue;
         std::uint32_t* out = row(dy + y);
+        const std::uint32_t* from =
+            block.data() + static_cast<std::size_t>(static_cast<long>(y) * sh / dh) * static_cast<std::size_t>(sw);
         for (int x = 0; x < dw; ++x) {
             if (dx + x < 0 || dx + x >= width_) continue;
             std::uint32_t value;
@@ -244,8 +248,7 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
                 value = static_cast<std::uint32_t>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 |
                                                    ((b + n / 2) / n));
             } else {
-                value = at(static_cast<int>(static_cast<long>(x) * sw / dw),
-                           static_cast<int>(static_cast<long>(y) * sh / dh));
+                value = from[sameWidth ? x : static_cast<int>(static_cast<long>(x) * sw / dw)];
                 if (value == kNoColourKey || value == key) continue;
             }
             out[dx + x] = value;
