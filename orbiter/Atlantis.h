@@ -336,6 +336,9 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
         UINT starTrackerZ = NO_ANIMATION, starTrackerY = NO_ANIMATION;
     };
     const AnimationIds& GetAnimationIds() const { return anim_; }
+    //! Sets a defined animation; an undefined one is skipped, so a state set before the first visual
+    //! build is only kept.
+    void SetAnimationState(UINT anim, double state);
     //! Creates every exterior animation, once per vessel (later calls change nothing), writes the
     //! animation log and hands the star-tracker door ids to their actuators.
     void DefineAnimations();
@@ -1026,9 +1029,6 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     PARTICLESTREAMSPEC rcsPlume_;
 
     std::vector<std::unique_ptr<MGROUP_TRANSFORM>> animationComponents_;
-    //! Sets a defined animation; an undefined one is skipped, so a state set before the first visual
-    //! build is only kept.
-    void SetAnimationState(UINT anim, double state);
     AnimationIds anim_;
     bool animationsDefined_ = false;
     std::array<VECTOR3, 3> ssmeCarrier_{};  //!< the points the main-engine yaw carriers turn

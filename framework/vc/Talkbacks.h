@@ -69,9 +69,16 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
     unsigned short DrawnFlag() const { return drawn_; }
 
     void OnPreStep(double, double, double) override {
-        if (ShownFlag() != drawn_) this->TriggerRedraw();
+        // A flag asked for is asked again only once the request is answered or a cockpit position
+        // registers the talkback: the host drops a request for an area the loaded position lacks.
+        const unsigned short flag = ShownFlag();
+        if (flag == drawn_ || flag == asked_) return;
+        this->TriggerRedraw();
+        asked_ = flag;
     }
+    void RegisterVC() override { asked_ = kNoFlagDrawn; }
     bool OnVCRedrawEvent(int, int, SURFHANDLE surf) override {
+        asked_ = kNoFlagDrawn;
         const unsigned short flag = ShownFlag();
         if (flag == drawn_) return false;
         const SURFHANDLE source = GetTalkbackSurface();
@@ -96,6 +103,7 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
     discsignals::DiscInPort inputs_[kMaxInputs];
     unsigned short flags_[kMaxInputs] = {};
     unsigned short drawn_ = kNoFlagDrawn;
+    unsigned short asked_ = kNoFlagDrawn;  //!< the flag of a redraw request not yet answered
 };
 
 //! Up to three inputs; one half shows a fixed flag, the other the flag of the first set input (0

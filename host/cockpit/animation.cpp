@@ -7,15 +7,17 @@ namespace orvex::host::cockpit {
 
 UINT AnimationSet::create(double initialState) {
     const UINT id = nextId_++;
-    animations_[id] = Animation{initialState, initialState, {}};
+    Animation& a = animations_[id];
+    a = Animation{initialState, initialState, {}};
+    byId_.push_back(&a);
     return id;
 }
 
 ANIMATIONCOMPONENT_HANDLE AnimationSet::addComponent(UINT anim, double s0, double s1,
                                                      MGROUP_TRANSFORM* transform,
                                                      ANIMATIONCOMPONENT_HANDLE parent, const char*& error) {
-    auto it = animations_.find(anim);
-    if (it == animations_.end()) {
+    Animation* animation = lookup(anim);
+    if (animation == nullptr) {
         error = "unknown animation";
         return nullptr;
     }
@@ -41,7 +43,7 @@ ANIMATIONCOMPONENT_HANDLE AnimationSet::addComponent(UINT anim, double s0, doubl
         grouped_ = false;
     }
     if (parent) parent->children.push_back(c.get());
-    it->second.components.push_back(c.get());
+    animation->components.push_back(c.get());
     components_.push_back(std::move(c));
     return components_.back().get();
 }
@@ -56,9 +58,8 @@ void AnimationSet::erase(OrvexAnimationComponent* c) {
         auto& sib = c->parent->children;
         sib.erase(std::remove(sib.begin(), sib.end(), c), sib.end());
     }
-    auto a = animations_.find(c->animation);
-    if (a != animations_.end()) {
-        auto& list = a->second.components;
+    if (Animation* a = lookup(c->animation)) {
+        auto& list = a->components;
         list.erase(std::remove(list.begin(), list.end(), c), list.end());
     }
     if (c->points) grouped_ = false;
@@ -74,16 +75,16 @@ bool AnimationSet::removeComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE componen
 }
 
 bool AnimationSet::set(UINT anim, double state) {
-    auto it = animations_.find(anim);
-    if (it == animations_.end()) return false;
-    it->second.state = state;
+    Animation* a = lookup(anim);
+    if (a == nullptr) return false;
+    a->state = state;
     applyPointLists(anim);
     return true;
 }
 
 double AnimationSet::get(UINT anim) const {
-    auto it = animations_.find(anim);
-    return it == animations_.end() ? -1.0 : it->second.state;
+    const Animation* a = lookup(anim);
+    return a == nullptr ? -1.0 : a->state;
 }
 
 bool AnimationSet::remove(UINT anim) {
@@ -93,6 +94,7 @@ bool AnimationSet::remove(UINT anim) {
     it->second.state = it->second.initial;
     applyPointLists();
     while (!it->second.components.empty()) erase(it->second.components.back());
+    byId_[anim] = nullptr;
     animations_.erase(it);
     return true;
 }
@@ -102,17 +104,17 @@ void AnimationSet::clear() {
     applyPointLists();
     components_.clear();
     animations_.clear();
+    std::fill(byId_.begin(), byId_.end(), nullptr);
     pointLists_.clear();
     grouped_ = true;
 }
 
 bool AnimationSet::exists(UINT anim) const {
-    return animations_.count(anim) != 0;
+    return lookup(anim) != nullptr;
 }
 
 const AnimationSet::Animation* AnimationSet::find(UINT anim) const {
-    auto it = animations_.find(anim);
-    return it == animations_.end() ? nullptr : &it->second;
+    return lookup(anim);
 }
 
 double AnimationSet::fraction(const OrvexAnimationComponent& c, double state) const {
@@ -122,10 +124,10 @@ double AnimationSet::fraction(const OrvexAnimationComponent& c, double state) co
 
 AnimationSet::Motion AnimationSet::motionOf(const OrvexAnimationComponent& c) const {
     Motion m;
-    auto a = animations_.find(c.animation);
-    if (a == animations_.end()) return m;
-    const double f = fraction(c, a->second.state);
-    const double f0 = fraction(c, a->second.initial);
+    const Animation* a = lookup(c.animation);
+    if (a == nullptr) return m;
+    const double f = fraction(c, a->state);
+    const double f0 = fraction(c, a->initial);
     if (f == f0) return m;
     switch (c.transform->Type()) {
         case MGROUP_TRANSFORM::ROTATE: {

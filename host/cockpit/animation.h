@@ -45,6 +45,13 @@ namespace orvex::host::cockpit {
 
 class AnimationSet {
   public:
+    AnimationSet() = default;
+    // The id index points into the map's entries, which a copy would not carry over.
+    AnimationSet(const AnimationSet&) = delete;
+    AnimationSet& operator=(const AnimationSet&) = delete;
+    AnimationSet(AnimationSet&&) = default;
+    AnimationSet& operator=(AnimationSet&&) = default;
+
     struct Animation {
         double initial = 0;
         double state = 0;
@@ -84,6 +91,8 @@ class AnimationSet {
         std::vector<UINT> movers;
     };
 
+    //! The animation of an id, or null for an unknown or removed one.
+    Animation* lookup(UINT anim) const { return anim < byId_.size() ? byId_[anim] : nullptr; }
     double fraction(const OrvexAnimationComponent& c, double state) const;
     Motion motionOf(const OrvexAnimationComponent& c) const;
     static VECTOR3 move(const Motion& m, const VECTOR3& p);
@@ -91,6 +100,9 @@ class AnimationSet {
     void regroup();
 
     std::map<UINT, Animation> animations_;
+    //! Every id made so far to its entry in animations_ (null once removed): the states are read and
+    //! set many times a frame.
+    std::vector<Animation*> byId_;
     std::vector<std::unique_ptr<OrvexAnimationComponent>> components_;  //!< creation order
     std::vector<PointList> pointLists_;                                 //!< in the order of their addresses
     bool grouped_ = true;      //!< pointLists_ holds every component's list

@@ -212,19 +212,24 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
     // kept: a cockpit read-out redrawn in a steady frame allocates nothing once it has grown.
     static thread_local std::vector<std::uint32_t> block;
     block.assign(static_cast<std::size_t>(sw) * sh, kNoColourKey);
+    // The columns inside the source (outside it the block keeps "no colour").
+    const int inFirst = std::max(0, -sx), inEnd = std::min(sw, src.width_ - sx);
     for (int y = 0; y < sh; ++y) {
         if (sy + y < 0 || sy + y >= src.height_) continue;
         const std::uint32_t* in = src.row(sy + y);
-        for (int x = 0; x < sw; ++x)
-            if (sx + x >= 0 && sx + x < src.width_)
-                block[static_cast<std::size_t>(y) * sw + x] = in[sx + x] & 0x00ffffffu;
+        std::uint32_t* to = block.data() + static_cast<std::size_t>(y) * sw;
+        for (int x = inFirst; x < inEnd; ++x) to[x] = in[sx + x] & 0x00ffffffu;
     }
     auto at = [&](int x, int y) { return block[static_cast<std::size_t>(y) * sw + x]; };
+    // A copy at the same size maps each pixel onto itself; the scaled column is worked out otherwise.
+    const bool sameWidth = sw == dw;
+    const int outFirst = std::max(0, -dx), outEnd = std::min(dw, width_ - dx);
     for (int y = 0; y < dh; ++y) {
         if (dy + y < 0 || dy + y >= height_) continue;
         std::uint32_t* out = row(dy + y);
-        for (int x = 0; x < dw; ++x) {
-            if (dx + x < 0 || dx + x >= width_) continue;
+        const std::uint32_t* from =
+            block.data() + static_cast<std::size_t>(static_cast<long>(y) * sh / dh) * static_cast<std::size_t>(sw);
+        for (int x = outFirst; x < outEnd; ++x) {
             std::uint32_t value;
             if (average && (sw != dw || sh != dh)) {
                 // Source span [x*sw/dw, (x+1)*sw/dw), at least one pixel.
@@ -244,8 +249,7 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
                 value = static_cast<std::uint32_t>(((r + n / 2) / n) << 16 | ((g + n / 2) / n) << 8 |
                                                    ((b + n / 2) / n));
             } else {
-                value = at(static_cast<int>(static_cast<long>(x) * sw / dw),
-                           static_cast<int>(static_cast<long>(y) * sh / dh));
+                value = from[sameWidth ? x : static_cast<int>(static_cast<long>(x) * sw / dw)];
                 if (value == kNoColourKey || value == key) continue;
             }
             out[dx + x] = value;

@@ -4,6 +4,7 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_lines.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -154,18 +155,22 @@ bool RAM32::OnParseLine(const char* line) {
 void RAM32::OnSaveState(FILEHANDLE scn) const {
     // Only groups that hold something: a memory of zeros (as every GPC starts) writes nothing.
     for (std::uint32_t first = 0; first < GetSize(); first += kWordsPerMemoryLine) {
+        const std::uint32_t next = NextNonZeroWord(first);
+        if (next >= GetSize()) break;
+        first = next - next % kWordsPerMemoryLine;
+        const std::uint32_t count = std::min(kWordsPerMemoryLine, GetSize() - first);
         std::array<std::uint32_t, kWordsPerMemoryLine> words{};
-        bool any = false;
-        for (std::uint32_t i = 0; i < kWordsPerMemoryLine && first + i < GetSize(); ++i) {
-            words[i] = Read32((first + i) * 4u);
-            any = any || words[i] != 0;
-        }
-        if (!any) continue;
+        for (std::uint32_t i = 0; i < count; ++i) words[i] = Read32((first + i) * 4u);
         const std::string value =
             fw::BoundedFormat(128, "%5X %8X %8X %8X %8X %8X %8X %8X %8X", first, words[0], words[1], words[2],
                               words[3], words[4], words[5], words[6], words[7]);
         oapiWriteScenario_string(scn, "MEMORY", value.c_str());
     }
+}
+
+std::uint32_t RAM32::NextNonZeroWord(std::uint32_t from) const {
+    while (from < GetSize() && Read32(from * 4u) == 0) ++from;
+    return std::min(from, GetSize());
 }
 
 void RAM32::ReadImage(const char*) {
@@ -177,6 +182,19 @@ void RAM32::WriteImage(const char*) {
 }
 
 RAM32S::RAM32S() : cells_(WORDS, 0u) {}
+
+std::uint32_t RAM32S::NextNonZeroWord(std::uint32_t from) const {
+    // A save looks at every word of every computer, nearly all 0: whole blocks are compared at once.
+    constexpr std::uint32_t kBlock = 1024;
+    static const std::array<std::uint32_t, kBlock> zeros{};
+    while (from < WORDS) {
+        const std::uint32_t n = std::min(kBlock, WORDS - from);
+        if (std::memcmp(&cells_[from], zeros.data(), n * sizeof(std::uint32_t)) != 0) break;
+        from += n;
+    }
+    while (from < WORDS && cells_[from] == 0) ++from;
+    return std::min(from, WORDS);
+}
 
 std::uint32_t RAM32S::Read32(std::uint32_t address) const {
     const std::uint32_t word = address / 4;

@@ -95,6 +95,10 @@ class RAM32 {
     //! Memory images are not read or written as files; logged.
     virtual void ReadImage(const char* file);
     virtual void WriteImage(const char* file);
+
+  protected:
+    //! The first word at or after `from` that does not read 0; GetSize() when there is none.
+    virtual std::uint32_t NextNonZeroWord(std::uint32_t from) const;
 };
 
 class RAM32S : public RAM32 {
@@ -113,6 +117,8 @@ class RAM32S : public RAM32 {
     void WriteFloat(std::uint32_t address, float value) override;
 
   private:
+    std::uint32_t NextNonZeroWord(std::uint32_t from) const override;
+
     std::vector<std::uint32_t> cells_;
 };
 

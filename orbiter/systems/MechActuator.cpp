@@ -72,5 +72,5 @@ void MechActuator::OnPropagate(double, double simDT, double) {
 }
 
 void MechActuator::OnPostStep(double, double, double) {
-    if (animation_ != NO_ANIMATION) GetVessel()->SetAnimation(animation_, position_);
+    if (animation_ != NO_ANIMATION) GetVessel()->SetAnimationState(animation_, position_);
 }

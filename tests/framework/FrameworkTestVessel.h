@@ -73,6 +73,7 @@ class TestPanel : public vc::BasicPanel<FrameworkTestVessel> {
     struct RedrawArea {
         int id;
         SURFHANDLE surface;
+        int redrawMode = PANEL_REDRAW_USER | PANEL_REDRAW_INIT;
     };
     std::vector<RedrawArea> redrawAreas;
     //! Rectangles, references and redraw areas of the components.

@@ -58,7 +58,7 @@ struct Textures {
     SURFHANDLE flag, splitFlag, lamp;
 };
 
-void BuildPanel(V& v, Controls& c, const Textures& textures) {
+TestPanel* BuildPanel(V& v, Controls& c, const Textures& textures) {
     auto* panel = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "A6"));
     panel->mouseAreas = {kArea};
     panel->redrawAreas = {
@@ -155,6 +155,7 @@ void BuildPanel(V& v, Controls& c, const Textures& textures) {
         c.splitFlag->SetInput(0, b, 4, 2);
         c.lamp->ConnectLight(0, b, 11);  // shows the latching indicator's line
     };
+    return panel;
 }
 
 class CockpitPanel : public ::testing::Test {
@@ -355,6 +356,33 @@ TEST_F(CockpitPanel, TalkbacksRedrawWhenTheirLinesChange) {
     EXPECT_EQ(c.flag->DrawnFlag(), 5);
     EXPECT_EQ(Cockpit().area(kFlagArea)->redraws, redraws + 1);
     EXPECT_EQ(SourceOf(AreaSurface(kFlagArea), 0, 0).x, 160);
+}
+
+// A talkback asks for a redraw once per shown flag; these are the ways an unanswered request ends.
+TEST_F(CockpitPanel, TalkbackAsksAgainForARedrawTheHostDroppedOrCouldNotDraw) {
+    // The flag's area has no first-load redraw, so only the talkback's own request draws it.
+    FrameworkTestVessel::SetSetup([this](V& v) {
+        TestPanel* panel =
+            BuildPanel(v, controls_, Textures{flagTexture_.get(), splitTexture_.get(), lampTexture_.get()});
+        panel->redrawAreas[0].redrawMode = PANEL_REDRAW_USER;
+    });
+    ASSERT_TRUE(t_.load(fwtest::Scenario(kSavedPanel)));
+    vc::StandardTalkbackT<V>& flag = *controls_.flag;
+    // Frame 1 asks before the cockpit exists (the request is dropped); the cockpit's load registers
+    // the talkback, and frame 2 asks again.
+    t_.step(2);
+    EXPECT_EQ(flag.DrawnFlag(), 3);
+    EXPECT_EQ(SourceOf(AreaSurface(kFlagArea), 0, 0).x, 96);
+
+    // A redraw without the talkback bitmap draws nothing; the talkback asks until it can draw.
+    vc::SetTalkbackSurface(nullptr);
+    Click(kDown, InColumn(0, 0.5), 0.8);  // Switch Two off: no flag
+    t_.step(2);
+    EXPECT_EQ(flag.DrawnFlag(), 3);
+    vc::SetTalkbackSurface(sheet_.get());
+    t_.step();
+    EXPECT_EQ(flag.DrawnFlag(), 0);
+    EXPECT_EQ(SourceOf(AreaSurface(kFlagArea), 0, 0).x, 0);
 }
 
 TEST_F(CockpitPanel, LightRedrawsOnceWhenItsLineChanges) {

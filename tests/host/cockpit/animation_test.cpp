@@ -126,6 +126,35 @@ TEST(Animations, UnknownIdsAndParentsAreRefused) {
     EXPECT_FALSE(set.remove(a));
 }
 
+TEST(Animations, RemovedAndClearedIdsStayUnknownWhileTheOthersKeepTheirStates) {
+    AnimationSet set;
+    const UINT a = set.create(0.1), b = set.create(0.2), c = set.create(0.3);
+    ASSERT_TRUE(set.set(c, 0.9));
+    ASSERT_TRUE(set.remove(b));
+    const UINT d = set.create(0.4);  // ids are not reused
+    struct Case {
+        UINT id;
+        bool known;
+        double state;
+    };
+    auto expectStates = [&set](std::initializer_list<Case> cases, const char* when) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(::testing::Message() << when << ", id " << k.id);
+            EXPECT_EQ(set.exists(k.id), k.known);
+            EXPECT_EQ(set.find(k.id) != nullptr, k.known);
+            EXPECT_EQ(set.get(k.id), k.state);
+            EXPECT_EQ(set.set(k.id, k.state), k.known);
+        }
+    };
+    EXPECT_NE(d, b);
+    expectStates({{a, true, 0.1}, {b, false, -1.0}, {c, true, 0.9}, {d, true, 0.4}, {d + 1, false, -1.0}},
+                 "after a removal");
+    set.clear();
+    const UINT e = set.create(0.5);
+    expectStates({{a, false, -1.0}, {c, false, -1.0}, {d, false, -1.0}, {e, true, 0.5}}, "after clearing");
+    EXPECT_EQ(set.count(), 1u);
+}
+
 TEST(Animations, AComponentAddedAfterStatesWereSetJoinsItsPointList) {
     AnimationSet set;
     VECTOR3 p[2] = {_V(1, 0, 0), _V(0, 1, 0)};

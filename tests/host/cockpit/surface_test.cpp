@@ -46,6 +46,37 @@ TEST(Surfaces, UnscaledBlitCopiesABlockAndHonoursTheColourKey) {
     oapiDestroySurface(dst);
 }
 
+TEST(Surfaces, BlitPartlyOutsideEitherSurfaceCopiesOnlyTheOverlap) {
+    constexpr int kSize = 4;
+    auto sourceColour = [](int x, int y) { return RGB(10 * x + 1, 10 * y + 1, 7); };
+    const COLORREF background = RGB(0, 0, 255);
+    struct Case {
+        int dx, dy, sx, sy, w, h;
+    };
+    for (const Case& k : {Case{0, 0, -2, 0, 4, 4}, Case{0, 0, 2, 1, 4, 4}, Case{0, 0, 0, -3, 3, 4},
+                          Case{3, 0, 0, 0, 3, 2}, Case{-2, -1, 0, 0, 4, 4}, Case{1, 2, -1, 1, 4, 4},
+                          Case{5, 0, 0, 0, 2, 2}, Case{0, 0, 4, 0, 2, 2}}) {
+        SCOPED_TRACE(::testing::Message() << "to " << k.dx << "," << k.dy << " from " << k.sx << "," << k.sy
+                                          << " size " << k.w << "x" << k.h);
+        SURFHANDLE src = oapiCreateSurface(kSize, kSize);
+        SURFHANDLE dst = oapiCreateSurface(kSize, kSize);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) fill(src, x, y, 1, 1, sourceColour(x, y));
+        fill(dst, 0, 0, kSize, kSize, background);
+        oapiBlt(dst, src, k.dx, k.dy, k.sx, k.sy, k.w, k.h);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const int fromX = k.sx + x - k.dx, fromY = k.sy + y - k.dy;
+                const bool copied = x >= k.dx && x < k.dx + k.w && y >= k.dy && y < k.dy + k.h && fromX >= 0 &&
+                                    fromX < kSize && fromY >= 0 && fromY < kSize;
+                EXPECT_EQ(pixel(dst, x, y), copied ? sourceColour(fromX, fromY) : background)
+                    << "pixel " << x << "," << y;
+            }
+        oapiDestroySurface(src);
+        oapiDestroySurface(dst);
+    }
+}
+
 TEST(Surfaces, RectangleBlitStretchesAndShrinks) {
     SURFHANDLE src = oapiCreateSurface(2, 2);
     fill(src, 0, 0, 1, 1, RGB(255, 0, 0));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "OrbiterTestHost.h"
@@ -113,6 +114,26 @@ TEST_F(GPCTest, MemoryKeepsItsWordsThroughASaveAndLoad) {
     Restart();
     ASSERT_NE(Load(saved), nullptr);
     EXPECT_EQ(SavedVesselBlock(), saved);
+}
+
+TEST_F(GPCTest, AMemoryLineIsSavedWhicheverOfItsWordsHoldsSomething) {
+    // Group k (words 8k .. 8k + 7) holds one word, at position k.
+    std::string lines = "@SUBSYSTEM GPC3\n";
+    std::string expected = "@SUBSYSTEM GPC3\n";
+    for (int k = 0; k < 8; ++k) {
+        char address[16];
+        std::snprintf(address, sizeof address, "%5X", 8 * k);
+        std::string values, saved;
+        for (int i = 0; i < 8; ++i) {
+            values += i == k ? " A5" : " 0";
+            saved += i == k ? "       A5" : "        0";
+        }
+        lines += std::string("MEMORY ") + address + values + "\n";
+        expected += std::string("  MEMORY ") + address + saved + "\n";
+    }
+    ASSERT_NE(Load(lines + "@ENDSUBSYSTEM\n"), nullptr);
+    const std::string block = SavedVesselBlock();
+    EXPECT_NE(block.find(expected + "@ENDSUBSYSTEM"), std::string::npos) << block;
 }
 
 TEST_F(GPCTest, BadMemoryLinesAreLoggedAndChangeNothing) {

@@ -71,6 +71,28 @@ TEST_F(MechActuatorTest, StrokeTimeSetsTheMaximumSpeedOnlyWhenPositive) {
     }
 }
 
+TEST_F(MechActuatorTest, TheDoorAnimationFollowsTheActuatorAfterASteadyStretch) {
+    ASSERT_NE(LoadOrbiter(), nullptr);
+    const UINT anim = sts->GetAnimationIds().starTrackerZ;
+    ASSERT_NE(anim, Atlantis::NO_ANIMATION);
+    MovingActuator a(sts->GetSubsystemDirector(), "T", 8.0);
+    a.SetAnimationIndex(anim);
+    struct Step {
+        double position;
+        const char* what;
+    };
+    for (const Step& k : {Step{0.25, "first position"}, Step{0.25, "held"}, Step{0.25, "held again"},
+                          Step{0.75, "moved after a steady stretch"}, Step{0.0, "closed"}}) {
+        a.SetMotion(k.position, 0.0);
+        a.OnPostStep(0, 0.02, 0);
+        EXPECT_EQ(sts->GetAnimation(anim), k.position) << k.what;
+    }
+    // Moved by someone else, the door goes back to the actuator's position at its next step.
+    sts->SetAnimation(anim, 0.5);
+    a.OnPostStep(0, 0.02, 0);
+    EXPECT_EQ(sts->GetAnimation(anim), 0.0);
+}
+
 TEST_F(MechActuatorTest, AnOpeningActuatorSwitchesOpenAndBrakesIntoItsEnd) {
     ASSERT_NE(LoadOrbiter(), nullptr);
     discsignals::DiscreteBundle* lines = sts->GetBundleManager()->CreateBundle("TEST_ACT", 16);
