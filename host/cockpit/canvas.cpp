@@ -227,8 +227,8 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
     for (int y = 0; y < dh; ++y) {
         if (dy + y < 0 || dy + y >= height_) continue;
         std::uint32_t* out = row(dy + y);
-        const std::uint32_t* from =
-            block.data() + static_cast<std::size_t>(static_cast<long>(y) * sh / dh) * static_cast<std::size_t>(sw);
+        const std::uint32_t* from = block.data() + static_cast<std::size_t>(static_cast<long>(y) * sh / dh) *
+                                                       static_cast<std::size_t>(sw);
         for (int x = outFirst; x < outEnd; ++x) {
             std::uint32_t value;
             if (average && (sw != dw || sh != dh)) {

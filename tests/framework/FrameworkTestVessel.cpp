@@ -112,8 +112,8 @@ void TestPanel::RegisterVC() {
     for (const RedrawArea& area : redrawAreas) {
         int w = 0, h = 0;
         oapiGetSurfaceSize(area.surface, &w, &h);
-        oapiVCRegisterArea(area.id, RECT{0, 0, w, h}, area.redrawMode,
-                           PANEL_MOUSE_IGNORE, PANEL_MAP_CURRENT, area.surface);
+        oapiVCRegisterArea(area.id, RECT{0, 0, w, h}, area.redrawMode, PANEL_MOUSE_IGNORE, PANEL_MAP_CURRENT,
+                           area.surface);
     }
 }
 

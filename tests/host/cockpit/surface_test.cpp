@@ -67,8 +67,8 @@ TEST(Surfaces, BlitPartlyOutsideEitherSurfaceCopiesOnlyTheOverlap) {
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x) {
                 const int fromX = k.sx + x - k.dx, fromY = k.sy + y - k.dy;
-                const bool copied = x >= k.dx && x < k.dx + k.w && y >= k.dy && y < k.dy + k.h && fromX >= 0 &&
-                                    fromX < kSize && fromY >= 0 && fromY < kSize;
+                const bool copied = x >= k.dx && x < k.dx + k.w && y >= k.dy && y < k.dy + k.h &&
+                                    fromX >= 0 && fromX < kSize && fromY >= 0 && fromY < kSize;
                 EXPECT_EQ(pixel(dst, x, y), copied ? sourceColour(fromX, fromY) : background)
                     << "pixel " << x << "," << y;
             }
