@@ -234,8 +234,14 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
         // canvases at once (a cockpit read-out copies its digits this way every time it changes).
         const int x0 = std::max({0, -sx, -dx}), x1 = std::min({sw, src.width_ - sx, width_ - dx});
         const int y0 = std::max({0, -sy, -dy}), y1 = std::min({sh, src.height_ - sy, height_ - dy});
-        for (int y = y0; y < y1 && x0 < x1; ++y)
-            copyRow(src.row(sy + y) + (sx + x0), row(dy + y) + (dx + x0), x1 - x0, key);
+        if (x0 < x1 && y0 < y1) {
+            // The first rows and the strides once, not per row (each is a call into Cairo).
+            const std::uint32_t* in = src.row(sy + y0) + (sx + x0);
+            std::uint32_t* out = row(dy + y0) + (dx + x0);
+            const std::ptrdiff_t inStride = cairo_image_surface_get_stride(src.pixels()) / 4;
+            const std::ptrdiff_t outStride = cairo_image_surface_get_stride(pixels()) / 4;
+            for (int y = y0; y < y1; ++y, in += inStride, out += outStride) copyRow(in, out, x1 - x0, key);
+        }
         cairo_surface_mark_dirty(pixels());
         return;
     }
