@@ -126,6 +126,27 @@ bool soundPng(const unsigned char* data, std::size_t size, int& width, int& heig
     }
     return false;
 }
+
+//! n pixels of one row into another canvas's row, skipping the colour key. The rows never overlap,
+//! which lets the loop work on several pixels at once.
+void copyRow(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int n, std::uint32_t key) {
+    if (key > 0x00ffffffu) {
+        // No pixel can match the key: two pixels at a time, as one 64-bit word.
+        int x = 0;
+        for (; x + 2 <= n; x += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, in + x, sizeof pair);
+            pair &= 0x00ffffff00ffffffull;
+            std::memcpy(out + x, &pair, sizeof pair);
+        }
+        if (x < n) out[x] = in[x] & 0x00ffffffu;
+        return;
+    }
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t value = in[x] & 0x00ffffffu;
+        if (value != key) out[x] = value;
+    }
+}
 }  // namespace
 
 std::shared_ptr<Canvas> Canvas::fromPng(const unsigned char* data, std::size_t size) {
@@ -208,6 +229,22 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
     }
     cairo_surface_flush(src.pixels());
     cairo_surface_flush(pixels());
+    if (sw == dw && sh == dh && &src != this) {
+        // A same-size copy from another canvas cannot overlap: rows go straight across, clipped to both
+        // canvases at once (a cockpit read-out copies its digits this way every time it changes).
+        const int x0 = std::max({0, -sx, -dx}), x1 = std::min({sw, src.width_ - sx, width_ - dx});
+        const int y0 = std::max({0, -sy, -dy}), y1 = std::min({sh, src.height_ - sy, height_ - dy});
+        if (x0 < x1 && y0 < y1) {
+            // The first rows and the strides once, not per row (each is a call into Cairo).
+            const std::uint32_t* in = src.row(sy + y0) + (sx + x0);
+            std::uint32_t* out = row(dy + y0) + (dx + x0);
+            const std::ptrdiff_t inStride = cairo_image_surface_get_stride(src.pixels()) / 4;
+            const std::ptrdiff_t outStride = cairo_image_surface_get_stride(pixels()) / 4;
+            for (int y = y0; y < y1; ++y, in += inStride, out += outStride) copyRow(in, out, x1 - x0, key);
+        }
+        cairo_surface_mark_dirty(pixels());
+        return;
+    }
     // Read the whole source block first, so that a copy within one canvas may overlap. The buffer is
     // kept: a cockpit read-out redrawn in a steady frame allocates nothing once it has grown.
     static thread_local std::vector<std::uint32_t> block;

@@ -55,6 +55,8 @@ void PanelA4::DefineVCAnimations(UINT vcMeshIndex) {
 }
 
 void PanelA4::RegisterVC() {
+    // The areas come back new, as the texture has them.
+    for (digits7seg::Shown* s : {&shownEventTimer_, &shownClock_, &shownSeconds_}) s->Forget();
     clockreadout::RegisterAreas(*vessel_, AREA_SWITCH, kCorners, kTextureAreas, std::size(kTextureAreas));
 }
 
@@ -82,16 +84,18 @@ bool PanelA4::OnVCRedrawEvent(int id, int, SURFHANDLE surf) {
         case AREA_EVENT_TIMER:
             digits7seg::Draw(surf, sheet,
                              {DigitAt(eventTimer_[0], 10), DigitAt(eventTimer_[0], 1),
-                              DigitAt(eventTimer_[1], 10), DigitAt(eventTimer_[1], 1)});
+                              DigitAt(eventTimer_[1], 10), DigitAt(eventTimer_[1], 1)},
+                             shownEventTimer_);
             break;
         case AREA_CLOCK:
             digits7seg::Draw(surf, sheet,
                              {DigitAt(clock_[0], 100), DigitAt(clock_[0], 10), DigitAt(clock_[0], 1),
                               DigitAt(clock_[1], 10), DigitAt(clock_[1], 1), DigitAt(clock_[2], 10),
-                              DigitAt(clock_[2], 1), DigitAt(clock_[3], 10)});
+                              DigitAt(clock_[2], 1), DigitAt(clock_[3], 10)},
+                             shownClock_);
             break;
         case AREA_SECONDS:
-            digits7seg::Draw(surf, sheet, {DigitAt(clock_[3], 1)});
+            digits7seg::Draw(surf, sheet, {DigitAt(clock_[3], 1)}, shownSeconds_);
             break;
         default:
             break;

@@ -16,6 +16,7 @@
 
 #include "panels/ClockReadout.h"
 #include "panels/OldStylePanels.h"
+#include "panels/SevenSegmentDigits.h"
 
 class Atlantis;
 
@@ -56,4 +57,5 @@ class PanelA4 : public OldStylePanel {
     std::unique_ptr<MGROUP_ROTATE> rotation_;
     UINT animation_ = 0;
     bool animationDefined_ = false;
+    digits7seg::Shown shownEventTimer_, shownClock_, shownSeconds_;
 };

@@ -76,6 +76,8 @@ void PanelO3::DefineVCAnimations(UINT vcMeshIndex) {
 }
 
 void PanelO3::RegisterVC() {
+    // The areas come back new, as the texture has them.
+    for (digits7seg::Shown* s : {&shownDays_, &shownTime_, &shownQuantities_}) s->Forget();
     clockreadout::RegisterAreas(*vessel_, AREA_SWITCHES, kCorners, kTextureAreas, std::size(kTextureAreas));
 }
 
@@ -114,18 +116,21 @@ bool PanelO3::OnVCRedrawEvent(int id, int, SURFHANDLE surf) {
     switch (id) {
         case AREA_DAYS:
             digits7seg::Draw(surf, sheet,
-                             {DigitAt(clock_[0], 100), DigitAt(clock_[0], 10), DigitAt(clock_[0], 1)});
+                             {DigitAt(clock_[0], 100), DigitAt(clock_[0], 10), DigitAt(clock_[0], 1)},
+                             shownDays_);
             break;
         case AREA_TIME:
             digits7seg::Draw(surf, sheet,
                              {DigitAt(clock_[1], 10), DigitAt(clock_[1], 1), DigitAt(clock_[2], 10),
-                              DigitAt(clock_[2], 1), DigitAt(clock_[3], 10), DigitAt(clock_[3], 1)});
+                              DigitAt(clock_[2], 1), DigitAt(clock_[3], 10), DigitAt(clock_[3], 1)},
+                             shownTime_);
             break;
         case AREA_QUANTITIES:
             digits7seg::Draw(
                 surf, sheet,
                 {DigitAt(quantities_[0], 10), DigitAt(quantities_[0], 1), DigitAt(quantities_[1], 10),
-                 DigitAt(quantities_[1], 1), DigitAt(quantities_[2], 10), DigitAt(quantities_[2], 1)});
+                 DigitAt(quantities_[1], 1), DigitAt(quantities_[2], 10), DigitAt(quantities_[2], 1)},
+                shownQuantities_);
             break;
         default:
             break;

@@ -18,6 +18,7 @@
 
 #include "panels/ClockReadout.h"
 #include "panels/OldStylePanels.h"
+#include "panels/SevenSegmentDigits.h"
 
 class Atlantis;
 
@@ -60,6 +61,7 @@ class PanelO3 : public OldStylePanel {
     int rotary_ = 1;
     std::array<short, 4> clock_{};  //!< days, hours, minutes, seconds
     std::array<short, 3> quantities_{FULL_QUANTITY, FULL_QUANTITY, FULL_QUANTITY};
+    digits7seg::Shown shownDays_, shownTime_, shownQuantities_;
     struct Animation {
         UINT meshGroup;  //!< the host keeps a pointer to it
         std::unique_ptr<MGROUP_ROTATE> rotation;

@@ -26,4 +26,27 @@ void Draw(SURFHANDLE target, SURFHANDLE sheet, std::initializer_list<int> digits
     }
 }
 
+void Draw(SURFHANDLE target, SURFHANDLE sheet, std::initializer_list<int> digits, Shown& shown) {
+    if (target == nullptr || sheet == nullptr) return;
+    const bool known = shown.target_ == target && shown.sheet_ == sheet && shown.count_ == digits.size();
+    if (digits.size() > Shown::kMaxDigits) {
+        shown.Forget();
+        Draw(target, sheet, digits);
+        return;
+    }
+    std::size_t i = 0;
+    for (int digit : digits) {
+        const int d = DigitAt(digit, 1);
+        if (!known || shown.digits_[i] != d) {
+            const Cell c = CellOf(d);
+            oapiBlt(target, sheet, static_cast<int>(i) * kCell, 0, c.x, c.y, kCell, kCell);
+            shown.digits_[i] = d;
+        }
+        ++i;
+    }
+    shown.target_ = target;
+    shown.sheet_ = sheet;
+    shown.count_ = digits.size();
+}
+
 }  // namespace digits7seg

@@ -4,6 +4,8 @@
 
 #include <orvex/types.h>
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 
 namespace digits7seg {
@@ -24,5 +26,23 @@ Cell CellOf(int digit);
 //! Copies the digits left to right in kCell steps from (0, 0) of the target, without colour key; a
 //! null target or sheet draws nothing.
 void Draw(SURFHANDLE target, SURFHANDLE sheet, std::initializer_list<int> digits);
+
+//! The digits a read-out area shows, so that a redraw copies only the cells whose digit changed (a
+//! clock redrawn every second mostly changes its last digit).
+class Shown {
+  public:
+    //! The area's pixels are no longer the digits drawn into it (it was registered again).
+    void Forget() { target_ = nullptr; }
+
+  private:
+    friend void Draw(SURFHANDLE, SURFHANDLE, std::initializer_list<int>, Shown&);
+    static constexpr std::size_t kMaxDigits = 8;
+    SURFHANDLE target_ = nullptr;
+    SURFHANDLE sheet_ = nullptr;
+    std::size_t count_ = 0;
+    std::array<int, kMaxDigits> digits_{};
+};
+//! As Draw above, skipping each cell that already shows its digit on this target from this sheet.
+void Draw(SURFHANDLE target, SURFHANDLE sheet, std::initializer_list<int> digits, Shown& shown);
 
 }  // namespace digits7seg

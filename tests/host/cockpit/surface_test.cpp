@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <orvex/host.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "cockpit/canvas.h"
@@ -74,6 +75,44 @@ TEST(Surfaces, BlitPartlyOutsideEitherSurfaceCopiesOnlyTheOverlap) {
             }
         oapiDestroySurface(src);
         oapiDestroySurface(dst);
+    }
+}
+
+// A same-size copy between two canvases takes its rows straight across: each row must come from
+// its own canvas (the two differ in width), odd widths keep their last pixel, and a keyed colour
+// that occurs mid-row still leaves the target there.
+TEST(Surfaces, SameSizeCopyBetweenCanvasesOfOtherWidthsTakesEveryRowFromItsOwnCanvas) {
+    constexpr int kSrcW = 7, kSrcH = 3, kDstW = 5, kDstH = 4;
+    auto sourceColour = [](int x, int y) -> std::uint32_t {
+        return (x % 3 == 1 ? 0x123456u : 0x010000u * (x + 1)) + 0x100u * y;
+    };
+    auto targetColour = [](int x, int y) -> std::uint32_t { return 0x80u + 0x10u * x + 0x1000u * y; };
+    struct Case {
+        int dx, dy, sx, sy, w, h;
+        std::uint32_t key;
+    };
+    for (const Case& k : {Case{0, 0, 0, 0, 5, 3, orvex::host::cockpit::kNoColourKey},
+                          Case{0, 1, 2, 0, 5, 3, orvex::host::cockpit::kNoColourKey},
+                          Case{1, 0, 0, 0, 3, 3, orvex::host::cockpit::kNoColourKey},
+                          Case{-1, 0, 3, -1, 7, 4, orvex::host::cockpit::kNoColourKey},
+                          Case{0, 0, 0, 0, 5, 3, 0x123456u}, Case{1, 1, 0, 1, 4, 2, 0x123456u}}) {
+        SCOPED_TRACE(::testing::Message() << "to " << k.dx << "," << k.dy << " from " << k.sx << "," << k.sy
+                                          << " size " << k.w << "x" << k.h << " key " << k.key);
+        Canvas src(kSrcW, kSrcH), dst(kDstW, kDstH);
+        for (int y = 0; y < kSrcH; ++y)
+            for (int x = 0; x < kSrcW; ++x) src.setPixel(x, y, sourceColour(x, y));
+        for (int y = 0; y < kDstH; ++y)
+            for (int x = 0; x < kDstW; ++x) dst.setPixel(x, y, targetColour(x, y));
+        dst.copyFrom(src, k.sx, k.sy, k.w, k.h, k.dx, k.dy, k.key);
+        for (int y = 0; y < kDstH; ++y)
+            for (int x = 0; x < kDstW; ++x) {
+                const int fromX = k.sx + x - k.dx, fromY = k.sy + y - k.dy;
+                const bool inside =
+                    x >= k.dx && x < k.dx + k.w && y >= k.dy && y < k.dy + k.h && src.contains(fromX, fromY);
+                const bool copied = inside && sourceColour(fromX, fromY) != k.key;
+                EXPECT_EQ(dst.pixel(x, y), copied ? sourceColour(fromX, fromY) : targetColour(x, y))
+                    << "pixel " << x << "," << y;
+            }
     }
 }
 

@@ -47,17 +47,22 @@ class ClockPanelsTest : public DrawingFixture {
     //! The digits an area shows, left to right: each 64-pixel cell compared with the sheet's digit
     //! cells; -1 for a cell that is no digit.
     std::vector<int> ShownDigits(int id, int count) const {
-        std::vector<int> shown;
         const auto* a = Area(id);
+        if (a == nullptr || !a->surface) {
+            ADD_FAILURE() << "area " << id << (a == nullptr ? " is not registered" : " has no surface");
+            return {};
+        }
+        return DigitsOn(a->surface.get(), count);
+    }
+    //! The digits a surface shows from (0, 0), as ShownDigits.
+    static std::vector<int> DigitsOn(SURFHANDLE target, int count) {
+        std::vector<int> shown;
         const SURFHANDLE sheet = GetModuleResources().digits7SegSurface;
-        if (a == nullptr || !a->surface || sheet == nullptr) {
-            ADD_FAILURE() << "area " << id
-                          << (a == nullptr  ? " is not registered"
-                              : !a->surface ? " has no surface"
-                                            : " : no digit sheet");
+        if (sheet == nullptr) {
+            ADD_FAILURE() << "no digit sheet";
             return shown;
         }
-        auto& px = a->surface->pixels();
+        auto& px = target->pixels();
         auto& sheetPx = const_cast<OrvexSurface*>(sheet)->pixels();
         for (int i = 0; i < count; ++i) {
             int found = -1;
@@ -134,6 +139,32 @@ TEST_F(ClockPanelsTest, AReadOutThatStandsStillIsShownAgainWhenTheCockpitIsLoade
         EXPECT_EQ(ShownDigits(PanelA4::AREA_EVENT_TIMER, 4), (Digits{1, 2, 3, 4})) << position;
         EXPECT_EQ(ShownDigits(PanelO3::AREA_QUANTITIES, 6), (Digits{9, 9, 9, 9, 9, 9})) << position;
     }
+}
+
+// A read-out copies only the cells whose digit changed; what it remembers must never stand in for
+// pixels it did not draw: another surface, or an area that was registered again, gets every digit.
+TEST_F(ClockPanelsTest, ADigitReadOutRemembersOnlyWhatItDrewOnThatSurface) {
+    ASSERT_NE(LoadWithCockpit(), nullptr);
+    const SURFHANDLE sheet = GetModuleResources().digits7SegSurface;
+    ASSERT_NE(sheet, nullptr);
+    SURFHANDLE first = oapiCreateSurface(3 * digits7seg::kCell, digits7seg::kCell);
+    SURFHANDLE second = oapiCreateSurface(3 * digits7seg::kCell, digits7seg::kCell);
+    digits7seg::Shown shown;
+    digits7seg::Draw(first, sheet, {1, 2, 3}, shown);
+    EXPECT_EQ(DigitsOn(first, 3), (Digits{1, 2, 3}));
+    digits7seg::Draw(first, sheet, {1, 5, 3}, shown);
+    EXPECT_EQ(DigitsOn(first, 3), (Digits{1, 5, 3})) << "a changed digit";
+    digits7seg::Draw(first, sheet, {1, 2, 3}, shown);
+    EXPECT_EQ(DigitsOn(first, 3), (Digits{1, 2, 3})) << "changed back";
+    digits7seg::Draw(second, sheet, {1, 2, 3}, shown);
+    EXPECT_EQ(DigitsOn(second, 3), (Digits{1, 2, 3})) << "another surface";
+    // An area registered again comes back as the texture has it (here: blank).
+    oapiColourFill(second, 0);
+    shown.Forget();
+    digits7seg::Draw(second, sheet, {1, 2, 3}, shown);
+    EXPECT_EQ(DigitsOn(second, 3), (Digits{1, 2, 3})) << "after Forget";
+    oapiDestroySurface(first);
+    oapiDestroySurface(second);
 }
 
 TEST_F(ClockPanelsTest, TheA4SelectorStepsByItsUpperAndLowerBandsAndTestShowsEightsOnce) {
