@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "Atlantis.h"
 #include "dps/CrewEntryWords.h"
@@ -182,9 +181,7 @@ void RAM32::WriteImage(const char*) {
     oapiWriteLog("(RAM32::WriteImage) Unsupported function used.");
 }
 
-RAM32S::RAM32S() : cells_(static_cast<std::uint32_t*>(std::calloc(WORDS, sizeof(std::uint32_t)))) {
-    if (!cells_) throw std::bad_alloc();
-}
+RAM32S::RAM32S() : cells_(WORDS) {}
 
 std::uint32_t& RAM32S::CellForWrite(std::uint32_t word) {
     const std::uint32_t block = word / BLOCK_WORDS;

@@ -23,12 +23,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ZeroedWords.h"
 #include "dps/ShuttleBus.h"
 
 namespace dps {
@@ -123,17 +122,11 @@ class RAM32S : public RAM32 {
     static constexpr std::uint32_t BLOCK_WORDS = 1024;
     static constexpr std::uint32_t BLOCKS = WORDS / BLOCK_WORDS;
 
-    struct FreeCells {
-        void operator()(std::uint32_t* cells) const { std::free(cells); }
-    };
-
     std::uint32_t NextNonZeroWord(std::uint32_t from) const override;
     //! The cell of a word inside the memory, its block marked as written.
     std::uint32_t& CellForWrite(std::uint32_t word);
 
-    // calloc'ed: the system hands a large block over as zero pages, so five computers' megabytes
-    // cost no filling at construction and no pages until written.
-    std::unique_ptr<std::uint32_t[], FreeCells> cells_;
+    ZeroedWords<std::uint32_t> cells_;
     //! Blocks ever written; a save skips the others without reading (and so mapping) their pages.
     std::array<std::uint64_t, BLOCKS / 64> written_{};
 };
