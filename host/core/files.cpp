@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <dirent.h>
+
 namespace orvex::host {
 
 namespace fs = std::filesystem;
@@ -76,15 +78,19 @@ std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string
         const std::string seg = rel.substr(start, end - start);
         fs::path next = cur / seg;
         if (!fs::exists(next, ec)) {
+            // Every data file is first looked for in the run directory: the names are compared as
+            // read, without making a path of each entry.
             bool found = false;
-            if (fs::is_directory(cur, ec)) {
-                for (const auto& entry : fs::directory_iterator(cur, ec)) {
-                    if (iequals(entry.path().filename().string(), seg)) {
-                        next = entry.path();
+            if (DIR* dir = opendir(cur.c_str())) {
+                while (const dirent* entry = readdir(dir)) {
+                    const std::string_view name = entry->d_name;
+                    if (name != "." && name != ".." && iequals(name, seg)) {
+                        next = cur / name;
                         found = true;
                         break;
                     }
                 }
+                closedir(dir);
             }
             if (!found) return std::nullopt;
         }

@@ -181,19 +181,25 @@ void RAM32::WriteImage(const char*) {
     oapiWriteLog("(RAM32::WriteImage) Unsupported function used.");
 }
 
-RAM32S::RAM32S() : cells_(WORDS, 0u) {}
+RAM32S::RAM32S() : cells_(WORDS) {}
+
+std::uint32_t& RAM32S::CellForWrite(std::uint32_t word) {
+    const std::uint32_t block = word / BLOCK_WORDS;
+    written_[block / 64] |= std::uint64_t{1} << (block % 64);
+    return cells_[word];
+}
 
 std::uint32_t RAM32S::NextNonZeroWord(std::uint32_t from) const {
-    // A save looks at every word of every computer, nearly all 0: whole blocks are compared at once.
-    constexpr std::uint32_t kBlock = 1024;
-    static const std::array<std::uint32_t, kBlock> zeros{};
     while (from < WORDS) {
-        const std::uint32_t n = std::min(kBlock, WORDS - from);
-        if (std::memcmp(&cells_[from], zeros.data(), n * sizeof(std::uint32_t)) != 0) break;
-        from += n;
+        const std::uint32_t block = from / BLOCK_WORDS;
+        const std::uint32_t blockEnd = (block + 1) * BLOCK_WORDS;
+        if ((written_[block / 64] >> (block % 64) & 1u) != 0) {
+            while (from < blockEnd && cells_[from] == 0) ++from;
+            if (from < blockEnd) return from;
+        }
+        from = blockEnd;
     }
-    while (from < WORDS && cells_[from] == 0) ++from;
-    return std::min(from, WORDS);
+    return WORDS;
 }
 
 std::uint32_t RAM32S::Read32(std::uint32_t address) const {
@@ -215,12 +221,12 @@ float RAM32S::ReadFloat(std::uint32_t address) const {
 }
 
 void RAM32S::Write32(std::uint32_t address, std::uint32_t value) {
-    if (address / 4 < WORDS) cells_[address / 4] = value;
+    if (address / 4 < WORDS) CellForWrite(address / 4) = value;
 }
 
 void RAM32S::Write16(std::uint32_t address, std::uint16_t value) {
     if (address / 4 >= WORDS) return;
-    std::uint32_t& cell = cells_[address / 4];
+    std::uint32_t& cell = CellForWrite(address / 4);
     cell = (address & 2u) ? (cell & 0x0000FFFFu) | (static_cast<std::uint32_t>(value) << 16)
                           : (cell & 0xFFFF0000u) | value;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeroedWords.h"
 #include "dps/ShuttleBus.h"
 
 namespace dps {
@@ -117,9 +118,17 @@ class RAM32S : public RAM32 {
     void WriteFloat(std::uint32_t address, float value) override;
 
   private:
-    std::uint32_t NextNonZeroWord(std::uint32_t from) const override;
+    //! Words per block of the written-blocks map.
+    static constexpr std::uint32_t BLOCK_WORDS = 1024;
+    static constexpr std::uint32_t BLOCKS = WORDS / BLOCK_WORDS;
 
-    std::vector<std::uint32_t> cells_;
+    std::uint32_t NextNonZeroWord(std::uint32_t from) const override;
+    //! The cell of a word inside the memory, its block marked as written.
+    std::uint32_t& CellForWrite(std::uint32_t word);
+
+    ZeroedWords<std::uint32_t> cells_;
+    //! Blocks ever written; a save skips the others without reading (and so mapping) their pages.
+    std::array<std::uint64_t, BLOCKS / 64> written_{};
 };
 
 class AP101S : public GPC {

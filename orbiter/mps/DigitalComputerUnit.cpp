@@ -32,11 +32,10 @@ std::string UnitKey(char channel, const char* name) {
 DigitalComputerUnit::DigitalComputerUnit(int channel, SSMEController* controller, int memorySize)
     : channel_(channel),
       controller_(controller),
-      memory_(static_cast<std::size_t>(memorySize > 0 ? memorySize : MEMORY_WORDS), 0) {}
+      memory_(static_cast<std::size_t>(memorySize > 0 ? memorySize : MEMORY_WORDS)) {}
 
 DigitalComputerUnit::~DigitalComputerUnit() {
     software_.reset();
-    memory_.clear();
 }
 
 void DigitalComputerUnit::Step(double simT, double simDT) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "ZeroedWords.h"
 #include "mps/ComputerInterfaceElectronics.h"
 
 namespace mps {
@@ -77,7 +78,7 @@ class DigitalComputerUnit {
     int channel_;
     SSMEController* controller_;
     ComputerInterfaceElectronics* cie_ = nullptr;
-    std::vector<std::uint16_t> memory_;           //!< sized once: the software keeps a pointer to it
+    ZeroedWords<std::uint16_t> memory_;           //!< sized once: the software keeps a pointer to it
     std::unique_ptr<SSMEControllerSW> software_;  //!< none in units that run only a boot routine
     double time_ = 0.0;                           //!< [s]
     double stepLength_ = 0.0;                     //!< [s]

@@ -82,6 +82,8 @@ TEST_F(FileLayering, ReadsPreferTheRunDirectoryOverTheDataRoot) {
 
 TEST_F(FileLayering, NamesWhoseCaseDiffersFromTheDiskAreFound) {
     EXPECT_EQ(where("config\\dataonly.CFG"), "data");
+    EXPECT_EQ(where("CONFIG/both.cfg"), "run");  // the run directory's copy, found by listing it
+    EXPECT_EQ(where("Config/DATAONLY.cfg/x"), "missing");
 }
 
 TEST_F(FileLayering, WritesGoToTheRunDirectoryAndLeaveTheDataRootAlone) {

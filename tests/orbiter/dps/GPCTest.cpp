@@ -136,6 +136,59 @@ TEST_F(GPCTest, AMemoryLineIsSavedWhicheverOfItsWordsHoldsSomething) {
     EXPECT_NE(block.find(expected + "@ENDSUBSYSTEM"), std::string::npos) << block;
 }
 
+TEST_F(GPCTest, AWordWrittenAfterLoadingIsSavedWhereverItFalls) {
+    // A save skips the parts of the memory never written; every kind of write, at the edges of
+    // those parts and across the whole memory, must still reach the save.
+    enum Kind { WORD, LOW_HALF, HIGH_HALF, FLOAT };
+    struct Case {
+        std::uint32_t word;
+        Kind kind;
+        std::uint32_t saved;  //!< the word as saved
+    };
+    const Case cases[] = {
+        {0, WORD, 0x11},           {1023, WORD, 0x22},         {1024, LOW_HALF, 0x33},
+        {2047, HIGH_HALF, 0x440000}, {64 * 1024 + 9, WORD, 0x55}, {130 * 1024 + 3, FLOAT, 0x3F800000},
+        {0x3FFFF, WORD, 0x66},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        Atlantis* sts = Load();
+        ASSERT_NE(sts, nullptr);
+        dps::RAM32& ram = dynamic_cast<dps::AP101S*>(sts->GetGPC(4))->GetMemory();
+        const std::uint32_t address = c.word * 4;
+        switch (c.kind) {
+            case WORD: ram.Write32(address, c.saved); break;
+            case LOW_HALF: ram.Write16(address, static_cast<std::uint16_t>(c.saved)); break;
+            case HIGH_HALF: ram.Write16(address + 2, static_cast<std::uint16_t>(c.saved >> 16)); break;
+            case FLOAT: ram.WriteFloat(address, 1.0f); break;
+        }
+        char line[128];
+        std::snprintf(line, sizeof line, "  MEMORY %5X", c.word - c.word % 8);
+        std::string expected = line;
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            std::snprintf(line, sizeof line, " %8X", i == c.word % 8 ? c.saved : 0u);
+            expected += line;
+        }
+        const std::string block = SavedVesselBlock();
+        EXPECT_NE(block.find("@SUBSYSTEM GPC4\n" + expected + "\n@ENDSUBSYSTEM"), std::string::npos)
+            << c.word << "\n" << block;
+    }
+}
+
+TEST_F(GPCTest, AWordWrittenBackToZeroIsNoLongerSaved) {
+    Atlantis* sts = Load();
+    ASSERT_NE(sts, nullptr);
+    dps::RAM32& ram = dynamic_cast<dps::AP101S*>(sts->GetGPC(5))->GetMemory();
+    ram.Write32(5000 * 4, 0x77);
+    ram.Write32(5000 * 4, 0);
+    ram.Write32(9001 * 4, 0x88);
+    const std::string block = SavedVesselBlock();
+    EXPECT_NE(block.find("@SUBSYSTEM GPC5\n  MEMORY  2328        0       88        0        0        0        0"
+                         "        0        0\n@ENDSUBSYSTEM"),
+              std::string::npos)
+        << block;
+}
+
 TEST_F(GPCTest, BadMemoryLinesAreLoggedAndChangeNothing) {
     const char* lines[] = {
         "MEMORY 40000 1 1 1 1 1 1 1 1",      // past the end
