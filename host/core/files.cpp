@@ -1,13 +1,13 @@
 #include "core/files.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
-
-#include <dirent.h>
 
 namespace orvex::host {
 

@@ -1,11 +1,11 @@
 // Computer memories that start at 0 without being filled.
-#include "ZeroedWords.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+
+#include "ZeroedWords.h"
 
 namespace {
 

@@ -146,8 +146,12 @@ TEST_F(GPCTest, AWordWrittenAfterLoadingIsSavedWhereverItFalls) {
         std::uint32_t saved;  //!< the word as saved
     };
     const Case cases[] = {
-        {0, WORD, 0x11},           {1023, WORD, 0x22},         {1024, LOW_HALF, 0x33},
-        {2047, HIGH_HALF, 0x440000}, {64 * 1024 + 9, WORD, 0x55}, {130 * 1024 + 3, FLOAT, 0x3F800000},
+        {0, WORD, 0x11},
+        {1023, WORD, 0x22},
+        {1024, LOW_HALF, 0x33},
+        {2047, HIGH_HALF, 0x440000},
+        {64 * 1024 + 9, WORD, 0x55},
+        {130 * 1024 + 3, FLOAT, 0x3F800000},
         {0x3FFFF, WORD, 0x66},
     };
     for (const Case& c : cases) {
@@ -157,10 +161,18 @@ TEST_F(GPCTest, AWordWrittenAfterLoadingIsSavedWhereverItFalls) {
         dps::RAM32& ram = dynamic_cast<dps::AP101S*>(sts->GetGPC(4))->GetMemory();
         const std::uint32_t address = c.word * 4;
         switch (c.kind) {
-            case WORD: ram.Write32(address, c.saved); break;
-            case LOW_HALF: ram.Write16(address, static_cast<std::uint16_t>(c.saved)); break;
-            case HIGH_HALF: ram.Write16(address + 2, static_cast<std::uint16_t>(c.saved >> 16)); break;
-            case FLOAT: ram.WriteFloat(address, 1.0f); break;
+            case WORD:
+                ram.Write32(address, c.saved);
+                break;
+            case LOW_HALF:
+                ram.Write16(address, static_cast<std::uint16_t>(c.saved));
+                break;
+            case HIGH_HALF:
+                ram.Write16(address + 2, static_cast<std::uint16_t>(c.saved >> 16));
+                break;
+            case FLOAT:
+                ram.WriteFloat(address, 1.0f);
+                break;
         }
         char line[128];
         std::snprintf(line, sizeof line, "  MEMORY %5X", c.word - c.word % 8);
@@ -171,7 +183,8 @@ TEST_F(GPCTest, AWordWrittenAfterLoadingIsSavedWhereverItFalls) {
         }
         const std::string block = SavedVesselBlock();
         EXPECT_NE(block.find("@SUBSYSTEM GPC4\n" + expected + "\n@ENDSUBSYSTEM"), std::string::npos)
-            << c.word << "\n" << block;
+            << c.word << "\n"
+            << block;
     }
 }
 
@@ -183,9 +196,10 @@ TEST_F(GPCTest, AWordWrittenBackToZeroIsNoLongerSaved) {
     ram.Write32(5000 * 4, 0);
     ram.Write32(9001 * 4, 0x88);
     const std::string block = SavedVesselBlock();
-    EXPECT_NE(block.find("@SUBSYSTEM GPC5\n  MEMORY  2328        0       88        0        0        0        0"
-                         "        0        0\n@ENDSUBSYSTEM"),
-              std::string::npos)
+    EXPECT_NE(
+        block.find("@SUBSYSTEM GPC5\n  MEMORY  2328        0       88        0        0        0        0"
+                   "        0        0\n@ENDSUBSYSTEM"),
+        std::string::npos)
         << block;
 }
 
