@@ -20,10 +20,7 @@ struct DisplayArea {
     RECT rect;
 };
 
-//! A mouse rectangle in the panel's mouse area (normalised).
-struct MouseRect {
-    float xmin, ymin, xmax, ymax;
-};
+using vc::MouseRect;
 
 //! m/s to mph; the rear cab shows travel toward its own front as positive.
 constexpr float kSpeedScale = 2.2369363f;
@@ -76,7 +73,7 @@ discsignals::DiscreteBundle* Bundle(Crawler* crawler, const discsignals::BundleS
 }
 
 void SetMouseRect(CrawlerComponent* c, const MouseRect& r) {
-    c->SetMouseRegion(r.xmin, r.ymin, r.xmax, r.ymax);
+    c->SetMouseRegion(r.left, r.top, r.right, r.bottom);
 }
 
 //! Gives the component its redraw area in this cab.

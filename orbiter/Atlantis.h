@@ -492,8 +492,8 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     const AnimState& GetGear() const { return gear_; }
     int GetSpeedbrakeState() const { return speedbrakeState_; }
     double GetBayDoorDragFactor(int which) const { return bayDoorDrag_[which == 0 ? 0 : 1]; }
-    bool ArmExists() const { return hasRMS_; }
-    bool StbdMPMExists() const { return hasStbdMPM_; }
+    bool ArmExists() const { return rms_ != nullptr; }
+    bool StbdMPMExists() const { return stbdMPM_ != nullptr; }
     //! The manipulator arm ("RMS") and the starboard MPM ("STBD_MPM"); null unless the mission or the
     //! scenario asked for them.
     RMSSystem* GetRMS() const { return rms_; }
@@ -801,8 +801,6 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
 
     // Payload bay.
     bool hasKUBand_ = true;
-    bool hasRMS_ = false;
-    bool hasStbdMPM_ = false;
     bool hasODS_ = false;
     std::array<PayloadEntry, PAYLOAD_ENTRIES> payloads_{};
     bool hasCargoMesh_ = false;

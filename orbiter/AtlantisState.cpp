@@ -124,8 +124,8 @@ void Atlantis::clbkSaveState(FILEHANDLE scn) {
     }
     oapiWriteScenario_string(scn, "WING_NAME", wingName_.c_str());
     WriteScenario_state(scn, "GEAR", gear_);
-    if (hasStbdMPM_) oapiWriteLine(scn, "  STBD_MPM");
-    if (hasRMS_) oapiWriteLine(scn, "  RMS");
+    if (stbdMPM_) oapiWriteLine(scn, "  STBD_MPM");
+    if (rms_) oapiWriteLine(scn, "  RMS");
     if (hasCargoMesh_) {
         oapiWriteScenario_string(scn, "CARGO_STATIC_MESH", cargoMesh_.c_str());
         if (!(cargoOffset_ == _V(0, 0, 0))) oapiWriteScenario_vec(scn, "CARGO_STATIC_OFS", cargoOffset_);
@@ -207,8 +207,8 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
         const std::string name = orvex::ReadScenarioText(rest, kMaxMissionName);
         fw::WriteLog(400, "(OrvexVessel) Loading mission %s", name.c_str());
         mission_ = orvexGetMission(name);
-        if (mission_->UseRMS() && !hasRMS_) CreateArm();
-        if (mission_->UseSTBDMPM() && !hasStbdMPM_) CreateStbdMPM();
+        if (mission_->UseRMS() && !rms_) CreateArm();
+        if (mission_->UseSTBDMPM() && !stbdMPM_) CreateStbdMPM();
         hasKUBand_ = mission_->UseKUBand();
     } else if ((rest = orvex::ScenarioKeyValue(line, "STACK_COG"))) {
         VECTOR3 cog;
@@ -284,9 +284,9 @@ bool Atlantis::ParseVesselKey(FILEHANDLE scn, char* line) {
         }
     } else if ((rest = orvex::ScenarioKeyValue(line, "CARGO_STATIC_OFS"))) {
         if (!ReadOffset(rest, cargoOffset_)) LogBadLine(line);
-    } else if (orvex::ScenarioKeyValue(line, "RMS") && !hasRMS_) {
+    } else if (orvex::ScenarioKeyValue(line, "RMS") && !rms_) {
         CreateArm();
-    } else if (orvex::ScenarioKeyValue(line, "STBD_MPM") && !hasStbdMPM_) {
+    } else if (orvex::ScenarioKeyValue(line, "STBD_MPM") && !stbdMPM_) {
         CreateStbdMPM();
     } else if ((rest = orvex::ScenarioKeyValue(line, "OPS"))) {
         int mode = 0;
@@ -372,14 +372,12 @@ void Atlantis::ReadPanelBlock(FILEHANDLE scn, const char* line) {
 // order the scenario asks for them; each is created once.
 void Atlantis::CreateArm() {
     if (rms_) return;
-    hasRMS_ = true;
     rms_ = Add(std::make_unique<RMSSystem>(director_.get()));
     AddPanelA8Once(panelGroups_[PG_AFT], this);
 }
 
 void Atlantis::CreateStbdMPM() {
     if (stbdMPM_) return;
-    hasStbdMPM_ = true;
     stbdMPM_ = Add(std::make_unique<StbdMPMSystem>(director_.get()));
     AddPanelA8Once(panelGroups_[PG_AFT], this);
 }

@@ -281,7 +281,7 @@ bool Atlantis::clbkLoadVC(int position) {
             case Neighbour::ODS:
                 return hasODS_ ? n.value : n.otherwise;
             case Neighbour::ODS_OR_ARM:
-                return hasODS_ || hasRMS_ ? n.value : n.otherwise;
+                return hasODS_ || rms_ ? n.value : n.otherwise;
             case Neighbour::EXTERNAL_AIRLOCK:
                 return HasExternalAirlock() ? n.value : n.otherwise;
             default:

@@ -25,6 +25,11 @@
 
 namespace vc {
 
+//! A control's mouse rectangle in the normalised coordinates (0..1) of its panel's click area.
+struct MouseRect {
+    float left, top, right, bottom;
+};
+
 template <class TVessel>
 class BasicPanel;
 

@@ -36,9 +36,7 @@ class GlareshieldPanel : public AtlantisPanel {
         RY_CSS,
         CONTROLS
     };
-    struct Rect {
-        float left, top, right, bottom;  //!< normalised coordinates of the panel's mouse area
-    };
+    using Rect = vc::MouseRect;
     //! Where a control sits: its light's redraw area and rectangle on the glareshield texture, and its
     //! mouse rectangle (push buttons only).
     struct Place {

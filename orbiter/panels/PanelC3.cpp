@@ -13,9 +13,7 @@ namespace vc {
 
 namespace {
 
-struct Rect {
-    float left, top, right, bottom;
-};
+using Rect = vc::MouseRect;
 
 // [m] corners of the click area relative to the orbiter offset.
 const VECTOR3 kTopLeft = {-0.2732771, 1.76045, 14.35651};

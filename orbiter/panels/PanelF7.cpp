@@ -13,9 +13,7 @@ namespace vc {
 
 namespace {
 
-struct Rect {
-    float uMin, vMin, uMax, vMax;
-};
+using Rect = vc::MouseRect;
 struct UnitSpec {
     const char* name;
     std::uint16_t id;
@@ -109,10 +107,10 @@ void PanelF7::DefineVC() {
     for (int i = 0; i < UNITS; ++i) {
         const UnitSpec& spec = kUnits[i];
         MDU* unit = units_[static_cast<std::size_t>(i)];
-        unit->SetMouseRegion(spec.mouse.uMin, spec.mouse.vMin, spec.mouse.uMax, spec.mouse.vMax);
-        unit->SetPowerButtonArea(spec.power.uMin, spec.power.vMin, spec.power.uMax, spec.power.vMax);
-        unit->SetEdgeButtonArea(spec.edgeBand.uMin, spec.edgeBand.vMin, spec.edgeBand.uMax,
-                                spec.edgeBand.vMax);
+        unit->SetMouseRegion(spec.mouse.left, spec.mouse.top, spec.mouse.right, spec.mouse.bottom);
+        unit->SetPowerButtonArea(spec.power.left, spec.power.top, spec.power.right, spec.power.bottom);
+        unit->SetEdgeButtonArea(spec.edgeBand.left, spec.edgeBand.top, spec.edgeBand.right,
+                                spec.edgeBand.bottom);
         unit->SetScreenMeshGroup(spec.screenMeshGroup);
     }
     const SURFHANDLE sheet = GetModuleResources().ssmeLightsSurface;

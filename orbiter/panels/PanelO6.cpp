@@ -15,9 +15,7 @@ namespace {
 struct Span {
     float from, to;
 };
-struct Rect {
-    float left, top, right, bottom;  //!< normalised coordinates of area 350
-};
+using Rect = vc::MouseRect;
 
 // [m] corners of the click area relative to the orbiter offset.
 const VECTOR3 kTopLeft = {0.0315, 3.1412, 13.4523};

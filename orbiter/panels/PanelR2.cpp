@@ -17,9 +17,7 @@ namespace {
 
 enum class Kind { SWITCH2, SWITCH3, LEVER2, RUN_LEVER };
 
-struct Rect {
-    float left, top, right, bottom;  //!< normalised coordinates of the switch area
-};
+using Rect = vc::MouseRect;
 
 //! A switch or lever: positions, mesh group, the bundle and lines of outputs 1 and 2 (-1: none),
 //! its mouse rectangle, and its reference point where the cockpit mesh fixes one.

@@ -75,14 +75,14 @@ void SeatDisplayPanel::DefineVC() {
     for (std::size_t i = 0; i < units_.size(); ++i) {
         const Unit& spec = layout_.units[i];
         MDU* unit = units_[i];
-        unit->SetMouseRegion(spec.mouse.uMin, spec.mouse.vMin, spec.mouse.uMax, spec.mouse.vMax);
+        unit->SetMouseRegion(spec.mouse.left, spec.mouse.top, spec.mouse.right, spec.mouse.bottom);
         unit->SetScreenMeshGroup(spec.screenMeshGroup);
         if (spec.customEdgeBand)
-            unit->SetEdgeButtonArea(spec.edgeBand.uMin, spec.edgeBand.vMin, spec.edgeBand.uMax,
-                                    spec.edgeBand.vMax);
+            unit->SetEdgeButtonArea(spec.edgeBand.left, spec.edgeBand.top, spec.edgeBand.right,
+                                    spec.edgeBand.bottom);
     }
     const Rect& r = layout_.switchMouse;
-    power_->SetMouseRegion(r.uMin, r.vMin, r.uMax, r.vMax);
+    power_->SetMouseRegion(r.left, r.top, r.right, r.bottom);
     power_->SetInitialAnimState(0.5);
     power_->SetReference(layout_.switchReference, kSwitchAxis);
 }

@@ -17,9 +17,7 @@ class MDU;
 
 class SeatDisplayPanel : public AtlantisPanel {
   public:
-    struct Rect {
-        float uMin, vMin, uMax, vMax;
-    };
+    using Rect = vc::MouseRect;
     struct Unit {
         const char* name;
         std::uint16_t id;

@@ -1,8 +1,8 @@
 #include "systems/MPMSystem.h"
 
+#include <discsignals/BoundedText.h>
 #include <orvex/cockpit.h>
 #include <orvex/oapi.h>
-#include <strings.h>
 
 #include "Atlantis.h"
 #include "OrbiterWiring.h"
@@ -153,7 +153,7 @@ bool MPMSystem::OnParseLine(const char* line) {
     if (!line) return false;
     const std::string rolloutKey = GetIdentifier() + "_ROLLOUT";
     const std::string latchesKey = GetIdentifier() + "_LATCHES";
-    if (strncasecmp(line, rolloutKey.c_str(), rolloutKey.size()) == 0) {
+    if (fw::StartsWithNoCase(line, rolloutKey.c_str())) {
         if (sscan_state(line + rolloutKey.size(), rollout_))
             fw::WriteLog(kLogLength, "%s%s", rolloutKey.c_str(), line);
         else
@@ -161,7 +161,7 @@ bool MPMSystem::OnParseLine(const char* line) {
         rolloutMoved_ = true;
         return true;
     }
-    if (strncasecmp(line, latchesKey.c_str(), latchesKey.size()) == 0) {
+    if (fw::StartsWithNoCase(line, latchesKey.c_str())) {
         if (sscan_state(line + latchesKey.size(), mrl_))
             fw::WriteLog(kLogLength, "%s", latchesKey.c_str());
         else

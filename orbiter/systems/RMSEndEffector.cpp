@@ -3,7 +3,6 @@
 #include <math/VectorMath.h>
 #include <orvex/oapi.h>
 #include <orvex/scenario_numbers.h>
-#include <strings.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,10 +15,6 @@ namespace {
 constexpr std::size_t kTextLength = 255;
 //! [deg/s] elbow camera pan and tilt, normal and low rate.
 constexpr double kCamRate_dps = 12.0, kCamLowRate_dps = 1.2;
-
-bool StartsWith(const char* line, const char* key) {
-    return strncasecmp(line, key, std::strlen(key)) == 0;
-}
 
 void StopIfMoving(AnimState& s) {
     if (s.Moving()) s.action = AnimState::STOPPED;
@@ -306,7 +301,7 @@ void RMSSystem::UpdateElbowCamera() const {
 
 bool RMSSystem::ParseEndEffectorLine(const char* line) {
     const char* id = GetIdentifier().c_str();
-    if (StartsWith(line, "RMS_ELBOW_CAM")) {
+    if (fw::StartsWithNoCase(line, "RMS_ELBOW_CAM")) {
         double v[2];
         if (orvex::ReadScenarioNumbers(line + 13, v, 2, {-ELBOW_CAM_LIMIT_deg, ELBOW_CAM_LIMIT_deg})) {
             camPan_ = v[0];
@@ -324,12 +319,12 @@ bool RMSSystem::ParseEndEffectorLine(const char* line) {
     };
     for (const StateKey& k :
          {StateKey{"GRAPPLE", &grapple_}, StateKey{"RIGIDIZE", &rigidize_}, StateKey{"EXTEND", &extend_}}) {
-        if (!StartsWith(line, k.key)) continue;
+        if (!fw::StartsWithNoCase(line, k.key)) continue;
         if (!sscan_state(line + std::strlen(k.key), *k.state))
             fw::WriteLog(kTextLength, "(%s) Bad line \"%s\": state kept.", id, line);
         return true;
     }
-    if (StartsWith(line, "SHOULDER_BRACE")) {
+    if (fw::StartsWithNoCase(line, "SHOULDER_BRACE")) {
         if (!orvex::ReadScenarioNumber(line + 14, shoulderBrace_, {0.0, 1.0}))
             fw::WriteLog(kTextLength, "(%s) Bad line \"%s\": brace 0..1 wanted; brace kept.", id, line);
         return true;

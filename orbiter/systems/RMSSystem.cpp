@@ -6,7 +6,6 @@
 #include <math/VectorMath.h>
 #include <orvex/oapi.h>
 #include <orvex/scenario_numbers.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -651,7 +650,7 @@ void RMSSystem::ToggleJointAngleDisplay() {
 
 bool RMSSystem::OnParseLine(const char* line) {
     if (!line) return false;
-    if (strncasecmp(line, "ARM_STATUS", 10) == 0) {
+    if (fw::StartsWithNoCase(line, "ARM_STATUS")) {
         std::array<double, JOINT_COUNT> pos{};
         if (!orvex::ReadScenarioNumbers(line + 10, pos.data(), JOINT_COUNT, {0.0, 1.0})) {
             fw::WriteLog(kTextLength, "(%s) Bad line \"%s\": six joint positions 0..1 wanted; arm pose kept.",
