@@ -246,6 +246,8 @@ void Crawler::clbkPostCreation() {
     pgForward_.Realize();
     pgRear_.Realize();
     ConnectOwnPorts();
+    cabPreLines_.Invalidate();
+    cabPostLines_.Invalidate();
 }
 
 void Crawler::ConnectOwnPorts() {
@@ -265,15 +267,52 @@ void Crawler::ConnectOwnPorts() {
 void Crawler::clbkPreStep(double simT, double simDT, double mjd) {
     if (!firstStepDone_) InitFirstStep();
     director_->PreStep(simT, simDT, mjd);
-    pgForward_.OnPreStep(simT, simDT, mjd);
-    pgRear_.OnPreStep(simT, simDT, mjd);
+    if (cabPreLines_.Unchanged(*bundleManager_)) {
+        for (Cab& cab : cabs_) {
+            cab.left->OnSteadyPreStep(simT, simDT, mjd);
+            cab.center->OnSteadyPreStep(simT, simDT, mjd);
+            cab.right->OnSteadyPreStep(simT, simDT, mjd);
+        }
+    } else {
+        pgForward_.OnPreStep(simT, simDT, mjd);
+        pgRear_.OnPreStep(simT, simDT, mjd);
+    }
     DriveStep(simDT);
 }
 
 void Crawler::clbkPostStep(double simT, double simDT, double mjd) {
     director_->PostStep(simT, simDT, mjd);
-    pgForward_.OnPostStep(simT, simDT, mjd);
-    pgRear_.OnPostStep(simT, simDT, mjd);
+    if (cabPostLines_.Unchanged(*bundleManager_)) {
+        // The lights only follow their lines; the docking displays follow the crawler's place.
+        for (Cab& cab : cabs_) cab.lds->OnPostStep(simT, simDT, mjd);
+    } else {
+        pgForward_.OnPostStep(simT, simDT, mjd);
+        pgRear_.OnPostStep(simT, simDT, mjd);
+    }
+}
+
+bool LineSnapshot::Unchanged(const discsignals::DiscreteBundleManager& bundles) {
+    if (!valid_) {
+        lines_.clear();
+        for (unsigned int b = 0; b < bundles.CountBundles(); ++b) {
+            const discsignals::DiscreteBundle* bundle = bundles.FindBundle(b);
+            for (int line = 0; line < bundle->CountLines(); ++line)
+                if (bundle->CountPorts(line, discsignals::PortDirection::kRead) > 0)
+                    lines_.push_back({bundle, line, 0});
+        }
+    }
+    bool same = valid_;
+    for (Line& l : lines_) {
+        const float v = l.bundle->GetVoltage(l.line);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        if (bits != l.bits) {
+            l.bits = bits;
+            same = false;
+        }
+    }
+    valid_ = true;
+    return same;
 }
 
 void Crawler::InitFirstStep() {
@@ -305,6 +344,8 @@ void Crawler::FindPads() {
         const char* cls = v ? v->GetClassNameA() : nullptr;
         if (cls && strncasecmp(cls, kPadClassPrefix, prefix) == 0) pads_.push_back(h);
     }
+    rampInputsKnown_ = false;
+    rampPads_.reserve(pads_.size());
 }
 
 void Crawler::clbkVisualCreated(VISHANDLE vis, int) {

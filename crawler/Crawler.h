@@ -37,6 +37,8 @@
 #include <vc/PanelGroup.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -117,6 +119,32 @@ constexpr double kSetDownHeight_m = 0.25;
 // ---- sound ----
 constexpr int kWaveEngine = 1, kWaveStartup = 2, kWaveShutdown = 3;
 
+//! Equal bit for bit: a step skipped for unchanged inputs must see a zero's sign change as a change.
+inline bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+//! The voltages of the lines of a vessel's bundles that some port reads, as last seen, to tell a step
+//! whose inputs are exactly those of the step before. The lines are picked at the first call, once
+//! every part has connected its ports (they connect at post-creation).
+class LineSnapshot {
+  public:
+    //! True when every read line holds, bit for bit, what it held at the last call (false at the
+    //! first call and after Invalidate); takes the lines either way.
+    bool Unchanged(const discsignals::DiscreteBundleManager& bundles);
+    //! The next call picks the lines anew and counts as a change.
+    void Invalidate() { valid_ = false; }
+
+  private:
+    struct Line {
+        const discsignals::DiscreteBundle* bundle;
+        int line;
+        std::uint32_t bits;
+    };
+    std::vector<Line> lines_;
+    bool valid_ = false;
+};
+
 //! Module-wide drawing surfaces of bitmaps 101 (push buttons and lights), 102 (digits), 103 (brake light).
 struct ModuleSurfaces {
     HINSTANCE module = nullptr;
@@ -176,6 +204,8 @@ class Crawler : public VESSEL3 {
     bool CheckPadRamp(const VECTOR3& offset);
     //! Another vessel's offset from the crawler on a flat local grid: (east, 0, north) [m].
     VECTOR3 CalcGroundOffset(OBJHANDLE vessel, const VESSELSTATUS2& status) const;
+    //! The same for a place (longitude, latitude [rad]).
+    VECTOR3 CalcGroundOffset(double lng, double lat, const VESSELSTATUS2& status) const;
     void UpdateTreadWheelCentres();
     void DefineAnimations(bool use1980Mesh);
     //! Adds a transform the crawler keeps (and deletes) to a host animation.
@@ -223,6 +253,8 @@ class Crawler : public VESSEL3 {
     void FindPads();
     void ConnectOwnPorts();
     void DriveStep(double simDT);
+    //! Step 10 of the drive: the ramp values from the pads, unless nothing they depend on moved.
+    void CheckPadRamps();
     //! The main-body groups of the jack animations for one mesh variant, then the shared parts.
     void DefineAnimations1980Mesh();
     void DefineAnimationsStdMesh();
@@ -307,6 +339,22 @@ class Crawler : public VESSEL3 {
     bool animationsDefined_ = false;
     double treadPos_ = 0;
 
+    //! Cab panel steps are left out while every line they read is as in the step before: each of
+    //! their parts then does nothing but the displays that redraw at every step.
+    crawler::LineSnapshot cabPreLines_, cabPostLines_;
+    //! A state handed to the host once: from then on the same place is not handed over again.
+    bool stateHandedOver_ = false;
+    //! What the last pad-ramp check worked from: the crawler's place and heading and the places of
+    //! the pads it looked at, up to the one it stopped at.
+    struct PadPlace {
+        bool live;
+        double lng, lat;  //!< [rad]
+    };
+    PadPlace PlaceOf(OBJHANDLE pad) const;
+    bool rampInputsKnown_ = false;
+    double rampLng_ = 0, rampLat_ = 0, rampHeading_ = 0;
+    OBJHANDLE rampGravityRef_ = nullptr;
+    std::vector<PadPlace> rampPads_;
     Applied touchdownHeight_;  //!< the height of the touchdown points last set
     Applied truckAngleState_[4], jackState_[4], treadState_;
     //! What UpdateTouchdownPoints last worked from: with the same inputs every value it would hand

@@ -36,6 +36,7 @@ void Crawler::DefineAnimations(bool use1980Mesh) {
         DefineAnimationsStdMesh();
     }
     animationsDefined_ = true;
+    treadJackHeight_ = {};  // the new wheels stand at the height of their making
 }
 
 void Crawler::DefineAnimations1980Mesh() {

@@ -15,8 +15,7 @@ namespace vc {
 
 namespace {
 
-//! Redraw when the scaled input moved by more than 0.01 since the last picture (always with a negative
-//! scale, so a mirrored gauge never misses a change).
+//! Redraw when the scaled input moved by more than 0.01 since the last picture (RedrawsAtEveryStep).
 bool InputMoved(float input, float lastDrawn, float scale) {
     return std::fabs(lastDrawn - input) > 0.01f / scale;
 }

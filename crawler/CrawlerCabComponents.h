@@ -16,6 +16,13 @@ namespace vc {
 
 using CrawlerComponent = BasicVCComponent<Crawler>;
 
+//! A gauge or display redraws when its scaled input moved by more than 0.01; below a zero scale that
+//! threshold is negative, so every step passes it (kept: a mirrored read-out never misses a change).
+//! Unsure (a scale that is no number) counts as every step, which is always safe to assume.
+inline bool RedrawsAtEveryStep(float scale) {
+    return !(0.01f / scale >= 0.0f);
+}
+
 //! A horizontal or vertical bar from a zero line, with a tick line at every division.
 class CrawlerBarGauge : public CrawlerComponent {
   public:
@@ -25,6 +32,8 @@ class CrawlerBarGauge : public CrawlerComponent {
     bool OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf) override;
 
     void SetScale(float scale) { scale_ = scale; }
+    //! A gauge with a negative scale redraws at every step, whatever its input did.
+    bool RedrawsEveryStep() const { return RedrawsAtEveryStep(scale_); }
     void SetRange(double min, double max);
     //! The gauge's size in pixels; the tick spacing is its length along the axis over the divisions.
     void SetDimensions(std::uint16_t width, std::uint16_t height, std::uint16_t divisions);
@@ -51,6 +60,8 @@ class CrawlerDigitalDisplay : public CrawlerComponent {
     bool OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf) override;
 
     void SetScale(float scale) { scale_ = scale; }
+    //! A display with a negative scale redraws at every step, whatever its input did.
+    bool RedrawsEveryStep() const { return RedrawsAtEveryStep(scale_); }
     void SetDimensions(std::uint16_t width, std::uint16_t height, std::uint16_t digits);
     void SetInput(discsignals::DiscreteBundle* bundle, unsigned short line);
 

@@ -104,6 +104,10 @@ VECTOR3 CrawlerPanel::CabOffset(const VECTOR3& rearOffset) const {
     return cab_ == 0 ? _V(-rearOffset.x, rearOffset.y, -rearOffset.z) : rearOffset;
 }
 
+void CrawlerPanel::OnSteadyPreStep(double simT, double simDT, double mjd) {
+    for (CrawlerComponent* c : everyStep_) c->OnPreStep(simT, simDT, mjd);
+}
+
 void CrawlerPanel::InitSprites(CrawlerPanelLight* light, SURFHANDLE sheet, std::uint16_t width,
                                std::uint16_t height, const POINT& unlit, const POINT& lit) {
     light->SetPosition(0, 0);
@@ -191,6 +195,7 @@ void CrawlerLeftPanel::DefineVC() {
     Place(commandVoltage_, *this, kCommandVoltageArea);
     commandVoltage_->SetScale(100.0f);
     commandVoltage_->SetDimensions(132, 30, 5);
+    NoteReadouts(commandVoltage_);
 }
 
 void CrawlerLeftPanel::Realize() {
@@ -259,6 +264,7 @@ void CrawlerCenterPanel::DefineVC() {
     Place(speedDisplay_, *this, kSpeedDisplayArea);
     speedDisplay_->SetDimensions(148, 42, 4);
     speedDisplay_->SetScale(scale);
+    NoteReadouts(speedGauge_, speedDisplay_);
 }
 
 void CrawlerCenterPanel::Realize() {
@@ -353,6 +359,8 @@ void CrawlerRightPanel::DefineVC() {
     heightGauge_->SetRange(0.0, 6.0);
     heightGauge_->SetPosition(0, 0);
     heightGauge_->SetDimensions(32, 454, 37);
+    NoteReadouts(desiredValue_, desiredGauge_, leftValue_, leftGauge_, rightValue_, rightGauge_, heightValue_,
+                 heightGauge_);
 }
 
 void CrawlerRightPanel::Realize() {

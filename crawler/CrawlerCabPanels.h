@@ -34,6 +34,9 @@ class CrawlerPanel : public BasicPanel<Crawler> {
     VECTOR3 CabOffset(const VECTOR3& rearOffset) const;
     //! VC area id `base` of this cab.
     int Area(int base) const { return base + kRearAreaOffset * cab_; }
+    //! The pre-step of a step whose lines are all as in the step before: every part would do what it
+    //! did then, which is nothing but for the read-outs that redraw at every step; those are stepped.
+    void OnSteadyPreStep(double simT, double simDT, double mjd);
 
   protected:
     //! A light's sprites: drawn at (0, 0) of its area, width x height from the sheet.
@@ -45,9 +48,17 @@ class CrawlerPanel : public BasicPanel<Crawler> {
     void RegisterMouseArea(int id, int redrawMode, const std::array<VECTOR3, 4>& rearCorners) const;
     //! Registers a display area on texture `texture` (1 or 2) of the cab's panel mesh.
     void RegisterDisplayArea(int id, int texture, const RECT& rect) const;
+    //! The panel's read-outs, once their scales are set: those that redraw at every step are kept
+    //! for OnSteadyPreStep.
+    template <class... Readouts>
+    void NoteReadouts(Readouts*... readouts) {
+        everyStep_.clear();
+        ((readouts->RedrawsEveryStep() ? everyStep_.push_back(readouts) : void()), ...);
+    }
 
   private:
     int cab_;
+    std::vector<CrawlerComponent*> everyStep_;
 };
 
 //! Brake and drive-direction push buttons, brake light, engine command display and speed lever.

@@ -59,7 +59,8 @@ void Crawler::DriveStep(double dt) {
     vs_.version = 2;
     GetStatusEx(&vs_);
     double lng = 0, lat = 0, heading0 = 0;
-    if (vs_.status == 1) {
+    const bool hostLanded = vs_.status == 1;
+    if (hostLanded) {
         lng = vs_.surf_lng;
         lat = vs_.surf_lat;
         heading0 = vs_.surf_hdg;
@@ -130,30 +131,39 @@ void Crawler::DriveStep(double dt) {
 
     // 9: position, handed to the host as a landed state
     if (!gravityRef_) gravityRef_ = GetGravityRef();
-    const double R = gravityRef_ ? oapiGetSize(gravityRef_) : 0.0;
-    const double O = heading0 - 0.5 * (steerActual_[0] + steerActual_[1]) * kSteeringLimit_rad;
-    const double X = std::sin(O), Y = std::cos(O) * std::cos(lat);
-    const double n = std::sqrt(X * X + Y * Y);
-    // At a pole (n = 0) or without a reference body the direction of travel is undefined: stand still.
-    if (n > 0 && R > 0) {
-        lng += (X / n) * speed_ * dt / R;
-        lat += (Y / n) * speed_ * dt / R;
+    const double hostLng = lng, hostLat = lat;
+    // At rest each coordinate below gets a zero added, which leaves any but a zero coordinate as it is.
+    const bool standing = speed_ == 0.0 && std::isfinite(dt) && lng != 0.0 && lat != 0.0;
+    if (!standing) {
+        const double R = gravityRef_ ? oapiGetSize(gravityRef_) : 0.0;
+        const double O = heading0 - 0.5 * (steerActual_[0] + steerActual_[1]) * kSteeringLimit_rad;
+        const double X = std::sin(O), Y = std::cos(O) * std::cos(lat);
+        const double n = std::sqrt(X * X + Y * Y);
+        // At a pole (n = 0) or without a reference body the direction of travel is undefined: stand still.
+        if (n > 0 && R > 0) {
+            lng += (X / n) * speed_ * dt / R;
+            lat += (Y / n) * speed_ * dt / R;
+        }
     }
+    // The host holds this very place when it reported it and one state has been handed over since the
+    // load (which makes the host write the place it holds, not the scenario's text, to a save).
+    const bool held = hostLanded && stateHandedOver_ && SameBits(lng, hostLng) && SameBits(lat, hostLat) &&
+                      SameBits(heading, heading0);
     vs_.status = 1;
     vs_.surf_lng = lng;
     vs_.surf_lat = lat;
     vs_.surf_hdg = heading;
-    DefSetStateEx(&vs_);
+    if (!held) {
+        DefSetStateEx(&vs_);
+        stateHandedOver_ = true;
+    }
     groundLat_ = lat;
     groundLng_ = lng;
     groundHeading_ = heading;
     groundPosKnown_ = true;
 
-    // 10: pad ramps
-    for (OBJHANDLE pad : pads_) {
-        if (!oapiIsVessel(pad)) continue;  // a pad deleted since the first step
-        if (CheckPadRamp(CalcGroundOffset(pad, vs_))) break;
-    }
+    // 10
+    CheckPadRamps();
 
     // 11: jacking
     const double target = kJackHeights_m[std::clamp(targetJackIndex_, 0, kJackHeightCount - 1)];
@@ -170,15 +180,15 @@ void Crawler::DriveStep(double dt) {
 
     // 13: treads, only at normal time (they would only flicker faster)
     if (oapiGetTimeAcceleration() == 1.0) {
-        UpdateTreadWheelCentres();
+        // The wheel centres follow the jacking height, so a new height moves the treads' points too.
+        const bool wheelsMoved = treadJackHeight_.Change(jackHeight_);
+        if (wheelsMoved) UpdateTreadWheelCentres();
         treadPos_ += speed_ * dt * kTreadFactor_per_m;
         if (treadPos_ >= 1.0) {
             treadPos_ = 0;
         } else if (treadPos_ < 0) {
             treadPos_ = 1;
         }
-        // The wheel centres follow the jacking height, so a new height moves the treads' points too.
-        const bool wheelsMoved = treadJackHeight_.Change(jackHeight_);
         if (animationsDefined_) {
             if (wheelsMoved) treadState_.known = false;
             SetAnimationOnChange(animTread_, treadPos_, treadState_);
@@ -186,8 +196,39 @@ void Crawler::DriveStep(double dt) {
     }
 }
 
+Crawler::PadPlace Crawler::PlaceOf(OBJHANDLE pad) const {
+    PadPlace place{oapiIsVessel(pad), 0, 0};  // a pad deleted since the first step is passed over
+    if (place.live) oapiGetEquPos(pad, &place.lng, &place.lat, nullptr);
+    return place;
+}
+
+void Crawler::CheckPadRamps() {
+    // The ramp values come from the crawler's place and heading and the places of the pads up to the
+    // first one it stands on the ramp of; with all of these as at the last check they are as they are.
+    bool same = rampInputsKnown_ && SameBits(vs_.surf_lng, rampLng_) && SameBits(vs_.surf_lat, rampLat_) &&
+                SameBits(groundHeading_, rampHeading_) && gravityRef_ == rampGravityRef_;
+    for (std::size_t i = 0; same && i < rampPads_.size(); ++i) {
+        const PadPlace now = PlaceOf(pads_[i]), then = rampPads_[i];
+        same = now.live == then.live && SameBits(now.lng, then.lng) && SameBits(now.lat, then.lat);
+    }
+    if (same) return;
+
+    rampPads_.clear();
+    for (OBJHANDLE pad : pads_) {
+        const PadPlace place = PlaceOf(pad);
+        rampPads_.push_back(place);
+        if (!place.live) continue;
+        if (CheckPadRamp(CalcGroundOffset(place.lng, place.lat, vs_))) break;
+    }
+    rampInputsKnown_ = true;
+    rampLng_ = vs_.surf_lng;
+    rampLat_ = vs_.surf_lat;
+    rampHeading_ = groundHeading_;
+    rampGravityRef_ = gravityRef_;
+}
+
 bool Crawler::Applied::Change(double v) {
-    if (known && std::memcmp(&value, &v, sizeof v) == 0) return false;
+    if (known && SameBits(value, v)) return false;
     known = true;
     value = v;
     return true;
@@ -200,6 +241,10 @@ void Crawler::SetAnimationOnChange(UINT anim, double state, Applied& last) {
 VECTOR3 Crawler::CalcGroundOffset(OBJHANDLE vessel, const VESSELSTATUS2& status) const {
     double lng = 0, lat = 0;
     oapiGetEquPos(vessel, &lng, &lat, nullptr);
+    return CalcGroundOffset(lng, lat, status);
+}
+
+VECTOR3 Crawler::CalcGroundOffset(double lng, double lat, const VESSELSTATUS2& status) const {
     const double R = gravityRef_ ? oapiGetSize(gravityRef_) : 0.0;
     return _V(R * lng - R * status.surf_lng, 0, R * lat - R * status.surf_lat);
 }
@@ -226,7 +271,7 @@ bool Crawler::CheckPadRamp(const VECTOR3& offset) {
 void Crawler::UpdateTouchdownPoints() {
     const TouchdownInputs in{jackHeight_,  rampHeightA_,   rampHeightB_,      truckAngleA_,
                              truckAngleB_, groundHeading_, animationsDefined_};
-    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto same = SameBits;
     if (touchdownInputsKnown_ && same(in.jackHeight, touchdownInputs_.jackHeight) &&
         same(in.rampHeightA, touchdownInputs_.rampHeightA) &&
         same(in.rampHeightB, touchdownInputs_.rampHeightB) &&

@@ -242,6 +242,45 @@ TEST_F(CrawlerCabTest, DisplaysRedrawWhileTheirValueChangesAndRefuseValuesThatDo
     EXPECT_NE(AreaPixels(speedArea).pixel(18, 21), positive);
 }
 
+// A frame whose lines are all as in the frame before leaves the cab panels out but for the read-outs
+// that redraw at every frame: the rear cab's mirrored speed gauge and display. A line changed between
+// frames, after such a stretch, still reaches the lights and read-outs of both cabs in the next frame.
+TEST_F(CrawlerCabTest, SteadyFramesRedrawTheMirroredSpeedReadoutsAndALineSetBetweenFramesShows) {
+    ASSERT_NE(LoadInCab(1, "  JACK_HEIGHT 0.4\n"), nullptr);  // at its target: the jacks stand
+    const auto redraws = [&](int area) {
+        host->cockpit().deliverRedraws();
+        return Cockpit()->area(area)->redraws;
+    };
+    const int rear = vc::CrawlerPanel::kRearAreaOffset;
+    const int speedDisplay = rear + 11, speedGauge = rear + 12, height = rear + 31, desired = rear + 29;
+    Step(5);
+    struct Counts {
+        int display, gauge, height, desired;
+    };
+    const auto counts = [&] {
+        return Counts{redraws(speedDisplay), redraws(speedGauge), redraws(height), redraws(desired)};
+    };
+    const Counts before = counts();
+    Step(10);
+    const Counts steady = counts();
+    EXPECT_EQ(steady.display, before.display + 10);
+    EXPECT_EQ(steady.gauge, before.gauge + 10);
+    EXPECT_EQ(steady.height, before.height);
+    EXPECT_EQ(steady.desired, before.desired);
+
+    SetLine(kBrakeBundle, kPanelBrake, true);
+    Step();
+    EXPECT_TRUE(LitIn(0, "left", "BrakeLight"));
+    EXPECT_TRUE(LitIn(1, "left", "BrakeLight"));
+    Step(10);
+    // The rear cab's desired steering read-out shows the rear pair's command.
+    Bundle(kSteeringBundle)->SetVoltage(kSteerCmd1, 0.5f);
+    const int desiredBefore = redraws(desired);
+    Step();
+    EXPECT_EQ(redraws(desired), desiredBefore + 1);
+    EXPECT_NEAR(CT()->GetCab(1).center->SteeringWheelState(), 0.75, 1e-6);
+}
+
 TEST_F(CrawlerCabTest, AverageHeightReadsSixAtFullJackingAwayFromARamp) {
     Crawler* ct = LoadInCab(0, "  JACK_HEIGHT 1.8\n  TARGET_JACK_INDEX 2\n");
     ASSERT_NE(ct, nullptr);

@@ -1,6 +1,7 @@
 // The crawler's own surface motion: speeds, steering modes, heading and position as the host reports
 // them, pad ramps, jacking and treads.
 #include <orvex/keys.h>
+#include <orvex/scenario_numbers.h>
 
 #include <algorithm>
 #include <cmath>
@@ -257,6 +258,88 @@ TEST_F(CrawlerDriveTest, PadRampTable) {
                     0.5 + sign * c.angleA / (20 * RAD), 1e-9)
             << c.where;
     }
+}
+
+// A standing crawler hands the host its place and looks at the pad ramps only when something they
+// depend on moved. A place the host was given by someone else, and a pad that was moved, still reach
+// the crawler's ramp values and touchdown points in the next frame, and the crawler stays where the
+// host put it.
+TEST_F(CrawlerDriveTest, AStandingCrawlerFollowsAPlaceGivenToTheHostAndAMovedPad) {
+    // Off the zero meridian and the equator, where a standing crawler's place needs no recomputing.
+    const double base = 0.0001;  // [deg]
+    const auto place = [&](double east_m, double north_m) {
+        VESSELSTATUS2 vs{};
+        vs.version = 2;
+        vs.status = 1;
+        vs.surf_lng = base * RAD + east_m / kEarthRadius_m;
+        vs.surf_lat = base * RAD + north_m / kEarthRadius_m;
+        return vs;
+    };
+    const double onSlope = (392 - 280) * 15.45 / 262.5;  // 300 m from the pad, heading north
+    struct Case {
+        const char* what;
+        const char* mover;
+        double east_m, north_m;  //!< where the mover is put
+        double rampA;
+    };
+    const Case cases[] = {
+        {"the pad moved to 300 m north of the crawler", "PAD", 0, 300, onSlope},
+        {"the crawler put 300 m south of the pad", "CT", 0, 700, onSlope},
+        {"the crawler put on the level top, 100 m south of the pad", "CT", 0, 900, 15.45},
+    };
+    for (const Case& c : cases) {
+        Start();
+        Crawler* ct = Load(
+            Scenario("  JACK_HEIGHT 0.4\n", base, base, 0, StandIn("PAD", "Orvex_Pad", 0, 1000, base, base)));
+        Step(20);
+        ASSERT_EQ(ct->GetRampHeight(0), 0.01) << c.what;
+        VESSELSTATUS2 vs = place(c.east_m, c.north_m);
+        HV(c.mover)->iface->DefSetStateEx(&vs);
+        Step();
+        EXPECT_NEAR(ct->GetRampHeight(0), c.rampA, 1e-6) << c.what;
+        VECTOR3 t0, t1, t2;
+        ct->GetTouchdownPoints(t0, t1, t2);
+        EXPECT_EQ(t0.y, 0.4 + ct->GetRampHeight(0)) << c.what;
+        if (std::string(c.mover) == "CT") {
+            EXPECT_EQ(SurfacePose().x, vs.surf_lng) << c.what;
+            EXPECT_EQ(SurfacePose().y, vs.surf_lat) << c.what;
+        }
+    }
+}
+
+// A standing crawler hands the host its place once after the load, so a save writes the place the
+// host holds (in degrees from its radians) rather than the scenario's own text, as for a crawler that
+// moved.
+TEST_F(CrawlerDriveTest, AStandingCrawlerSavesThePlaceTheHostHoldsNotTheScenarioText) {
+    // A place whose degrees do not come back bit for bit from radians, so the two texts differ.
+    double lngDeg = 0;
+    for (int i = 1; i < 10000 && lngDeg == 0; ++i) {
+        const double d = -80.0 - 0.0001 * i;
+        if (d * RAD * DEG != d) lngDeg = d;
+    }
+    ASSERT_NE(lngDeg, 0.0);
+    Load(Scenario("  JACK_HEIGHT 0.4\n", lngDeg, 28.5, 0));
+    Step(5);
+    const VECTOR3 pose = SurfacePose();
+    ASSERT_NE(orvex::FormatScenarioNumber(pose.x * DEG), orvex::FormatScenarioNumber(lngDeg));
+    const std::string pos = "POS " + orvex::FormatScenarioNumbers({pose.x * DEG, pose.y * DEG});
+    EXPECT_NE(SavedCrawlerBlock().find(pos), std::string::npos) << SavedCrawlerBlock();
+}
+
+// The tread wheels turn about centres that follow the jacking height; the crawler moves them only
+// when the height changed, so a body jacking while the crawler stands still carries them along.
+TEST_F(CrawlerDriveTest, TreadWheelCentresFollowTheJackWhileTheCrawlerStands) {
+    Crawler* ct = Load(Scenario("  JACK_HEIGHT 0.4\n  TARGET_JACK_INDEX 1\n"));
+    const auto* tread = Cockpit()->animations.find(ct->GetTreadAnim());
+    ASSERT_NE(tread, nullptr);
+    for (int i = 0; i < 40; ++i) {
+        Step(i < 20 ? 1 : 50);
+        for (const auto& component : tread->components) {
+            const auto* wheel = static_cast<const MGROUP_ROTATE*>(component->transform);
+            ASSERT_EQ(wheel->ref.y, -0.97 - ct->GetJackHeight()) << "step " << i;
+        }
+    }
+    EXPECT_GT(ct->GetJackHeight(), 0.45);
 }
 
 TEST_F(CrawlerDriveTest, PadsAreThoseWhoseClassBeginsWithThePadName) {
