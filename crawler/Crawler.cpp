@@ -293,22 +293,33 @@ void Crawler::clbkPostStep(double simT, double simDT, double mjd) {
 
 bool LineSnapshot::Unchanged(const discsignals::DiscreteBundleManager& bundles) {
     if (!valid_) {
-        lines_.clear();
+        runs_.clear();
         for (unsigned int b = 0; b < bundles.CountBundles(); ++b) {
             const discsignals::DiscreteBundle* bundle = bundles.FindBundle(b);
-            for (int line = 0; line < bundle->CountLines(); ++line)
-                if (bundle->CountPorts(line, discsignals::PortDirection::kRead) > 0)
-                    lines_.push_back({bundle, line, 0});
+            for (int line = 0; line < bundle->CountLines(); ++line) {
+                if (bundle->CountPorts(line, discsignals::PortDirection::kRead) == 0) continue;
+                if (!runs_.empty() && runs_.back().bundle == bundle && runs_.back().end == line) {
+                    ++runs_.back().end;
+                } else {
+                    runs_.push_back({bundle, line, line + 1});
+                }
+            }
         }
+        std::size_t count = 0;
+        for (const Run& r : runs_) count += static_cast<std::size_t>(r.end - r.first);
+        bits_.assign(count, 0);
     }
     bool same = valid_;
-    for (Line& l : lines_) {
-        const float v = l.bundle->GetVoltage(l.line);
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        if (bits != l.bits) {
-            l.bits = bits;
-            same = false;
+    std::uint32_t* bits = bits_.data();
+    for (const Run& r : runs_) {
+        for (int line = r.first; line < r.end; ++line, ++bits) {
+            const float v = r.bundle->GetVoltage(line);
+            std::uint32_t now = 0;
+            std::memcpy(&now, &v, sizeof now);
+            if (now != *bits) {
+                *bits = now;
+                same = false;
+            }
         }
     }
     valid_ = true;

@@ -136,12 +136,13 @@ class LineSnapshot {
     void Invalidate() { valid_ = false; }
 
   private:
-    struct Line {
+    //! Read lines first .. end - 1 of one bundle.
+    struct Run {
         const discsignals::DiscreteBundle* bundle;
-        int line;
-        std::uint32_t bits;
+        int first, end;
     };
-    std::vector<Line> lines_;
+    std::vector<Run> runs_;
+    std::vector<std::uint32_t> bits_;  //!< of the runs' lines in order
     bool valid_ = false;
 };
 
