@@ -5,7 +5,6 @@
 #include <orvex/scenario_lines.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -150,7 +149,7 @@ void InputElectronics::Step(double) {
             samples[out] = sensors[in];
     }
     auto take = [&changed](double& stored, double value) {
-        if (std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(value)) return;
+        if (SameBits(stored, value)) return;
         stored = value;
         changed = true;
     };
@@ -207,8 +206,7 @@ void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChan
         return;
     }
     storage_ = word;
-    CommandDecoder();
-    ++commandWrites_;
+    if (CommandDecoder()) ++commandWrites_;
 }
 
 std::uint16_t OutputElectronics::ReadRegister(int index) const {
@@ -249,8 +247,7 @@ void OutputElectronics::Step(double simT) {
     for (int v = 0; v < VALVE_COUNT; ++v) {
         RateLimitedValve& valve = engine_->GetValve(v);
         const double command = commanded_[static_cast<std::size_t>(v)];
-        if (std::bit_cast<std::uint64_t>(valve.GetTarget()) != std::bit_cast<std::uint64_t>(command))
-            valve.SetTarget(command);
+        if (!SameBits(valve.GetTarget(), command)) valve.SetTarget(command);
     }
 }
 
@@ -303,15 +300,22 @@ bool OutputElectronics::ParseLine(const char* line) {
     return false;
 }
 
-void OutputElectronics_BLOCK_II::CommandDecoder() {
+bool OutputElectronics_BLOCK_II::CommandDecoder() {
     const unsigned code = storage_ & 0xFu;
     if (code == 1 || code == 2) {
-        onOff_[code - 1] = storage_ & 0xFFF0u;
-    } else if (code >= 3 && code <= 7) {
-        commanded_[code - 3] = static_cast<double>(storage_ >> 4) / kPositionCounts;
-    } else {
-        fw::WriteLog(256, " OutputElectronics_BLOCK_II::CommandDecoder || %d", storage_);
+        const auto onOff = static_cast<std::uint16_t>(storage_ & 0xFFF0u);
+        if (onOff_[code - 1] == onOff) return false;
+        onOff_[code - 1] = onOff;
+        return true;
     }
+    if (code >= 3 && code <= 7) {
+        const double position = static_cast<double>(storage_ >> 4) / kPositionCounts;
+        if (SameBits(commanded_[code - 3], position)) return false;
+        commanded_[code - 3] = position;
+        return true;
+    }
+    fw::WriteLog(256, " OutputElectronics_BLOCK_II::CommandDecoder || %d", storage_);
+    return false;
 }
 
 // ---- controller ----

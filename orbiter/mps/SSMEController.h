@@ -172,7 +172,8 @@ class OutputElectronics {
     virtual void WriteStorageRegister(std::uint16_t word, int writingChannel);
     virtual std::uint16_t ReadStorageRegister() const { return storage_; }
     virtual std::uint16_t ReadRegister(int index) const;
-    virtual void CommandDecoder() = 0;
+    //! Decodes the storage register into the on/off or position registers; true when one changed.
+    virtual bool CommandDecoder() = 0;
     virtual void GetCommandedPositions(double* positions) const;
     virtual void GetMeasuredPositions(double* positions);
     //! Changes whenever the commanded or the measured positions may have changed.
@@ -188,7 +189,9 @@ class OutputElectronics {
     std::uint16_t storage_ = 0;
     std::array<std::uint16_t, 2> onOff_{};
     std::array<double, VALVE_COUNT> commanded_{};  //!< 0..1, valve order
-    unsigned commandWrites_ = 0;                   //!< bumped by every change of the registers
+    //! Bumped by every change of the on/off or position registers (a word that decodes to what they
+    //! hold already changes nothing).
+    unsigned commandWrites_ = 0;
     std::array<double, VALVE_COUNT> measured_{};
 };
 
@@ -196,7 +199,7 @@ class OutputElectronics_BLOCK_II : public OutputElectronics {
   public:
     using OutputElectronics::OutputElectronics;
     //! Low nibble of the storage register: 1, 2 on/off registers; 3..7 position of CCV..OPOV.
-    void CommandDecoder() override;
+    bool CommandDecoder() override;
 };
 
 class SSMEController {
