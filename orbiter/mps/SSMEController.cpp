@@ -64,13 +64,6 @@ void VehicleInterfaceElectronics::WriteCommand(int commandChannel, std::uint16_t
         commands_[static_cast<std::size_t>(commandChannel - 1)] = word;
 }
 
-std::uint16_t VehicleInterfaceElectronics::ReadCommand(int commandChannel) const {
-    if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return 0;
-    return controller_->IsChannelPowered(commandChannel)
-               ? commands_[static_cast<std::size_t>(commandChannel - 1)]
-               : 0;
-}
-
 bool VehicleInterfaceElectronics::SendPrimaryData(const std::uint16_t* record, int computerChannel) {
     return SendData(1, CHANNEL_A, record, computerChannel);
 }

@@ -307,4 +307,12 @@ class SSMEController_BLOCK_II : public SSMEController {
     void Step(double simT, double simDT) override;
 };
 
+// Read by every unit step for each command channel: inline, after the controller it asks.
+inline std::uint16_t VehicleInterfaceElectronics::ReadCommand(int commandChannel) const {
+    if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return 0;
+    return controller_->IsChannelPowered(commandChannel)
+               ? commands_[static_cast<std::size_t>(commandChannel - 1)]
+               : 0;
+}
+
 }  // namespace mps

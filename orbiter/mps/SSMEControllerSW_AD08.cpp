@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "mps/ComputerInterfaceElectronics.h"
@@ -551,7 +552,8 @@ int SSMEControllerSW_AD08::MeasuredSum() {
 }
 
 int SSMEControllerSW_AD08::BuildOutputTable() {
-    std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
+    // A fixed-size clear, which the compiler writes as a few wide stores.
+    std::memset(&M(M_OUTPUT_TABLE), 0, DATA_RECORD_WORDS * sizeof(std::uint16_t));
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
     M(23) = M(M_CHANNEL);
