@@ -192,16 +192,6 @@ OutputElectronics::OutputElectronics(int channel, SSMEController* controller, SS
 
 OutputElectronics::~OutputElectronics() = default;
 
-void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChannel) {
-    if (!controller_->IsChannelFailed(CHANNEL_A)) {
-        if (writingChannel != CHANNEL_A) return;
-    } else if (writingChannel != CHANNEL_B || controller_->IsChannelFailed(CHANNEL_B)) {
-        return;
-    }
-    storage_ = word;
-    if (CommandDecoder()) ++commandWrites_;
-}
-
 std::uint16_t OutputElectronics::ReadRegister(int index) const {
     switch (index) {
         case STORAGE:

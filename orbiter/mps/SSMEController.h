@@ -169,7 +169,8 @@ class OutputElectronics {
     //! Drives igniters and valve targets while powered and while at least one channel is healthy.
     virtual void Step(double simT);
     //! Taken from channel A while A is healthy, else from a healthy channel B; a taken word is decoded.
-    virtual void WriteStorageRegister(std::uint16_t word, int writingChannel);
+    //! Inline (below the controller): every valve command of every unit step comes through here.
+    void WriteStorageRegister(std::uint16_t word, int writingChannel);
     virtual std::uint16_t ReadStorageRegister() const { return storage_; }
     virtual std::uint16_t ReadRegister(int index) const;
     //! Decodes the storage register into the on/off or position registers; true when one changed.
@@ -306,6 +307,16 @@ class SSMEController_BLOCK_II : public SSMEController {
     ~SSMEController_BLOCK_II() override;
     void Step(double simT, double simDT) override;
 };
+
+inline void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChannel) {
+    if (!controller_->IsChannelFailed(CHANNEL_A)) {
+        if (writingChannel != CHANNEL_A) return;
+    } else if (writingChannel != CHANNEL_B || controller_->IsChannelFailed(CHANNEL_B)) {
+        return;
+    }
+    storage_ = word;
+    if (CommandDecoder()) ++commandWrites_;
+}
 
 // Read by every unit step for each command channel: inline, after the controller it asks.
 inline std::uint16_t VehicleInterfaceElectronics::ReadCommand(int commandChannel) const {
