@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "mps/ComputerInterfaceElectronics.h"
@@ -552,8 +551,7 @@ int SSMEControllerSW_AD08::MeasuredSum() {
 }
 
 int SSMEControllerSW_AD08::BuildOutputTable() {
-    // A fixed-size clear, which the compiler writes as a few wide stores.
-    std::memset(&M(M_OUTPUT_TABLE), 0, DATA_RECORD_WORDS * sizeof(std::uint16_t));
+    std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
     M(23) = M(M_CHANNEL);
