@@ -1,6 +1,7 @@
 #include "mps/EIU.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Atlantis.h"
 #include "mps/SSME.h"
@@ -45,20 +46,21 @@ bool EIU::SendCommand(std::uint16_t word) {
     return true;
 }
 
+// Records are copied with their fixed sizes, which the compiler writes as a few wide moves.
 void EIU::GetPrimaryData(std::uint16_t* destination) const {
-    if (destination && IsPowered()) std::copy(primary_.begin(), primary_.end(), destination);
+    if (destination && IsPowered()) std::memcpy(destination, primary_.data(), sizeof(PrimaryRecord));
 }
 
 void EIU::GetSecondaryData(std::uint16_t* destination) const {
-    if (destination && IsPowered()) std::copy(secondary_.begin(), secondary_.end(), destination);
+    if (destination && IsPowered()) std::memcpy(destination, secondary_.data(), sizeof(SecondaryRecord));
 }
 
 void EIU::ReceiveData(int port, const std::uint16_t* record) {
     if (record == nullptr) return;
     if (port == 1)
-        std::copy(record, record + PRIMARY_WORDS, primary_.begin());
+        std::memcpy(primary_.data(), record, sizeof(PrimaryRecord));
     else
-        std::copy(record, record + SECONDARY_WORDS, secondary_.begin());
+        std::memcpy(secondary_.data(), record, sizeof(SecondaryRecord));
 }
 
 std::optional<dps::BusReply> EIU::BusCommand(dps::BusTerminal* terminal,

@@ -277,9 +277,16 @@ SSME_BLOCK_II::~SSME_BLOCK_II() = default;
 
 void SSME_BLOCK_II::WriteChamberPressure(double reported, double commanded) {
     std::vector<double>& pc = sensors_[0];
-    pc[14] = pc[16] = Counts(reported);
-    pc[15] = pc[17] = Counts(commanded);
-    ++sensorStamp_;
+    const double reportedCounts = Counts(reported);
+    const double commandedCounts = Counts(commanded);
+    // The stamp moves only with a new value, compared bit for bit: in steady thrust the readers then
+    // skip their comparison of every array.
+    if (!SameBits(pc[14], reportedCounts) || !SameBits(pc[16], reportedCounts) ||
+        !SameBits(pc[15], commandedCounts) || !SameBits(pc[17], commandedCounts)) {
+        pc[14] = pc[16] = reportedCounts;
+        pc[15] = pc[17] = commandedCounts;
+        ++sensorStamp_;
+    }
     prestartSensors_ = false;
 }
 

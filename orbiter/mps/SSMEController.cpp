@@ -5,7 +5,6 @@
 #include <orvex/scenario_lines.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -63,13 +62,6 @@ void VehicleInterfaceElectronics::WriteCommand(int commandChannel, std::uint16_t
     if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return;
     if (controller_->IsChannelPowered(commandChannel))
         commands_[static_cast<std::size_t>(commandChannel - 1)] = word;
-}
-
-std::uint16_t VehicleInterfaceElectronics::ReadCommand(int commandChannel) const {
-    if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return 0;
-    return controller_->IsChannelPowered(commandChannel)
-               ? commands_[static_cast<std::size_t>(commandChannel - 1)]
-               : 0;
 }
 
 bool VehicleInterfaceElectronics::SendPrimaryData(const std::uint16_t* record, int computerChannel) {
@@ -150,7 +142,7 @@ void InputElectronics::Step(double) {
             samples[out] = sensors[in];
     }
     auto take = [&changed](double& stored, double value) {
-        if (std::bit_cast<std::uint64_t>(stored) == std::bit_cast<std::uint64_t>(value)) return;
+        if (SameBits(stored, value)) return;
         stored = value;
         changed = true;
     };
@@ -200,17 +192,6 @@ OutputElectronics::OutputElectronics(int channel, SSMEController* controller, SS
 
 OutputElectronics::~OutputElectronics() = default;
 
-void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChannel) {
-    if (!controller_->IsChannelFailed(CHANNEL_A)) {
-        if (writingChannel != CHANNEL_A) return;
-    } else if (writingChannel != CHANNEL_B || controller_->IsChannelFailed(CHANNEL_B)) {
-        return;
-    }
-    storage_ = word;
-    CommandDecoder();
-    ++commandWrites_;
-}
-
 std::uint16_t OutputElectronics::ReadRegister(int index) const {
     switch (index) {
         case STORAGE:
@@ -249,8 +230,7 @@ void OutputElectronics::Step(double simT) {
     for (int v = 0; v < VALVE_COUNT; ++v) {
         RateLimitedValve& valve = engine_->GetValve(v);
         const double command = commanded_[static_cast<std::size_t>(v)];
-        if (std::bit_cast<std::uint64_t>(valve.GetTarget()) != std::bit_cast<std::uint64_t>(command))
-            valve.SetTarget(command);
+        if (!SameBits(valve.GetTarget(), command)) valve.SetTarget(command);
     }
 }
 
@@ -303,15 +283,22 @@ bool OutputElectronics::ParseLine(const char* line) {
     return false;
 }
 
-void OutputElectronics_BLOCK_II::CommandDecoder() {
+bool OutputElectronics_BLOCK_II::CommandDecoder() {
     const unsigned code = storage_ & 0xFu;
     if (code == 1 || code == 2) {
-        onOff_[code - 1] = storage_ & 0xFFF0u;
-    } else if (code >= 3 && code <= 7) {
-        commanded_[code - 3] = static_cast<double>(storage_ >> 4) / kPositionCounts;
-    } else {
-        fw::WriteLog(256, " OutputElectronics_BLOCK_II::CommandDecoder || %d", storage_);
+        const auto onOff = static_cast<std::uint16_t>(storage_ & 0xFFF0u);
+        if (onOff_[code - 1] == onOff) return false;
+        onOff_[code - 1] = onOff;
+        return true;
     }
+    if (code >= 3 && code <= 7) {
+        const double position = static_cast<double>(storage_ >> 4) / kPositionCounts;
+        if (SameBits(commanded_[code - 3], position)) return false;
+        commanded_[code - 3] = position;
+        return true;
+    }
+    fw::WriteLog(256, " OutputElectronics_BLOCK_II::CommandDecoder || %d", storage_);
+    return false;
 }
 
 // ---- controller ----

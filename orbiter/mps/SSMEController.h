@@ -169,10 +169,12 @@ class OutputElectronics {
     //! Drives igniters and valve targets while powered and while at least one channel is healthy.
     virtual void Step(double simT);
     //! Taken from channel A while A is healthy, else from a healthy channel B; a taken word is decoded.
-    virtual void WriteStorageRegister(std::uint16_t word, int writingChannel);
+    //! Inline (below the controller): every valve command of every unit step comes through here.
+    void WriteStorageRegister(std::uint16_t word, int writingChannel);
     virtual std::uint16_t ReadStorageRegister() const { return storage_; }
     virtual std::uint16_t ReadRegister(int index) const;
-    virtual void CommandDecoder() = 0;
+    //! Decodes the storage register into the on/off or position registers; true when one changed.
+    virtual bool CommandDecoder() = 0;
     virtual void GetCommandedPositions(double* positions) const;
     virtual void GetMeasuredPositions(double* positions);
     //! Changes whenever the commanded or the measured positions may have changed.
@@ -188,7 +190,9 @@ class OutputElectronics {
     std::uint16_t storage_ = 0;
     std::array<std::uint16_t, 2> onOff_{};
     std::array<double, VALVE_COUNT> commanded_{};  //!< 0..1, valve order
-    unsigned commandWrites_ = 0;                   //!< bumped by every change of the registers
+    //! Bumped by every change of the on/off or position registers (a word that decodes to what they
+    //! hold already changes nothing).
+    unsigned commandWrites_ = 0;
     std::array<double, VALVE_COUNT> measured_{};
 };
 
@@ -196,7 +200,7 @@ class OutputElectronics_BLOCK_II : public OutputElectronics {
   public:
     using OutputElectronics::OutputElectronics;
     //! Low nibble of the storage register: 1, 2 on/off registers; 3..7 position of CCV..OPOV.
-    void CommandDecoder() override;
+    bool CommandDecoder() override;
 };
 
 class SSMEController {
@@ -303,5 +307,23 @@ class SSMEController_BLOCK_II : public SSMEController {
     ~SSMEController_BLOCK_II() override;
     void Step(double simT, double simDT) override;
 };
+
+inline void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChannel) {
+    if (!controller_->IsChannelFailed(CHANNEL_A)) {
+        if (writingChannel != CHANNEL_A) return;
+    } else if (writingChannel != CHANNEL_B || controller_->IsChannelFailed(CHANNEL_B)) {
+        return;
+    }
+    storage_ = word;
+    if (CommandDecoder()) ++commandWrites_;
+}
+
+// Read by every unit step for each command channel: inline, after the controller it asks.
+inline std::uint16_t VehicleInterfaceElectronics::ReadCommand(int commandChannel) const {
+    if (commandChannel < 1 || commandChannel > COMMAND_CHANNELS) return 0;
+    return controller_->IsChannelPowered(commandChannel)
+               ? commands_[static_cast<std::size_t>(commandChannel - 1)]
+               : 0;
+}
 
 }  // namespace mps

@@ -161,7 +161,7 @@ std::uint16_t SSMEControllerSW_AD08::StatusValue(int process) {
 void SSMEControllerSW_AD08::Run(int process) {
     // The time stamp in whole 0.1-ms ticks, to the nearest tick: cut off, a time such as 64.08 s (held
     // as 64.0799999...) would stamp one tick early and fail the flight software's time-stamp check.
-    const long long ticks = std::llround(std::max(0.0, unit_->GetTime()) * 10000.0);
+    const long long ticks = NearestWhole(std::max(0.0, unit_->GetTime()) * 10000.0);
     M(M_SECONDS) = static_cast<std::uint16_t>(static_cast<unsigned long long>(ticks / 10000) & 0xFFFFu);
     M(M_FRACTION) = static_cast<std::uint16_t>(ticks % 10000);
     M(M_CHANNEL) = static_cast<std::uint16_t>(unit_->GetChannel());

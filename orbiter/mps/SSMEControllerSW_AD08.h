@@ -10,6 +10,7 @@
 // positions; 370.. start and 610.. shutdown schedules, 48 words per valve.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "mps/SSMEControllerSW.h"
@@ -87,6 +88,14 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     static bool Vote(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& voted);
     //! The status value a process adds to the status word.
     static std::uint16_t StatusValue(int process);
+    //! std::llround(x), halves away from zero, without the library call for the values the time
+    //! stamp takes (0 up to 2^62).
+    static long long NearestWhole(double x) {
+        // Below 2^52 the fraction x - trunc(x) is exact; from there on every value is whole.
+        if (!(x >= 0.0 && x < 0x1p62)) return std::llround(x);
+        const auto whole = static_cast<long long>(x);
+        return x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+    }
 
   private:
     //! What the command table makes of this step's voted word.

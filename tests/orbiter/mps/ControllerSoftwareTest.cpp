@@ -2,6 +2,7 @@
 // and the command tables of the processes, driven by command words through the controller.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -486,6 +487,79 @@ TEST_F(ControllerSoftware, StartInterruptedBySaveAndLoadGoesOnFromItsTimer) {
         test->runFor(6.0);
         EXPECT_EQ(Engine().GetState(), mps::SSME::MAINSTAGE);
         EXPECT_NEAR(ThrusterPercent(), 100.0, 0.5);
+    }
+}
+
+// In steady mainstage the engine rewrites the same chamber pressure and the units the same valve
+// commands every frame, which the input electronics skip; a throttle afterwards must show in their
+// words in the very frame the pressure, a valve or a held command changes.
+TEST_F(ControllerSoftware, InputWordsFollowAThrottleAfterSteadyMainstage) {
+    StartToMainstage(2.0);
+    test->step(50);
+    const mps::InputElectronics& a = Controller().GetInputElectronics(CHANNEL_A);
+    const mps::InputElectronics& b = Controller().GetInputElectronics(CHANNEL_B);
+    auto counts = [](double x) { return static_cast<std::uint16_t>(std::floor(x)); };
+    std::array<double, mps::VALVE_COUNT> held{};
+    Controller().GetCommandedPositions(CHANNEL_A, held.data());
+    Put(0xD400 | 700);  // to 75 %
+    int pcChanges = 0, heldChanges = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        const std::uint16_t lastPc = a.GetData(0x0F08);
+        const std::uint16_t lastHeld = a.GetData(0x0F1C + mps::OPOV);
+        test->step();
+        const std::vector<double>& pc = Engine().GetSensorArray(0);
+        ASSERT_EQ(a.GetData(0x0F08), counts(pc[14])) << "frame " << frame;
+        ASSERT_EQ(b.GetData(0x0F08), counts(pc[15])) << "frame " << frame;
+        for (int v = 0; v < mps::VALVE_COUNT; ++v) {
+            const double measured = Engine().GetValve(v).GetPosition() * 4095.0;
+            ASSERT_EQ(a.GetData(static_cast<std::uint16_t>(0x0F17 + v)), counts(measured))
+                << frame << " " << v;
+            // Sampled before the units write: the commands of the frame before.
+            const auto commanded = held[static_cast<std::size_t>(v)] * 4095.0;
+            ASSERT_EQ(a.GetData(static_cast<std::uint16_t>(0x0F1C + v)), counts(commanded))
+                << frame << " " << v;
+        }
+        ASSERT_EQ(Mem(CHANNEL_A, SW::M_SENSORS_A + 8), a.GetData(0x0F08)) << "frame " << frame;
+        Controller().GetCommandedPositions(CHANNEL_A, held.data());
+        if (a.GetData(0x0F08) != lastPc) ++pcChanges;
+        if (a.GetData(0x0F1C + mps::OPOV) != lastHeld) ++heldChanges;
+    }
+    EXPECT_GT(pcChanges, 10);
+    EXPECT_GT(heldChanges, 10);
+    EXPECT_LT(Mem(CHANNEL_A, SW::M_CURRENT_PL), 2747);
+
+    // Settled again, a command written between frames changes the held word before any valve moves.
+    test->step(300);
+    for (int oe : {CHANNEL_A, CHANNEL_B})
+        Controller().OE_WriteStorageRegister(oe, static_cast<std::uint16_t>(1000 << 4 | (3 + mps::OPOV)),
+                                             CHANNEL_A);
+    test->step();
+    EXPECT_EQ(a.GetData(0x0F1C + mps::OPOV), counts(1000.0 / 4095.0 * 4095.0));
+}
+
+// The time stamp's rounding without the library call gives std::llround's ticks for every value,
+// halves and the largest times included.
+TEST(ControllerTimeStamp, NearestWholeAgreesWithLlround) {
+    const double values[] = {0.0,
+                             0.5,
+                             1.5,
+                             2.5,
+                             0.49999999999999994,
+                             64.08 * 10000.0,
+                             655.36 * 10000.0,
+                             4503599627370495.5,
+                             4503599627370497.0,
+                             9007199254740993.0,
+                             0x1p62 - 1024.0,
+                             0x1p62,
+                             1e300,
+                             -0.0};
+    for (double x : values) EXPECT_EQ(SW::NearestWhole(x), std::llround(x)) << x;
+    // Frame times of steps of 1/50, 1/60 and 1/100 s summed over long runs.
+    for (double dt : {0.02, 1.0 / 60.0, 0.01}) {
+        double t = 0.0;
+        for (int k = 0; k < 200000; ++k, t += dt)
+            ASSERT_EQ(SW::NearestWhole(t * 10000.0), std::llround(t * 10000.0)) << t;
     }
 }
 
