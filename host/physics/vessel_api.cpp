@@ -293,7 +293,7 @@ bool VESSEL::GetThrustVector(VECTOR3& T) const {
     T = {};
     if (!p) return false;
     // Current levels at the current pressure, so a level set in this step shows at once.
-    const double pa = air(p).atm.p;
+    const double pa = orvex::host::physics::atmosphereAt(*p).p;
     for (const auto& th : p->thrusters) {
         const double lev = th->effectiveLevel();
         if (lev <= 0 || !th->resource || th->resource->mass <= 0) continue;
@@ -645,7 +645,8 @@ OrvexThruster* TH(const VESSEL* v, THRUSTER_HANDLE h) {
     return p ? p->thruster(h) : nullptr;
 }
 double ambientPressure(const VESSEL* v) {
-    return air(P(v)).atm.p;
+    const VesselPhysics* p = P(v);
+    return p ? orvex::host::physics::atmosphereAt(*p).p : AirState{}.atm.p;
 }
 }  // namespace
 
@@ -1084,6 +1085,7 @@ void VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) {
     VesselPhysics* p = P(this);
     if (!p || type < 0 || type >= AIRCTRL_COUNT || !std::isfinite(level)) return;
     p->ctrlTarget[type] = std::clamp(level, -1.0, 1.0);
+    p->ctrlSettled = false;
     bool delayed = false;
     for (const auto& cs : p->ctrlSurfaces)
         if (cs->type == type && cs->delay > 0) delayed = true;

@@ -116,7 +116,8 @@ class World {
 
   private:
     void integrateFree(VesselPhysics& p, double dt, const VECTOR3& F, const VECTOR3& T);
-    void integrateLanded(VesselPhysics& p, double dt);
+    //! P: the planet matrix of the frame.
+    void integrateLanded(VesselPhysics& p, double dt, const MATRIX3& P);
     //! The forces of the frame into F and T (vessel frame) and p.last; with weigh, also the weight and
     //! the total force (addWeight).
     void gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh = true);
