@@ -219,7 +219,7 @@ void addAt(VECTOR3& F, VECTOR3& T, const VECTOR3& f, const VECTOR3& r) {
 
 }  // namespace
 
-void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh) {
+VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh) {
     F = T = VECTOR3{};
     StepForces& s = p.last;
     s = StepForces{};
@@ -247,13 +247,15 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bo
     }
     for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
     s.torque = T;
-    if (weigh) addWeight(p, F);
+    return weigh ? addWeight(p, F) : VECTOR3{};
 }
 
-void World::addWeight(VesselPhysics& p, const VECTOR3& F) {
+VECTOR3 World::addWeight(VesselPhysics& p, const VECTOR3& F) {
     StepForces& s = p.last;
-    s.weight = tmul(p.R, earth::gravity(p.pos, nonsphericalGravity())) * p.mass();
+    const VECTOR3 g = earth::gravity(p.pos, nonsphericalGravity());
+    s.weight = tmul(p.R, g) * p.mass();
     s.total = F + s.weight;
+    return g;
 }
 
 void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
@@ -424,18 +426,19 @@ void World::integrateLanded(VesselPhysics& p, double dt, const MATRIX3& P) {
     const double horizontal = length(Fg - up * vertical);
     if (vertical > weight ||
         (!p.touchdown.empty() && horizontal > p.muLng * (weight - vertical) + 1e-9 && horizontal > 0.0)) {
-        addWeight(p, F);
+        const VECTOR3 g = addWeight(p, F);
         p.mode = VesselPhysics::Mode::Free;
         p.restTime = 0;
         p.surfMemo.valid = false;
-        integrateFree(p, dt, F, T);
+        integrateFree(p, dt, F, T, g);
         return;
     }
     p.placeLanded(P);
     p.last.total = VECTOR3{};
 }
 
-void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const VECTOR3& Tv) {
+void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const VECTOR3& Tv,
+                          const VECTOR3& gStart) {
     const bool j2 = nonsphericalGravity();
     // Propellant has already left for the frame: the mean mass of the frame carries the force.
     double flow = 0;
@@ -462,7 +465,8 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
         for (int k = 0; k < n; ++k) {
             const VECTOR3 r0 = p.pos, v0 = p.vel;
             auto acc = [&](const VECTOR3& r) { return earth::gravity(r, j2) + Fglob; };
-            const VECTOR3 a1 = acc(r0);
+            // The first stage is at the place the vessel was weighed at.
+            const VECTOR3 a1 = k == 0 ? gStart + Fglob : acc(r0);
             const VECTOR3 r2 = r0 + v0 * (h / 2), v2 = v0 + a1 * (h / 2);
             const VECTOR3 a2 = acc(r2);
             const VECTOR3 r3 = r0 + v2 * (h / 2), v3 = v0 + a2 * (h / 2);
@@ -567,7 +571,7 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
             Fc += f;
             Tc += crossp(t.pos, tmul(p.R, f));
         }
-        const VECTOR3 a = earth::gravity(p.pos, j2) + Fglob + Fc / m;
+        const VECTOR3 a = (k == 0 ? gStart : earth::gravity(p.pos, j2)) + Fglob + Fc / m;
         p.vel += a * h;
         p.pos += p.vel * h;
         turn(p.R, p.wStd, I, Tv + Tc, h);

@@ -351,8 +351,8 @@ void World::integrate(double, double dt) {
             integrateLanded(*p, dt, P);
         } else {
             VECTOR3 F, T;
-            gatherForces(*p, dt, F, T);
-            integrateFree(*p, dt, F, T);
+            const VECTOR3 g = gatherForces(*p, dt, F, T);
+            integrateFree(*p, dt, F, T, g);
         }
         ++lastIntegrated_;
     }
