@@ -12,17 +12,21 @@
 
 namespace orvex::host::physics {
 
+const ATMPARAM& atmosphereAt(const VesselPhysics& p) {
+    const double altitude = length(p.pos) - earth::kRadius;
+    VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
+    if (!memo.valid || !sameBits(memo.altitude_m, altitude)) {
+        memo.valid = true;
+        memo.altitude_m = altitude;
+        memo.atm = earth::atmosphere(altitude);
+    }
+    return memo.atm;
+}
+
 AirState airState(const VesselPhysics& p) {
     AirState a;
-    const double r = length(p.pos);
-    a.altitude = r - earth::kRadius;
-    VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
-    if (!memo.valid || !sameBits(memo.altitude_m, a.altitude)) {
-        memo.valid = true;
-        memo.altitude_m = a.altitude;
-        memo.atm = earth::atmosphere(a.altitude);
-    }
-    a.atm = memo.atm;
+    a.atm = atmosphereAt(p);
+    a.altitude = p.atmosphereMemo.altitude_m;
     a.soundSpeed = earth::speedOfSound(a.atm.T);
     a.airVelGlobal = p.vel - crossp(earth::rotationVector(), p.pos);
     a.airVelVessel = tmul(p.R, a.airVelGlobal);
@@ -79,26 +83,58 @@ MATRIX3 rotation(const VECTOR3& th) {
 //! normal number, so each entry is the one rotation() gives, bit for bit.
 constexpr double kAxisTurnMin = 1e-100, kAxisTurnMax = 1e100;
 
-// rotation() of angle a about body axis `axis` (0 x, 1 y, 2 z) without its general matrix products:
+// rotation() of angle a about body axis Axis (0 x, 1 y, 2 z) without its general matrix products:
 // the axis entry is 1, the other entries of its row and column +0 (identity's +0 plus signed
 // zeros), the two diagonal entries 1 - a^2 c and the two others +-a s.
-MATRIX3 axisRotation(int axis, double a) {
+template <int Axis>
+MATRIX3 axisRotation(double a) {
     const double mag = std::abs(a);
     if (!(mag > kAxisTurnMin && mag < kAxisTurnMax)) {
         VECTOR3 th{};
-        (axis == 0 ? th.x : axis == 1 ? th.y : th.z) = a;
+        (Axis == 0 ? th.x : Axis == 1 ? th.y : th.z) = a;
         return rotation(th);
     }
     double s, c;
     rodrigues(std::sqrt(a * a), s, c);
-    const double diagonal = 1.0 + -(a * a) * c, across = a * s;
-    double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-    m[u][u] = m[v][v] = diagonal;
-    m[v][u] = across;
-    m[u][v] = -across;
-    return _M(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+    const double d = 1.0 + -(a * a) * c, x = a * s;
+    if constexpr (Axis == 0)
+        return _M(1, 0, 0, 0, d, -x, 0, x, d);
+    else if constexpr (Axis == 1)
+        return _M(d, 0, x, 0, 1, 0, -x, 0, d);
+    else
+        return _M(d, -x, 0, x, d, 0, 0, 0, 1);
 }
+
+//! The turns about the body axes of one turn() call: each turns the attitude R and turns the
+//! momentum L (body axes) back by the same angle. A symmetric step turns about its last axis twice
+//! with the same angle (the turns between leave that component of L as it is), so the second one
+//! reuses the first's matrix.
+struct AxisTurns {
+    MATRIX3& R;
+    VECTOR3& L;
+    VECTOR3 extra;  //!< what each axis's moment adds to the middle one's inverse
+    double lastAngle[3] = {0, 0, 0};
+    MATRIX3 lastTurn[3];
+    bool haveTurn[3] = {false, false, false};
+
+    // Turn about body axis Axis for a time tau at the rate its extra part gives. The momentum
+    // turns back by the transpose: rotation(-th) is exactly transp(rotation(th)), bit for bit
+    // (skew(-th) is -skew(th), its square the same symmetric matrix).
+    template <int Axis>
+    void about(double tau) {
+        const double c = Axis == 0 ? extra.x : Axis == 1 ? extra.y : extra.z;
+        if (c == 0) return;
+        const double Li = Axis == 0 ? L.x : Axis == 1 ? L.y : L.z;
+        const double angle = Li * c * tau;
+        if (!haveTurn[Axis] || !sameBits(lastAngle[Axis], angle)) {
+            lastTurn[Axis] = axisRotation<Axis>(angle);
+            lastAngle[Axis] = angle;
+            haveTurn[Axis] = true;
+        }
+        R = mul(R, lastTurn[Axis]);
+        L = tmul(lastTurn[Axis], L);
+    }
+};
 
 void orthonormalise(MATRIX3& R) {
     VECTOR3 x{R.m11, R.m21, R.m31}, y{R.m12, R.m22, R.m32};
@@ -147,38 +183,17 @@ void turn(MATRIX3& R, VECTOR3& w, const VECTOR3& I, const VECTOR3& T, double h) 
                                         : kMaxTurnSteps;
     const double s = h / n;
     const double Iref = std::max(std::min(I.x, I.y), std::min(std::max(I.x, I.y), I.z));  // the middle one
-    const VECTOR3 extra = _V(1 / I.x - 1 / Iref, 1 / I.y - 1 / Iref, 1 / I.z - 1 / Iref);
-    // The last turn about each axis: a symmetric step turns about z twice with the same angle (the
-    // turns between leave L.z as it is), so the second one reuses the first's matrix.
-    double lastAngle[3] = {0, 0, 0};
-    MATRIX3 lastTurn[3];
-    bool haveTurn[3] = {false, false, false};
-    // Turn about body axis `axis` (0 x, 1 y, 2 z) for a time tau at the rate its extra part gives.
-    // The momentum turns back by the transpose: rotation(-th) is exactly transp(rotation(th)), bit
-    // for bit (skew(-th) is -skew(th), its square the same symmetric matrix).
-    auto aboutAxis = [&](int axis, double tau) {
-        const double c = axis == 0 ? extra.x : axis == 1 ? extra.y : extra.z;
-        if (c == 0) return;
-        const double Li = axis == 0 ? L.x : axis == 1 ? L.y : L.z;
-        const double angle = Li * c * tau;
-        if (!haveTurn[axis] || !sameBits(lastAngle[axis], angle)) {
-            lastTurn[axis] = axisRotation(axis, angle);
-            lastAngle[axis] = angle;
-            haveTurn[axis] = true;
-        }
-        R = mul(R, lastTurn[axis]);
-        L = tmul(lastTurn[axis], L);
-    };
+    AxisTurns turns{R, L, _V(1 / I.x - 1 / Iref, 1 / I.y - 1 / Iref, 1 / I.z - 1 / Iref), {0, 0, 0}, {}, {}};
     // One symmetric step of the parts (second order) ...
     auto symmetric = [&](double tau) {
         L += T * (tau / 2);
-        aboutAxis(0, tau / 2);
-        aboutAxis(1, tau / 2);
-        aboutAxis(2, tau / 2);
+        turns.about<0>(tau / 2);
+        turns.about<1>(tau / 2);
+        turns.about<2>(tau / 2);
         R = mul(R, rotation(L * (tau / Iref)));  // about the momentum itself, which it leaves in place
-        aboutAxis(2, tau / 2);
-        aboutAxis(1, tau / 2);
-        aboutAxis(0, tau / 2);
+        turns.about<2>(tau / 2);
+        turns.about<1>(tau / 2);
+        turns.about<0>(tau / 2);
         L += T * (tau / 2);
     };
     // ... three of them to a sub-step, forward, back and forward, for fourth order; a body that
@@ -204,7 +219,7 @@ void addAt(VECTOR3& F, VECTOR3& T, const VECTOR3& f, const VECTOR3& r) {
 
 }  // namespace
 
-void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh) {
+VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh) {
     F = T = VECTOR3{};
     StepForces& s = p.last;
     s = StepForces{};
@@ -215,7 +230,8 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bo
     // pressure; an undefined level takes the whole way, as it does in the force pass itself.
     bool firing = false;
     for (const auto& th : p.thrusters) {
-        const double lev = th->effectiveLevel();
+        // effectiveLevel() clamps this sum to [0, 1], which keeps it above 0 exactly where it is.
+        const double lev = th->level + th->input;
         if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) {
             firing = true;
             break;
@@ -231,13 +247,15 @@ void World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bo
     }
     for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
     s.torque = T;
-    if (weigh) addWeight(p, F);
+    return weigh ? addWeight(p, F) : VECTOR3{};
 }
 
-void World::addWeight(VesselPhysics& p, const VECTOR3& F) {
+VECTOR3 World::addWeight(VesselPhysics& p, const VECTOR3& F) {
     StepForces& s = p.last;
-    s.weight = tmul(p.R, earth::gravity(p.pos, nonsphericalGravity())) * p.mass();
+    const VECTOR3 g = earth::gravity(p.pos, nonsphericalGravity());
+    s.weight = tmul(p.R, g) * p.mass();
     s.total = F + s.weight;
+    return g;
 }
 
 void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
@@ -279,13 +297,24 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         const double q = air.q;
         const VECTOR3 dragDir = va * (-1.0 / air.airspeed);
         VECTOR3 lift, drag;
-        // Angle of attack, sideslip and viscosity are the same for every airfoil: worked out once.
-        const double aoa = std::atan2(-va.y, va.z), slip = std::atan2(va.x, va.z);
-        const double mu = viscosity(air.atm.T);
+        // Angle of attack, sideslip and viscosity are the same for every airfoil: worked out once,
+        // and only when something uses them (a vessel without airfoils has no use for viscosity, one
+        // without lift or weathervane moments none for the angles).
+        double aoaValue = 0, slipValue = 0;
+        bool haveAoa = false, haveSlip = false;
+        auto aoa = [&] {
+            if (!haveAoa) aoaValue = std::atan2(-va.y, va.z), haveAoa = true;
+            return aoaValue;
+        };
+        auto slip = [&] {
+            if (!haveSlip) slipValue = std::atan2(va.x, va.z), haveSlip = true;
+            return slipValue;
+        };
+        const double mu = p.airfoils.empty() ? 0.0 : viscosity(air.atm.T);
         for (std::size_t i = 0; i < p.airfoils.size(); ++i) {
             const OrvexAirfoil af = *p.airfoils[i];  // the callback may edit the list
             const bool vert = af.align == LIFT_VERTICAL;
-            const double angle = vert ? aoa : slip;
+            const double angle = vert ? aoa() : slip();
             const double Re = air.atm.rho * air.airspeed * af.chord / mu;
             double cl = 0, cm = 0, cd = 0;
             if (af.ex)
@@ -313,7 +342,7 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         if (p.airfoils.empty()) {
             if (p.liftFunc) {
                 double cl = 0, cm = 0, cd = 0;
-                p.liftFunc(aoa, air.mach, 0.0, &cl, &cm, &cd);
+                p.liftFunc(aoa(), air.mach, 0.0, &cl, &cm, &cd);
                 const VECTOR3 L = unit(_V(0, va.z, -va.y)) * (q * p.crossSections.y * cl);
                 lift += L;
                 addAt(F, T, L, VECTOR3{});
@@ -327,8 +356,8 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
             drag += Dp;
             addAt(F, T, Dp, VECTOR3{});
             // Weathervane moments toward the airflow.
-            T.x += p.pitchMomentScale * q * std::sin(aoa);
-            T.y += p.yawMomentScale * q * std::sin(slip);
+            T.x = addMoment(T.x, p.pitchMomentScale, q, -va.y, va.z, aoa);
+            T.y = addMoment(T.y, p.yawMomentScale, q, va.x, va.z, slip);
         }
         for (auto& cs : p.ctrlSurfaces) {
             if (cs->area <= 0) continue;
@@ -380,13 +409,13 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     }
 }
 
-void World::integrateLanded(VesselPhysics& p, double dt) {
+void World::integrateLanded(VesselPhysics& p, double dt, const MATRIX3& P) {
     VECTOR3 F, T;
     // A vessel that stays reports no force; only one that lifts off needs its weight.
     gatherForces(p, dt, F, T, false);
     if (F.x == 0 && F.y == 0 && F.z == 0) {
         // No force but its weight: it stays (the lift-off test below cannot pass).
-        p.placeLanded();
+        p.placeLanded(P);
         p.last.total = VECTOR3{};
         return;
     }
@@ -397,18 +426,19 @@ void World::integrateLanded(VesselPhysics& p, double dt) {
     const double horizontal = length(Fg - up * vertical);
     if (vertical > weight ||
         (!p.touchdown.empty() && horizontal > p.muLng * (weight - vertical) + 1e-9 && horizontal > 0.0)) {
-        addWeight(p, F);
+        const VECTOR3 g = addWeight(p, F);
         p.mode = VesselPhysics::Mode::Free;
         p.restTime = 0;
         p.surfMemo.valid = false;
-        integrateFree(p, dt, F, T);
+        integrateFree(p, dt, F, T, g);
         return;
     }
-    p.placeLanded();
+    p.placeLanded(P);
     p.last.total = VECTOR3{};
 }
 
-void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const VECTOR3& Tv) {
+void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const VECTOR3& Tv,
+                          const VECTOR3& gStart) {
     const bool j2 = nonsphericalGravity();
     // Propellant has already left for the frame: the mean mass of the frame carries the force.
     double flow = 0;
@@ -435,7 +465,8 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
         for (int k = 0; k < n; ++k) {
             const VECTOR3 r0 = p.pos, v0 = p.vel;
             auto acc = [&](const VECTOR3& r) { return earth::gravity(r, j2) + Fglob; };
-            const VECTOR3 a1 = acc(r0);
+            // The first stage is at the place the vessel was weighed at.
+            const VECTOR3 a1 = k == 0 ? gStart + Fglob : acc(r0);
             const VECTOR3 r2 = r0 + v0 * (h / 2), v2 = v0 + a1 * (h / 2);
             const VECTOR3 a2 = acc(r2);
             const VECTOR3 r3 = r0 + v2 * (h / 2), v3 = v0 + a2 * (h / 2);
@@ -540,7 +571,7 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
             Fc += f;
             Tc += crossp(t.pos, tmul(p.R, f));
         }
-        const VECTOR3 a = earth::gravity(p.pos, j2) + Fglob + Fc / m;
+        const VECTOR3 a = (k == 0 ? gStart : earth::gravity(p.pos, j2)) + Fglob + Fc / m;
         p.vel += a * h;
         p.pos += p.vel * h;
         turn(p.R, p.wStd, I, Tv + Tc, h);

@@ -6,14 +6,10 @@
 
 namespace orvex::host::physics::earth {
 
-MATRIX3 obliquityMatrix() {
-    // Constant, and asked for by every gravity evaluation: worked out once.
-    static const MATRIX3 m = [] {
-        const double c = std::cos(kObliquity), s = std::sin(kObliquity);
-        return _M(1, 0, 0, 0, c, -s, 0, s, c);
-    }();
-    return m;
-}
+const MATRIX3 kObliquityMatrix = [] {
+    const double c = std::cos(kObliquity), s = std::sin(kObliquity);
+    return _M(1, 0, 0, 0, c, -s, 0, s, c);
+}();
 
 double rotationAngle(double mjd) {
     // Greenwich mean sidereal angle; whole days split off first to keep the fraction exact.
@@ -210,7 +206,7 @@ VECTOR3 gravity(const VECTOR3& r, bool j2) {
     const double rl = std::sqrt(r2);
     VECTOR3 a = r * (-kMu / (r2 * rl));
     if (j2) {
-        const MATRIX3 obl = obliquityMatrix();
+        const MATRIX3& obl = kObliquityMatrix;
         const VECTOR3 e = tmul(obl, r);  // equatorial frame, y = axis
         const double zr2 = e.y * e.y / r2;
         const double k = -1.5 * kJ2 * kMu * kRadius * kRadius / (r2 * r2 * rl);

@@ -24,8 +24,11 @@ constexpr double kAU = 1.495978707e11;                    //!< [m]
 constexpr double kSunMass = 1.98847e30;                   //!< [kg]
 constexpr double kSunRadius = 6.957e8;                    //!< [m]
 
-//! Equatorial -> global.
-MATRIX3 obliquityMatrix();
+//! Equatorial -> global. A constant, read by every gravity evaluation with J2.
+extern const MATRIX3 kObliquityMatrix;
+inline const MATRIX3& obliquityMatrix() {
+    return kObliquityMatrix;
+}
 //! Rotation angle of the planet frame about the axis at a time (Greenwich sidereal angle).
 double rotationAngle(double mjd);
 //! Planet frame -> global at a rotation angle.

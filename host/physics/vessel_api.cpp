@@ -29,6 +29,10 @@ VesselPhysics* P(const VESSEL* v) {
 AirState air(const VesselPhysics* p) {
     return p ? orvex::host::physics::airState(*p) : AirState{};
 }
+//! The atmosphere part of air(), for the queries that need no more.
+ATMPARAM atm(const VesselPhysics* p) {
+    return p ? orvex::host::physics::atmosphereAt(*p) : AirState{}.atm;
+}
 
 // Horizon axes (columns east, up, north) at the vessel, global frame.
 MATRIX3 horizonGlobal(const VesselPhysics& p) {
@@ -98,13 +102,13 @@ double VESSEL::GetMachNumber() const {
     return air(P(this)).mach;
 }
 double VESSEL::GetAtmPressure() const {
-    return air(P(this)).atm.p;
+    return atm(P(this)).p;
 }
 double VESSEL::GetAtmDensity() const {
-    return air(P(this)).atm.rho;
+    return atm(P(this)).rho;
 }
 double VESSEL::GetAtmTemperature() const {
-    return air(P(this)).atm.T;
+    return atm(P(this)).T;
 }
 double VESSEL::GetDynPressure() const {
     return air(P(this)).q;
@@ -293,7 +297,7 @@ bool VESSEL::GetThrustVector(VECTOR3& T) const {
     T = {};
     if (!p) return false;
     // Current levels at the current pressure, so a level set in this step shows at once.
-    const double pa = air(p).atm.p;
+    const double pa = atm(p).p;
     for (const auto& th : p->thrusters) {
         const double lev = th->effectiveLevel();
         if (lev <= 0 || !th->resource || th->resource->mass <= 0) continue;
@@ -645,7 +649,7 @@ OrvexThruster* TH(const VESSEL* v, THRUSTER_HANDLE h) {
     return p ? p->thruster(h) : nullptr;
 }
 double ambientPressure(const VESSEL* v) {
-    return air(P(v)).atm.p;
+    return atm(P(v)).p;
 }
 }  // namespace
 
@@ -1084,6 +1088,7 @@ void VESSEL::SetControlSurfaceLevel(AIRCTRL_TYPE type, double level) {
     VesselPhysics* p = P(this);
     if (!p || type < 0 || type >= AIRCTRL_COUNT || !std::isfinite(level)) return;
     p->ctrlTarget[type] = std::clamp(level, -1.0, 1.0);
+    p->ctrlSettled = false;
     bool delayed = false;
     for (const auto& cs : p->ctrlSurfaces)
         if (cs->type == type && cs->delay > 0) delayed = true;

@@ -10,12 +10,22 @@
 namespace orvex::host::physics {
 
 namespace {
+// A slot of the cache is where the record of that handle was last found; a slot that no longer
+// holds it (the list changed, or two handles share the slot) sends the lookup through the list. The
+// handle is only compared, never read, so a stale one finds nothing (or the record that now has its
+// address, as the list itself would).
 template <class T, class H>
-T* findRecord(const std::vector<std::unique_ptr<T>>& list, H h) {
+T* findRecord(const std::vector<std::unique_ptr<T>>& list, H h, VesselPhysics::LookupCache& cache) {
     const void* p = static_cast<const void*>(h);
     if (!p) return nullptr;
-    for (const auto& r : list)
-        if (r.get() == p) return r.get();
+    const auto key = reinterpret_cast<std::uintptr_t>(p);
+    std::uint32_t& slot = cache.slot[(key >> 4 ^ key >> 9) % VesselPhysics::LookupCache::kSlots];
+    if (slot < list.size() && list[slot].get() == p) return list[slot].get();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == p) {
+            slot = static_cast<std::uint32_t>(i);
+            return list[i].get();
+        }
     return nullptr;
 }
 }  // namespace
@@ -34,19 +44,19 @@ double VesselPhysics::mass() const {
 }
 
 OrvexPropellant* VesselPhysics::propellant(PROPELLANT_HANDLE h) const {
-    return findRecord(propellants, h);
+    return findRecord(propellants, h, lookupCache.propellant);
 }
 OrvexThruster* VesselPhysics::thruster(THRUSTER_HANDLE h) const {
-    return findRecord(thrusters, h);
+    return findRecord(thrusters, h, lookupCache.thruster);
 }
 OrvexThrusterGroup* VesselPhysics::group(THGROUP_HANDLE h) const {
-    return findRecord(groups, h);
+    return findRecord(groups, h, lookupCache.group);
 }
 OrvexAirfoil* VesselPhysics::airfoil(AIRFOILHANDLE h) const {
-    return findRecord(airfoils, h);
+    return findRecord(airfoils, h, lookupCache.airfoil);
 }
 OrvexAttachment* VesselPhysics::attachment(ATTACHMENTHANDLE h) const {
-    return findRecord(attachments, h);
+    return findRecord(attachments, h, lookupCache.attachment);
 }
 
 void VesselPhysics::deleteThruster(OrvexThruster* th) {
@@ -81,10 +91,6 @@ void VesselPhysics::refreshInputs() {
         if (!standardGroup[i] || manualLevel[i] == 0) continue;
         for (OrvexThruster* th : standardGroup[i]->thrusters) th->input += manualLevel[i];
     }
-}
-
-VesselPhysics* VesselPhysics::parent() const {
-    return parentLink && parentLink->peer ? parentLink->peer->owner : nullptr;
 }
 
 VesselPhysics* VesselPhysics::root() {
@@ -128,6 +134,10 @@ MATRIX3 basis(const VECTOR3& up, const VECTOR3& fwdHint, const VECTOR3& altHint)
 }  // namespace
 
 void VesselPhysics::placeLanded() {
+    placeLanded(world.planetMatrix());
+}
+
+void VesselPhysics::placeLanded(const MATRIX3& P) {
     LandedPose& lp = landedPose;
     const std::size_t points = std::min<std::size_t>(touchdown.size(), 3);
     bool same = lp.valid && lp.points == points && sameBits(lp.lng, lng) && sameBits(lp.lat, lat) &&
@@ -154,7 +164,6 @@ void VesselPhysics::placeLanded() {
         lp.R = mul(G, transp(V));
         lp.pos = earth::equToLocal(lng, lat, earth::kRadius + h);
     }
-    const MATRIX3& P = world.planetMatrix();
     R = mul(P, lp.R);
     pos = mul(P, lp.pos);
     const VECTOR3 w = earth::rotationVector();

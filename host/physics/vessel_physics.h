@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -149,6 +150,9 @@ class VesselPhysics {
     std::vector<std::unique_ptr<OrvexControlSurface>> ctrlSurfaces;
     double ctrlTarget[AIRCTRL_COUNT] = {};
     double ctrlLevel[AIRCTRL_COUNT] = {};
+    //! Every level sits at its target as the frame's pass leaves it (bit for bit): set by that pass,
+    //! cleared by each new target, so a vessel whose surfaces rest skips the pass.
+    bool ctrlSettled = false;
     std::vector<DragElement> dragElements;
     std::vector<TOUCHDOWNVTX> touchdown;
     double muLng = 0.1, muLat = 3.0;
@@ -179,6 +183,16 @@ class VesselPhysics {
     OrvexThrusterGroup* group(THGROUP_HANDLE h) const;
     OrvexAirfoil* airfoil(AIRFOILHANDLE h) const;
     OrvexAttachment* attachment(ATTACHMENTHANDLE h) const;
+    //! Where each lookup above found its records, by handle: a vessel asks for its thrusters and
+    //! groups by handle many times a frame. Checked at every use, so it needs no upkeep.
+    struct LookupCache {
+        static constexpr std::size_t kSlots = 64;
+        std::uint32_t slot[kSlots] = {};
+    };
+    struct LookupCaches {
+        LookupCache propellant, thruster, group, airfoil, attachment;
+    };
+    mutable LookupCaches lookupCache;
     void deleteThruster(OrvexThruster* th);
     void deleteGroup(OrvexThrusterGroup* g, bool withThrusters);
     void refreshInputs();  //!< thruster input levels from the manual group levels
@@ -203,7 +217,9 @@ class VesselPhysics {
     } lastGood;
     bool stateLost = false;  //!< its state left the limits: the run failed, the vessel stands at lastGood
 
-    VesselPhysics* parent() const;
+    VesselPhysics* parent() const {
+        return parentLink && parentLink->peer ? parentLink->peer->owner : nullptr;
+    }
     VesselPhysics* root();
     bool landed() const;  //!< this vessel or the root it hangs on
 
@@ -217,8 +233,10 @@ class VesselPhysics {
     //! Puts the vessel landed at a planet-fixed place (touchdown points on the ground).
     void setLanded(double lng, double lat, double hdg);
     void setFree(const VECTOR3& pos, const VECTOR3& vel, const MATRIX3& R, const VECTOR3& wStd);
-    //! Pose of a landed vessel from its placement at the planet's current rotation.
+    //! Pose of a landed vessel from its placement at the planet's current rotation (P, the world's
+    //! planetMatrix, when the caller has it at hand).
     void placeLanded();
+    void placeLanded(const MATRIX3& P);
     //! The planet-frame pose placeLanded works out, and what it was worked out from: it holds, bit
     //! for bit, while the place and the first three touchdown points stay the same, so a vessel
     //! that stands still only turns it with the planet.
@@ -279,10 +297,25 @@ struct AirState {
     double q = 0;  //!< [Pa] dynamic pressure
 };
 AirState airState(const VesselPhysics& p);
+//! The atmosphere at the vessel's altitude (the part of airState that thrust needs).
+const ATMPARAM& atmosphereAt(const VesselPhysics& p);
 
 //! Euler angles (a, b, c) [rad] of the status record: vessel -> global = Rx(a) Ry(b) Rz(c).
 VECTOR3 eulerAngles(const MATRIX3& R);
 MATRIX3 eulerMatrix(const VECTOR3& arot);
+
+//! torque + scale * q * sin(angle()), bit for bit, where angle() gives atan2(y, x). With a zero scale
+//! and finite q, y and x the product is a zero whose sign the factors' signs give (the sine has the
+//! sign of the angle, atan2 the sign of y), so the angle and its sine are not worked out: a vessel
+//! without a weathervane moment needs neither.
+template <class Angle>
+double addMoment(double torque, double scale, double q, double y, double x, Angle&& angle) {
+    if (!(scale == 0 && std::isfinite(q) && std::isfinite(y) && std::isfinite(x)))
+        return torque + scale * q * std::sin(angle());
+    if (torque != 0) return torque;
+    const bool negative = (std::signbit(scale) != std::signbit(q)) != std::signbit(y);
+    return std::signbit(torque) && negative ? -0.0 : 0.0;
+}
 
 //! Isp [m/s] of a thruster at an ambient pressure (linear in pressure, never below 0).
 double thrusterIsp(const OrvexThruster& th, double p);

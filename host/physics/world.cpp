@@ -299,13 +299,17 @@ void World::integrate(double, double dt) {
         // delay of the type's surfaces (one pass over them for every type, made once a type moves).
         double delay[AIRCTRL_COUNT];
         bool delaysFound = false;
-        for (int t = 0; t < AIRCTRL_COUNT; ++t) {
+        bool settled = true;
+        for (int t = 0; !p->ctrlSettled && t < AIRCTRL_COUNT; ++t) {
             const double d = p->ctrlTarget[t] - p->ctrlLevel[t];
             // At the target the clamp gives d itself (a zero of either sign) whatever the step.
             if (d == 0) {
+                const double before = p->ctrlLevel[t];
                 p->ctrlLevel[t] += d;
+                settled = settled && sameBits(before, p->ctrlLevel[t]);
                 continue;
             }
+            settled = false;
             if (!delaysFound) {
                 std::fill(std::begin(delay), std::end(delay), 0.0);
                 for (auto& cs : p->ctrlSurfaces)
@@ -316,12 +320,16 @@ void World::integrate(double, double dt) {
             const double step = delay[t] > 0 ? 2.0 * dt / delay[t] : 2.0;
             p->ctrlLevel[t] += std::clamp(d, -step, step);
         }
+        // A pass that left every level as it was leaves it so again until a target moves.
+        p->ctrlSettled = settled;
         if (onControlSurfaceAnimation) {
             for (auto& cs : p->ctrlSurfaces)
                 if (cs->anim != static_cast<UINT>(-1))
                     onControlSurfaceAnimation(*hv, cs->anim, 0.5 * (p->ctrlLevel[cs->type] + 1.0));
         }
     }
+    // Every landed vessel of the frame stands at the same planet rotation.
+    const MATRIX3 P = planetMatrix();
     for (HostVessel* hv : list) {
         VesselPhysics* p = hv->physics;
         if (!p || hv->deletePending) continue;
@@ -340,11 +348,11 @@ void World::integrate(double, double dt) {
             VECTOR3 F, T;
             gatherForces(*p, dt, F, T);
         } else if (p->mode == VesselPhysics::Mode::Landed) {
-            integrateLanded(*p, dt);
+            integrateLanded(*p, dt, P);
         } else {
             VECTOR3 F, T;
-            gatherForces(*p, dt, F, T);
-            integrateFree(*p, dt, F, T);
+            const VECTOR3 g = gatherForces(*p, dt, F, T);
+            integrateFree(*p, dt, F, T, g);
         }
         ++lastIntegrated_;
     }

@@ -115,13 +115,18 @@ class World {
     std::size_t lastIntegrated() const { return lastIntegrated_; }
 
   private:
-    void integrateFree(VesselPhysics& p, double dt, const VECTOR3& F, const VECTOR3& T);
-    void integrateLanded(VesselPhysics& p, double dt);
+    //! gStart: the gravitational acceleration at the vessel's place as the frame begins (addWeight's).
+    void integrateFree(VesselPhysics& p, double dt, const VECTOR3& F, const VECTOR3& T,
+                       const VECTOR3& gStart);
+    //! P: the planet matrix of the frame.
+    void integrateLanded(VesselPhysics& p, double dt, const MATRIX3& P);
     //! The forces of the frame into F and T (vessel frame) and p.last; with weigh, also the weight and
-    //! the total force (addWeight).
-    void gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh = true);
-    //! The weight at the vessel's place and p.last's total of F and it.
-    void addWeight(VesselPhysics& p, const VECTOR3& F);
+    //! the total force (addWeight), and then gives the gravitational acceleration at the vessel
+    //! [m/s^2], global (zero without weigh).
+    VECTOR3 gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh = true);
+    //! The weight at the vessel's place and p.last's total of F and it; gives the gravitational
+    //! acceleration there (global), which the frame's integration starts from.
+    VECTOR3 addWeight(VesselPhysics& p, const VECTOR3& F);
     //! The part of gatherForces that depends on the air: thrust at the ambient pressure, aerodynamics.
     void airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T);
     void ensureBodies();

@@ -109,6 +109,40 @@ TEST_F(PropulsionTest, GroupsAndControlInputsSetTheLevelsOfTheirThrusters) {
     EXPECT_FALSE(ves.DelThruster(main[0]));
 }
 
+// Lookups by handle remember where they found a record: deleting records moves the others, and a
+// deleted record's handle must find nothing, however often the handles were looked up before.
+TEST_F(PropulsionTest, HandlesFindTheirOwnRecordsAfterOthersAreDeletedAndADeletedOneFindsNothing) {
+    VESSEL& ves = v();
+    constexpr int kCount = 40;
+    std::vector<PROPELLANT_HANDLE> tanks;
+    std::vector<THRUSTER_HANDLE> thrusters;
+    for (int i = 0; i < kCount; ++i) {
+        tanks.push_back(ves.CreatePropellantResource(i + 1.0));
+        thrusters.push_back(
+            ves.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 100.0 * (i + 1), tanks.back(), 3000));
+    }
+    auto lookAll = [&] {
+        for (int i = 0; i < kCount; ++i) {
+            if (!tanks[i]) continue;
+            EXPECT_EQ(ves.GetPropellantMaxMass(tanks[i]), i + 1.0) << "tank " << i;
+            EXPECT_EQ(ves.GetThrusterMax0(thrusters[i]), 100.0 * (i + 1)) << "thruster " << i;
+        }
+    };
+    lookAll();
+    lookAll();
+    std::vector<std::pair<PROPELLANT_HANDLE, THRUSTER_HANDLE>> deleted;
+    for (int i : {0, 7, 8, 39}) {
+        deleted.emplace_back(tanks[i], thrusters[i]);
+        ves.DelPropellantResource(tanks[i]);
+        ASSERT_TRUE(ves.DelThruster(thrusters[i]));
+    }
+    lookAll();
+    for (const auto& [tank, thruster] : deleted) {
+        EXPECT_EQ(ves.GetPropellantMaxMass(tank), 0.0);
+        EXPECT_EQ(ves.GetThrusterMax0(thruster), 0.0);
+    }
+}
+
 }  // namespace
 }  // namespace orvex::physics_test
 

@@ -1,4 +1,5 @@
 // State queries against hand-computed cases: air data, attitude angles, frames, elements, status.
+#include "physics/vessel_physics.h"
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
@@ -269,6 +270,50 @@ TEST_F(QueriesTest, SideslipFromStarboardPushesTheVesselToPortWithPositiveDrag) 
     VECTOR3 va;
     v().GetShipAirspeedVector(va);
     EXPECT_LT(dotp(D, va), 0.0);  // drag opposes the motion through the air
+}
+
+// A surface that came to rest at its target skips the frame's travel; a target set after that must
+// still move it at its full travel per delay, back and forth.
+TEST_F(QueriesTest, AControlSurfaceSetAfterItCameToRestMovesAtItsRate) {
+    constexpr double kDelay_s = 1.0, kFrame_s = 0.02;
+    v().CreateControlSurface3(AIRCTRL_ELEVATOR, 1.0, 0.1, _V(0, 0, -5), AIRCTRL_AXIS_AUTO, kDelay_s);
+    t.runFor(1.0);
+    EXPECT_EQ(v().GetControlSurfaceLevel(AIRCTRL_ELEVATOR), 0.0);
+    for (const double target : {1.0, -1.0, 0.5}) {
+        const double before = v().GetControlSurfaceLevel(AIRCTRL_ELEVATOR);
+        v().SetControlSurfaceLevel(AIRCTRL_ELEVATOR, target);
+        t.step();
+        EXPECT_NEAR(v().GetControlSurfaceLevel(AIRCTRL_ELEVATOR),
+                    before + std::copysign(2.0 * kFrame_s / kDelay_s, target - before), 1e-12)
+            << "toward " << target;
+        t.runFor(2.0);
+        EXPECT_EQ(v().GetControlSurfaceLevel(AIRCTRL_ELEVATOR), target);
+    }
+}
+
+// A vessel without a weathervane moment skips the angle and its sine: the torque, down to the sign
+// of a zero, is the one the full sum gives.
+TEST(WeathervaneMoment, AZeroScaleGivesTheFullSumDownToTheSignOfAZero) {
+    using orvex::host::physics::addMoment;
+    using orvex::host::physics::sameBits;
+    for (const double torque : {1.5, -2e-3, 0.0, -0.0})
+        for (const double scale : {0.0, -0.0, 1e-4})
+            for (const double q : {0.0, 3.0, 2e5})
+                for (const auto& [y, x] : std::vector<std::pair<double, double>>{{0.0, 1.0},
+                                                                                 {-0.0, 1.0},
+                                                                                 {0.0, -1.0},
+                                                                                 {-0.0, -1.0},
+                                                                                 {0.3, -2.0},
+                                                                                 {-0.3, 2.0},
+                                                                                 {0.0, 0.0},
+                                                                                 {-0.0, -0.0},
+                                                                                 {-5.0, 0.0}}) {
+                    const double full = torque + scale * q * std::sin(std::atan2(y, x));
+                    const double got = addMoment(torque, scale, q, y, x, [&] { return std::atan2(y, x); });
+                    EXPECT_TRUE(sameBits(got, full))
+                        << "torque " << torque << " scale " << scale << " q " << q << " y " << y << " x " << x
+                        << ": " << got << " vs " << full;
+                }
 }
 
 }  // namespace
