@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "SystemsFixture.h"
 #include "systems/ACPower.h"
@@ -172,6 +173,35 @@ TEST_F(ACPowerTest, AMotorRunsOnlyWithItsPhasesPowered) {
     EXPECT_EQ(motor.GetSpeed(), 5.0);
     EXPECT_EQ(motor.GetAmplitude(0), 0.0);
     EXPECT_FALSE(motor.DrawPower(10.0));
+}
+
+TEST(PhaseLoads, EachCommitReportsExactlyTheDrawsOfTheStepBefore) {
+    // Steps of draws on phase 1 (none: nothing drawn), each followed by a commit; what the last step
+    // reports after its commit. Idle steps before, between and after draws must not leave a stale load.
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> steps;
+        double last;
+    };
+    const Case cases[] = {
+        {"never drawn", {{}, {}, {}}, 0.0},
+        {"drawn after idle steps", {{}, {}, {30.0}}, 30.0},
+        {"idle after a draw", {{30.0}, {}}, 0.0},
+        {"idle twice after a draw", {{30.0}, {}, {}}, 0.0},
+        {"a draw after a draw and an idle step", {{30.0}, {}, {10.0, 5.0}}, 15.0},
+        {"a zero draw", {{30.0}, {0.0}}, 0.0},
+        {"draws that cancel", {{}, {10.0, -10.0}}, 0.0},
+    };
+    for (const Case& c : cases) {
+        eps::PhaseLoads loads;
+        for (const std::vector<double>& step : c.steps) {
+            for (double p : step) EXPECT_TRUE(loads.Add(1, p)) << c.what;
+            loads.Commit();
+        }
+        EXPECT_EQ(loads.Last(1), c.last) << c.what;
+        EXPECT_EQ(loads.Last(0), 0.0) << c.what;
+        EXPECT_EQ(loads.Current(1, 120.0), c.last / 120.0) << c.what;
+    }
 }
 
 TEST_F(ACPowerTest, TheRegistryFindsBusesByExactName) {
