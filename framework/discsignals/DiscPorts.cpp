@@ -14,6 +14,7 @@ DiscretePort::~DiscretePort() {
 
 DiscretePort::DiscretePort(const DiscretePort& other)
     : bundle_(other.bundle_), value_(other.value_), line_(other.line_), direction_(other.direction_) {
+    ++wiringChanges_;
     if (bundle_ != nullptr) bundle_->Attach(this);
 }
 
@@ -24,11 +25,13 @@ DiscretePort& DiscretePort::operator=(const DiscretePort& other) {
     value_ = other.value_;
     line_ = other.line_;
     direction_ = other.direction_;
+    ++wiringChanges_;
     if (bundle_ != nullptr) bundle_->Attach(this);
     return *this;
 }
 
 void DiscretePort::Disconnect() {
+    ++wiringChanges_;
     if (bundle_ != nullptr) bundle_->Detach(this);
     bundle_ = nullptr;
     value_ = nullptr;

@@ -27,6 +27,9 @@ class DiscretePort {
     //! beyond the bundle's count.
     bool Connect(DiscreteBundle* bundle, unsigned short line);
     bool IsConnected() const { return bundle_ != nullptr; }
+    //! Grows whenever any port anywhere is connected, copied or loses its line: a part that keeps what
+    //! it found out about its ports' wiring looks again when it changed.
+    static unsigned long WiringChanges() { return wiringChanges_; }
     PortDirection GetDirection() const { return direction_; }
     unsigned short GetLine() const { return line_; }
 
@@ -43,6 +46,7 @@ class DiscretePort {
     void Disconnect();
 
     PortDirection direction_;
+    static inline unsigned long wiringChanges_ = 0;
 };
 
 class DiscInPort : public DiscretePort {

@@ -29,6 +29,7 @@ DiscreteBundle::~DiscreteBundle() {
         port->bundle_ = nullptr;
         port->value_ = nullptr;
     }
+    ++DiscretePort::wiringChanges_;
     fw::WriteLog(kLogLine, "(DiscreteBundle::~DiscreteBundle) destructor called for %s:%d", name_.c_str(),
                  static_cast<int>(lineCount_));
 }

@@ -204,6 +204,49 @@ TEST(PhaseLoads, EachCommitReportsExactlyTheDrawsOfTheStepBefore) {
     }
 }
 
+// The assembly is stepped before and after its channel is wired, as a part wired late would be.
+TEST_F(ACPowerTest, AMotorControlChannelGatesItsCommandsThroughWhileEnabledOnceWired) {
+    MCA mca(sts->GetSubsystemDirector(), "TEST_MCA");
+    mca.OnPropagate(0.0, 0.1, 0.0);
+    MCA::Channel* channel = mca.GetChannel(3);
+    ASSERT_NE(channel, nullptr);
+    discsignals::DiscreteBundle* lines = bundles.CreateBundle("MCA_LINES", 16);
+    channel->enable.Connect(lines, 0);
+    channel->commandA.Connect(lines, 1);
+    channel->commandB.Connect(lines, 2);
+    channel->outputA.Connect(lines, 3);
+    channel->outputB.Connect(lines, 4);
+    struct Case {
+        bool enable, commandA, commandB;
+        bool outputA, outputB;
+    };
+    const Case cases[] = {{false, true, true, false, false},
+                          {true, true, false, true, false},
+                          {true, false, true, false, true},
+                          {true, false, false, false, false},
+                          {false, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enable << c.commandA << c.commandB);
+        lines->SetVoltage(0, c.enable ? 5.0f : 0.0f);
+        lines->SetVoltage(1, c.commandA ? 5.0f : 0.0f);
+        lines->SetVoltage(2, c.commandB ? 5.0f : 0.0f);
+        // Whatever else wrote the outputs, the channel's gate is what they hold after its step.
+        lines->SetVoltage(3, 2.5f);
+        lines->SetVoltage(4, 2.5f);
+        mca.OnPropagate(0.0, 0.1, 0.0);
+        EXPECT_EQ(lines->GetVoltage(3), c.outputA ? 5.0f : 0.0f);
+        EXPECT_EQ(lines->GetVoltage(4), c.outputB ? 5.0f : 0.0f);
+    }
+    // An output moved to another line is driven there, and the old line is left alone.
+    channel->outputA.Connect(lines, 5);
+    lines->SetVoltage(0, 5.0f);
+    lines->SetVoltage(1, 5.0f);
+    lines->SetVoltage(3, 2.5f);
+    mca.OnPropagate(0.0, 0.1, 0.0);
+    EXPECT_EQ(lines->GetVoltage(5), 5.0f);
+    EXPECT_EQ(lines->GetVoltage(3), 2.5f);
+}
+
 TEST_F(ACPowerTest, TheRegistryFindsBusesByExactName) {
     auto* buses = dynamic_cast<eps::ACBusSystem*>(sts->GetSubsystemDirector()->FindSubsystem("ACBusSystem"));
     ASSERT_NE(buses, nullptr);
