@@ -15,4 +15,10 @@ void DiscDemultiplex16::Propagate(double, double, double) {
     word = packed;
 }
 
+bool DiscDemultiplex16::AnyInputConnected() const {
+    for (const DiscInPort& port : in)
+        if (port.IsConnected()) return true;
+    return false;
+}
+
 }  // namespace discsignals

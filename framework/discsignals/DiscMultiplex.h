@@ -31,6 +31,8 @@ class DiscDemultiplex16 : public DiscMultiplex {
     DiscDemultiplex16() = default;
     ~DiscDemultiplex16() override = default;
     void Propagate(double simT, double simDT, double mjd) override;
+    //! False while no input is connected: the word then stays 0 whatever Propagate is called with.
+    bool AnyInputConnected() const;
 
     std::uint16_t word = 0;
     std::array<DiscInPort, 16> in;

@@ -13,7 +13,8 @@ DiscretePort::~DiscretePort() {
 }
 
 DiscretePort::DiscretePort(const DiscretePort& other)
-    : bundle_(other.bundle_), line_(other.line_), direction_(other.direction_) {
+    : bundle_(other.bundle_), value_(other.value_), line_(other.line_), direction_(other.direction_) {
+    ++wiringChanges_;
     if (bundle_ != nullptr) bundle_->Attach(this);
 }
 
@@ -21,15 +22,19 @@ DiscretePort& DiscretePort::operator=(const DiscretePort& other) {
     if (this == &other) return *this;
     Disconnect();
     bundle_ = other.bundle_;
+    value_ = other.value_;
     line_ = other.line_;
     direction_ = other.direction_;
+    ++wiringChanges_;
     if (bundle_ != nullptr) bundle_->Attach(this);
     return *this;
 }
 
 void DiscretePort::Disconnect() {
+    ++wiringChanges_;
     if (bundle_ != nullptr) bundle_->Detach(this);
     bundle_ = nullptr;
+    value_ = nullptr;
 }
 
 bool DiscretePort::Connect(DiscreteBundle* bundle, unsigned short line) {
@@ -48,6 +53,7 @@ bool DiscretePort::Connect(DiscreteBundle* bundle, unsigned short line) {
         return false;
     }
     bundle_ = bundle;
+    value_ = &bundle->lines_[line];
     bundle_->Attach(this);
     return true;
 }

@@ -4,6 +4,10 @@
 // connected only to a line its bundle has: a null bundle or a line beyond the count leaves it
 // unconnected, with a log line. A connected port is known to its bundle (for the wiring audit) until it
 // is reconnected or destroyed, or the bundle goes away; a copy is connected where its original is.
+//
+// A connected port holds the address of its line's value: every part reads and writes its lines every
+// frame, and a line the port was connected to always lies within its bundle's count, so a read or a
+// write is one null test and one load or store.
 #pragma once
 
 #include <initializer_list>
@@ -23,6 +27,9 @@ class DiscretePort {
     //! beyond the bundle's count.
     bool Connect(DiscreteBundle* bundle, unsigned short line);
     bool IsConnected() const { return bundle_ != nullptr; }
+    //! Grows whenever any port anywhere is connected, copied or loses its line: a part that keeps what
+    //! it found out about its ports' wiring looks again when it changed.
+    static unsigned long WiringChanges() { return wiringChanges_; }
     PortDirection GetDirection() const { return direction_; }
     unsigned short GetLine() const { return line_; }
 
@@ -30,6 +37,8 @@ class DiscretePort {
     explicit DiscretePort(PortDirection direction) : direction_(direction) {}
 
     DiscreteBundle* bundle_ = nullptr;
+    //! The line's value in the bundle; null exactly while bundle_ is.
+    float* value_ = nullptr;
     unsigned short line_ = 0;
 
   private:
@@ -37,6 +46,7 @@ class DiscretePort {
     void Disconnect();
 
     PortDirection direction_;
+    static inline unsigned long wiringChanges_ = 0;
 };
 
 class DiscInPort : public DiscretePort {
@@ -46,12 +56,12 @@ class DiscInPort : public DiscretePort {
     DiscInPort(const DiscInPort&) = default;
     DiscInPort& operator=(const DiscInPort&) = default;
 
-    float GetVoltage() const { return bundle_ != nullptr ? bundle_->GetVoltage(line_) : 0.0f; }
+    float GetVoltage() const { return value_ != nullptr ? *value_ : 0.0f; }
     //! Connected and strictly above 4.7 V.
     bool IsSet() const { return IsAbove(kSetThreshold); }
     //! Connected and strictly above the threshold.
     bool IsAbove(float threshold) const {
-        return bundle_ != nullptr && bundle_->GetVoltage(line_) > threshold;
+        return value_ != nullptr && *value_ > threshold;
     }
 };
 
@@ -67,7 +77,7 @@ class DiscOutPort : public DiscretePort {
     //! SetLine when on, ResetLine otherwise.
     void SetLine(bool on) { on ? SetLine() : ResetLine(); }
     void SetVoltage(float value) {
-        if (bundle_ != nullptr) bundle_->SetVoltage(line_, value);
+        if (value_ != nullptr) *value_ = value;
     }
 };
 

@@ -25,7 +25,11 @@ DiscreteBundle::DiscreteBundle(const std::string& name, int lines) : name_(name)
 
 DiscreteBundle::~DiscreteBundle() {
     // Ports that outlive their bundle read 0 V and drop writes instead of reaching freed lines.
-    for (DiscretePort* port : ports_) port->bundle_ = nullptr;
+    for (DiscretePort* port : ports_) {
+        port->bundle_ = nullptr;
+        port->value_ = nullptr;
+    }
+    ++DiscretePort::wiringChanges_;
     fw::WriteLog(kLogLine, "(DiscreteBundle::~DiscreteBundle) destructor called for %s:%d", name_.c_str(),
                  static_cast<int>(lineCount_));
 }

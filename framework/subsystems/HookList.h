@@ -22,17 +22,18 @@ class HookList {
     //! call(part) for every part of parts (a range of owning pointers) whose hook may do something.
     template <class Parts, class Call>
     void Run(const Parts& parts, ISubsystem::Hook hook, Call&& call) {
+        // A part marked idle before the list was built is left out after the first broadcast too.
+        bool sweep = !built_;
         if (!built_) {
             active_.clear();
             for (const auto& part : parts) active_.push_back(part.get());
             built_ = true;
         }
-        bool idleSeen = false;
-        for (T* part : active_) {
-            call(*part);
-            idleSeen = idleSeen || part->IdleHook(hook);
-        }
-        if (idleSeen) std::erase_if(active_, [hook](const T* part) { return part->IdleHook(hook); });
+        // Asking each part after its call would cost more than the call of most parts.
+        const unsigned long marks = ISubsystem::IdleMarks();
+        for (T* part : active_) call(*part);
+        sweep = sweep || ISubsystem::IdleMarks() != marks;
+        if (sweep) std::erase_if(active_, [hook](const T* part) { return part->IdleHook(hook); });
     }
 
   private:

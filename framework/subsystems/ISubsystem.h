@@ -26,6 +26,9 @@ class ISubsystem {
     //! broadcasts leave the part out of that hook from then on (subsystems/HookList.h). An override
     //! therefore never calls the base's hook.
     bool IdleHook(Hook hook) const { return (idleHooks_ & (1u << hook)) != 0; }
+    //! How many idle marks any part has made so far: a broadcast in which it did not change has no part
+    //! to leave out.
+    static unsigned long IdleMarks() { return idleMarks_; }
 
     //! Called once every part of the vessel exists: find or create bundles and connect ports here.
     virtual void Realize() = 0;
@@ -42,8 +45,14 @@ class ISubsystem {
     virtual const std::string& GetIdentifier() const = 0;
 
   protected:
-    void MarkIdleHook(Hook hook) { idleHooks_ |= 1u << hook; }
+    void MarkIdleHook(Hook hook) {
+        const unsigned bit = 1u << hook;
+        if ((idleHooks_ & bit) != 0) return;
+        idleHooks_ |= bit;
+        ++idleMarks_;
+    }
 
   private:
     unsigned idleHooks_ = 0;
+    static inline unsigned long idleMarks_ = 0;
 };

@@ -39,10 +39,7 @@ class StandardLightT : public BasicLightT<TVessel> {
 
     void OnPostStep(double, double, double) override {
         current_ = inputs_[0].IsSet() || inputs_[1].IsSet();
-        if (current_ != drawn_) {
-            this->TriggerRedraw();
-            drawn_ = current_;
-        }
+        if (current_ != drawn_) AskRedraw();
     }
     bool OnVCRedrawEvent(int, int, SURFHANDLE surf) override {
         if (source_ == nullptr || surf == nullptr) return false;
@@ -71,6 +68,12 @@ class StandardLightT : public BasicLightT<TVessel> {
     discsignals::DiscInPort inputs_[2];
 
   private:
+    // Out of line: every light runs the step every frame, and a change is rare.
+    [[gnu::noinline]] void AskRedraw() {
+        this->TriggerRedraw();
+        drawn_ = current_;
+    }
+
     SURFHANDLE source_ = nullptr;
     unsigned short litX_ = 0, litY_ = 0, unlitX_ = 0, unlitY_ = 0;
     unsigned short width_ = 1, height_ = 1;

@@ -80,8 +80,15 @@ GPC::GPC(AtlantisSubsystemDirector* director, const std::string& name, unsigned 
 GPC::~GPC() = default;
 
 void GPC::OnPropagate(double simT, double simDT, double mjd) {
-    for (auto& word : inputWords_) word.Propagate(simT, simDT, mjd);
+    bool wired = false;
+    for (auto& word : inputWords_) {
+        word.Propagate(simT, simDT, mjd);
+        wired = wired || word.AnyInputConnected();
+    }
     outputWord_.Propagate(simT, simDT, mjd);
+    // Wiring is done by post-creation, and words of unconnected inputs stay 0 (the output word drives
+    // nothing): a GPC none of whose word inputs is connected has nothing to propagate, ever.
+    if (!wired) MarkIdleHook(HOOK_PROPAGATE);
 }
 
 BusController* GPC::GetController(int number) {

@@ -3,7 +3,7 @@
 // GPC: 24 bus controllers, the first 20 bound as "MIA1".."MIA20" with bus id = GPC number, the last four
 // unbound; four intercomputer terminals "ICCA".."ICCD" with the bus ids (n + k) mod 5 + 1, k = 1..4,
 // for GPC number n; four discrete input words, one discrete output word and six discrete inputs, none
-// of them connected (OnPropagate steps the words all the same).
+// of them connected (so the GPC leaves the propagate hook after its first frame).
 //
 // The GPC is the listener of its controllers. The flight software itself runs in the GPC software
 // system; the GPC is its door to the data buses:

@@ -9,12 +9,8 @@ namespace eps {
 bool PhaseLoads::Add(int phase, double power) {
     if (!IsPhase(phase)) return false;
     accumulated_[static_cast<std::size_t>(phase)] += power;
+    drawn_ = true;
     return true;
-}
-
-void PhaseLoads::Commit() {
-    last_ = accumulated_;
-    accumulated_.fill(0.0);
 }
 
 double PhaseLoads::Current(int phase, double amplitude) const {

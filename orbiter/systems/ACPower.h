@@ -43,12 +43,22 @@ class PhaseLoads {
     static bool IsPhase(int phase) { return phase >= 0 && phase < 3; }
     double Last(int phase) const { return IsPhase(phase) ? last_[static_cast<std::size_t>(phase)] : 0.0; }
     bool Add(int phase, double power);
-    void Commit();
+    // Inline: every element of the network commits every frame, and most draw nothing.
+    void Commit() {
+        // Nothing drawn since a commit that itself found nothing drawn: both records are zeros already.
+        if (!drawn_ && lastZero_) return;
+        last_ = accumulated_;
+        accumulated_.fill(0.0);
+        lastZero_ = !drawn_;
+        drawn_ = false;
+    }
     //! Last-step load over the amplitude; 0 for a zero amplitude or a phase outside 0..2.
     double Current(int phase, double amplitude) const;
 
   private:
     std::array<double, 3> last_{}, accumulated_{};
+    bool drawn_ = false;     //!< Add was called since the last commit
+    bool lastZero_ = true;   //!< last_ came from a commit with nothing drawn
 };
 
 //! DrawPower of every element: p/3 on phases 0, 1, 2, stopping at the first refusal.

@@ -328,6 +328,8 @@ bool ActiveLatchGroup::HasPayloadPoint(OBJHANDLE candidate) const {
 
 ATTACHMENTHANDLE ActiveLatchGroup::FindPayload(VESSEL** vessel) const {
     if (vessel) *vessel = nullptr;
+    // Asked every frame; with no candidate near, the capture point is not worth the host's lookups.
+    if (nearVessels_.empty()) return nullptr;
     VECTOR3 point, dir;
     if (!CapturePoint(point, dir)) return nullptr;
     for (OBJHANDLE candidate : nearVessels_) {

@@ -11,10 +11,18 @@ MCA::MCA(AtlantisSubsystemDirector* director, const std::string& name) : Atlanti
 MCA::~MCA() = default;
 
 void MCA::OnPropagate(double simT, double simDT, double) {
-    for (Channel& c : channels_) {
-        const bool enabled = c.enable.IsSet();
-        c.outputA.SetLine(enabled && c.commandA.IsSet());
-        c.outputB.SetLine(enabled && c.commandB.IsSet());
+    if (wiringSeen_ != discsignals::DiscretePort::WiringChanges()) {
+        for (std::size_t i = 0; i < CHANNELS; ++i)
+            gated_[i] = channels_[i].outputA.IsConnected() || channels_[i].outputB.IsConnected();
+        wiringSeen_ = discsignals::DiscretePort::WiringChanges();
+    }
+    for (std::size_t i = 0; i < CHANNELS; ++i) {
+        Channel& c = channels_[i];
+        if (gated_[i]) {
+            const bool enabled = c.enable.IsSet();
+            c.outputA.SetLine(enabled && c.commandA.IsSet());
+            c.outputB.SetLine(enabled && c.commandB.IsSet());
+        }
         c.controller.Propagate(simT, simDT);
     }
 }

@@ -32,4 +32,7 @@ class MCA : public AtlantisSubsystem {
 
   private:
     std::array<Channel, CHANNELS> channels_;
+    // A channel with neither output connected gates nothing anyone sees; only its controller steps.
+    std::array<bool, CHANNELS> gated_{};
+    unsigned long wiringSeen_ = ~0ul;  //!< DiscretePort::WiringChanges() when gated_ was found
 };

@@ -160,6 +160,21 @@ TEST_F(DiscreteSignals, DemultiplexerPacksInputKIntoBitK) {
     EXPECT_EQ(idle.word, 0);
 }
 
+TEST_F(DiscreteSignals, ADemultiplexerKnowsWhetherAnyInputIsConnected) {
+    DiscDemultiplex16 demux;
+    EXPECT_FALSE(demux.AnyInputConnected());
+    {
+        DiscreteBundleManager m;
+        DiscreteBundle* b = m.CreateBundle("WORD", 16);
+        // The last input alone counts, and a refused one does not.
+        EXPECT_FALSE(demux.in[0].Connect(b, 16));
+        EXPECT_FALSE(demux.AnyInputConnected());
+        demux.in[15].Connect(b, 15);
+        EXPECT_TRUE(demux.AnyInputConnected());
+    }
+    EXPECT_FALSE(demux.AnyInputConnected());
+}
+
 TEST_F(DiscreteSignals, DumpListsEveryBundleWithItsPositionNameAndLineCount) {
     manager_.CreateBundle("A", 16);
     manager_.CreateBundle("B", 4);
@@ -308,6 +323,46 @@ TEST_F(DiscreteSignals, APortLeavesItsLineWhenReconnectedCopiedOrDestroyed) {
     EXPECT_EQ(b->CountPorts(2, PortDirection::kRead), 0);
     EXPECT_EQ(b->CountPorts(3, PortDirection::kRead), 1);
     EXPECT_EQ(b->CountPorts(3, PortDirection::kWrite), 0);
+}
+
+TEST_F(DiscreteSignals, APortReadsAndWritesOnlyTheLineItIsConnectedToNow) {
+    DiscreteBundle* a = manager_.CreateBundle("A", 16);
+    DiscreteBundle* b = manager_.CreateBundle("B", 4);
+    a->SetVoltage(2, 5.0f);
+    a->SetVoltage(3, 1.5f);
+    b->SetVoltage(2, 2.5f);
+    // Each case reconnects the same two ports, which were both on A line 2 before.
+    struct Case {
+        const char* what;
+        DiscreteBundle* bundle;
+        unsigned short line;
+        float reads;
+    };
+    const Case cases[] = {{"another line", a, 3, 1.5f},
+                          {"the same line of another bundle", b, 2, 2.5f},
+                          {"a line beyond the count", b, 4, 0.0f},
+                          {"no bundle", nullptr, 2, 0.0f}};
+    for (const Case& c : cases) {
+        DiscInPort in;
+        DiscOutPort out;
+        in.Connect(a, 2);
+        out.Connect(a, 2);
+        in.Connect(c.bundle, c.line);
+        out.Connect(c.bundle, c.line);
+        EXPECT_FLOAT_EQ(in.GetVoltage(), c.reads) << c.what;
+        out.SetVoltage(4.0f);
+        EXPECT_FLOAT_EQ(a->GetVoltage(2), 5.0f) << c.what;
+        EXPECT_FLOAT_EQ(in.GetVoltage(), c.bundle != nullptr && c.line < 4 ? 4.0f : 0.0f) << c.what;
+        if (c.bundle != nullptr) c.bundle->SetVoltage(c.line, c.reads);
+    }
+    // An assigned copy takes its original's line, and keeps it when the original moves on.
+    DiscInPort original, copy;
+    original.Connect(a, 3);
+    copy.Connect(b, 2);
+    copy = original;
+    original.Connect(b, 2);
+    EXPECT_FLOAT_EQ(copy.GetVoltage(), 1.5f);
+    EXPECT_FLOAT_EQ(original.GetVoltage(), 2.5f);
 }
 
 TEST_F(DiscreteSignals, APortThatOutlivesItsBundleReadsZeroInsteadOfFreedLines) {

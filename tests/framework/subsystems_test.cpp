@@ -206,6 +206,54 @@ TEST(SubsystemDirector, HooksASubsystemDoesNotTakeAreLeftOutAndTheOthersKeepThei
               (std::vector<std::string>{"B OnPreStep 0.000000 0.020000", "D OnPreStep 0.000000 0.020000"}));
 }
 
+// A part may find out while running a hook that it has nothing to do in it from then on (it marks
+// the hook idle itself, on its nth call or before the first broadcast): it is not called again, and
+// a part that keeps the hook is called every frame in its place in the list.
+TEST(SubsystemDirector, APartThatMarksItsOwnHookIdleIsNotCalledAgain) {
+    TestHost host;
+    struct GoesIdle : TestSubsystem {
+        GoesIdle(FrameworkTestVessel::Director* d, const std::string& name, int idleAfter, bool idleAtOnce,
+                 std::vector<std::string>* calls)
+            : TestSubsystem(d, name), idleAfter_(idleAfter), calls_(calls) {
+            if (idleAtOnce) MarkIdleHook(HOOK_PROPAGATE);
+        }
+        void OnPropagate(double, double, double) override {
+            calls_->push_back(GetIdentifier());
+            if (++count_ == idleAfter_) MarkIdleHook(HOOK_PROPAGATE);
+        }
+        int idleAfter_;
+        int count_ = 0;
+        std::vector<std::string>* calls_;
+    };
+    struct Case {
+        const char* what;
+        int idleAfter;
+        bool idleAtOnce;
+        int calls;
+    };
+    const Case cases[] = {{"idle on its first call", 1, false, 1},
+                          {"idle on its third call", 3, false, 3},
+                          {"idle before the first broadcast", 0, true, 1},
+                          {"never idle", 0, false, 5}};
+    for (const Case& c : cases) {
+        std::vector<std::string> calls;
+        FrameworkTestVessel::Director director(nullptr);
+        director.AddSubsystem(std::make_unique<GoesIdle>(&director, "KEEPS", 0, false, &calls));
+        auto* part = director.AddSubsystem(
+            std::make_unique<GoesIdle>(&director, "PART", c.idleAfter, c.idleAtOnce, &calls));
+        director.AddSubsystem(std::make_unique<GoesIdle>(&director, "LAST", 0, false, &calls));
+        std::vector<std::string> expected;
+        for (int k = 0; k < 5; ++k) {
+            director.PostStep(0.0, 0.02, 51544.5);
+            expected.push_back("KEEPS");
+            if (k < c.calls) expected.push_back("PART");
+            expected.push_back("LAST");
+        }
+        EXPECT_EQ(calls, expected) << c.what;
+        EXPECT_EQ(part->count_, c.calls) << c.what;
+    }
+}
+
 TEST(SubsystemDirector, OwnsFindsAndNamesItsSubsystems) {
     TestHost host;
     FrameworkTestVessel::Director director(nullptr);

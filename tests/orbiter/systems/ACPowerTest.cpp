@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "SystemsFixture.h"
 #include "systems/ACPower.h"
@@ -172,6 +173,78 @@ TEST_F(ACPowerTest, AMotorRunsOnlyWithItsPhasesPowered) {
     EXPECT_EQ(motor.GetSpeed(), 5.0);
     EXPECT_EQ(motor.GetAmplitude(0), 0.0);
     EXPECT_FALSE(motor.DrawPower(10.0));
+}
+
+TEST(PhaseLoads, EachCommitReportsExactlyTheDrawsOfTheStepBefore) {
+    // Steps of draws on phase 1 (none: nothing drawn), each followed by a commit; what the last step
+    // reports after its commit. Idle steps before, between and after draws must not leave a stale load.
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> steps;
+        double last;
+    };
+    const Case cases[] = {
+        {"never drawn", {{}, {}, {}}, 0.0},
+        {"drawn after idle steps", {{}, {}, {30.0}}, 30.0},
+        {"idle after a draw", {{30.0}, {}}, 0.0},
+        {"idle twice after a draw", {{30.0}, {}, {}}, 0.0},
+        {"a draw after a draw and an idle step", {{30.0}, {}, {10.0, 5.0}}, 15.0},
+        {"a zero draw", {{30.0}, {0.0}}, 0.0},
+        {"draws that cancel", {{}, {10.0, -10.0}}, 0.0},
+    };
+    for (const Case& c : cases) {
+        eps::PhaseLoads loads;
+        for (const std::vector<double>& step : c.steps) {
+            for (double p : step) EXPECT_TRUE(loads.Add(1, p)) << c.what;
+            loads.Commit();
+        }
+        EXPECT_EQ(loads.Last(1), c.last) << c.what;
+        EXPECT_EQ(loads.Last(0), 0.0) << c.what;
+        EXPECT_EQ(loads.Current(1, 120.0), c.last / 120.0) << c.what;
+    }
+}
+
+// The assembly is stepped before and after its channel is wired, as a part wired late would be.
+TEST_F(ACPowerTest, AMotorControlChannelGatesItsCommandsThroughWhileEnabledOnceWired) {
+    MCA mca(sts->GetSubsystemDirector(), "TEST_MCA");
+    mca.OnPropagate(0.0, 0.1, 0.0);
+    MCA::Channel* channel = mca.GetChannel(3);
+    ASSERT_NE(channel, nullptr);
+    discsignals::DiscreteBundle* lines = bundles.CreateBundle("MCA_LINES", 16);
+    channel->enable.Connect(lines, 0);
+    channel->commandA.Connect(lines, 1);
+    channel->commandB.Connect(lines, 2);
+    channel->outputA.Connect(lines, 3);
+    channel->outputB.Connect(lines, 4);
+    struct Case {
+        bool enable, commandA, commandB;
+        bool outputA, outputB;
+    };
+    const Case cases[] = {{false, true, true, false, false},
+                          {true, true, false, true, false},
+                          {true, false, true, false, true},
+                          {true, false, false, false, false},
+                          {false, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enable << c.commandA << c.commandB);
+        lines->SetVoltage(0, c.enable ? 5.0f : 0.0f);
+        lines->SetVoltage(1, c.commandA ? 5.0f : 0.0f);
+        lines->SetVoltage(2, c.commandB ? 5.0f : 0.0f);
+        // Whatever else wrote the outputs, the channel's gate is what they hold after its step.
+        lines->SetVoltage(3, 2.5f);
+        lines->SetVoltage(4, 2.5f);
+        mca.OnPropagate(0.0, 0.1, 0.0);
+        EXPECT_EQ(lines->GetVoltage(3), c.outputA ? 5.0f : 0.0f);
+        EXPECT_EQ(lines->GetVoltage(4), c.outputB ? 5.0f : 0.0f);
+    }
+    // An output moved to another line is driven there, and the old line is left alone.
+    channel->outputA.Connect(lines, 5);
+    lines->SetVoltage(0, 5.0f);
+    lines->SetVoltage(1, 5.0f);
+    lines->SetVoltage(3, 2.5f);
+    mca.OnPropagate(0.0, 0.1, 0.0);
+    EXPECT_EQ(lines->GetVoltage(5), 5.0f);
+    EXPECT_EQ(lines->GetVoltage(3), 2.5f);
 }
 
 TEST_F(ACPowerTest, TheRegistryFindsBusesByExactName) {
