@@ -877,8 +877,6 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     bool setupPending_ = true;     //!< the one-shot set-up of the first pre-step
     bool preStepLogged_ = false;   //!< "In clbkPreStep" is written once
     bool cogEstablished_ = false;  //!< the first centre of gravity of the vessel's life is applied
-    using MassInputs = std::array<double, 10>;
-    std::optional<MassInputs> lastMassInputs_;  //!< what the centre of gravity was last worked out from
     VECTOR3 stackCoG_;             //!< last applied centre of gravity, vessel frame ("STACK_COG")
     //! The centre of gravity the scenario gave, applied at the end of the load; the pre-step then moves
     //! it only when the parts move farther than COG_TOLERANCE_m from it, as in the run that saved it.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "Atlantis.h"
@@ -228,46 +227,22 @@ void Atlantis::UpdateMassAndCoG() {
     const bool firstOfLife = !cogEstablished_;
     cogEstablished_ = true;
 
-    // Everything the balance depends on, the centre it is compared with last. The same again gives
-    // the same centre and the same decision: a standing stack burns nothing.
-    enum : std::size_t { STATUS, ORBITER, TANK, ET_LEVEL, SRB_HALF_LOAD, SRB0, SRB1, COG_X, COG_Y, COG_Z };
-    MassInputs in{};
-    in[STATUS] = stackStatus_;
-    in[ORBITER] = GetMass();  // the empty mass holds the attached vessels
-    if (stackStatus_ <= STACK_ET) {
-        const VESSEL* tank = ExpectedStackPart(PART_TANK);
-        in[TANK] = tank ? tank->GetEmptyMass() : 0.0;
-        in[ET_LEVEL] = etPropellant_ ? GetPropellantLevel(etPropellant_) / 100.0 : 0.0;
-    }
-    if (stackStatus_ <= STACK_SRB) {
-        in[SRB_HALF_LOAD] = srbPropellant_ ? 0.5 * GetPropellantMass(srbPropellant_) : 0.0;
-        for (StackPart part : {PART_SRB0, PART_SRB1}) {
-            const VESSEL* srb = ExpectedStackPart(part);
-            in[SRB0 + static_cast<std::size_t>(part)] = srb ? srb->GetEmptyMass() : 0.0;
-        }
-    }
-    in[COG_X] = stackCoG_.x;
-    in[COG_Y] = stackCoG_.y;
-    in[COG_Z] = stackCoG_.z;
-    // Compared bit for bit: a NaN never matches and a signed zero is another input.
-    if (lastMassInputs_ && std::memcmp(lastMassInputs_->data(), in.data(), sizeof in) == 0) return;
-    lastMassInputs_ = in;
-
     struct MassPoint {
         double m_kg;
         VECTOR3 pos;
     };
     std::array<MassPoint, 6> parts{};
     std::size_t n = 0;
-    double orbiter_kg = in[ORBITER];
+    double orbiter_kg = GetMass();  // the empty mass holds the attached vessels
     auto add = [&](double m_kg, const VECTOR3& pos) {
         parts[n++] = {m_kg, pos};
         orbiter_kg -= m_kg;
     };
     if (stackStatus_ <= STACK_ET) {
-        add(in[TANK], ET_COG_POS);
+        const VESSEL* tank = ExpectedStackPart(PART_TANK);
+        add(tank ? tank->GetEmptyMass() : 0.0, ET_COG_POS);
         // Each propellant is a column standing on its base point.
-        const double level = in[ET_LEVEL];
+        const double level = etPropellant_ ? GetPropellantLevel(etPropellant_) / 100.0 : 0.0;
         const double lox_kg = level * kFullLOX_kg;
         const double lh2_kg = level * kFullLH2_kg;
         const double lox_m = lox_kg / kLOXDensity_kg_m3 / kTankSection_m2;
@@ -276,9 +251,12 @@ void Atlantis::UpdateMassAndCoG() {
         add(lh2_kg, ET_LH2_BASE_POS + _V(0, 0, lh2_m / 2.0));
     }
     if (stackStatus_ <= STACK_SRB) {
+        const double halfLoad_kg = srbPropellant_ ? 0.5 * GetPropellantMass(srbPropellant_) : 0.0;
         const VECTOR3 cog[2] = {SRB_LEFT_COG_POS, SRB_RIGHT_COG_POS};
-        for (StackPart part : {PART_SRB0, PART_SRB1})
-            add(in[SRB0 + static_cast<std::size_t>(part)] + in[SRB_HALF_LOAD], cog[part]);
+        for (StackPart part : {PART_SRB0, PART_SRB1}) {
+            const VESSEL* srb = ExpectedStackPart(part);
+            add((srb ? srb->GetEmptyMass() : 0.0) + halfLoad_kg, cog[part]);
+        }
     }
     add(orbiter_kg, ORBITER_COG_POS);
 
