@@ -244,36 +244,19 @@ class ScriptedGuidance : public AscentGuidance {
             return;
         }
         // As the vessel does: only the groups asked for.
-        const Sensors& from = sensors;
-        if (readings & READ_ATTITUDE) {
-            s.met_s = from.met_s;
-            s.airspeed_m_s = from.airspeed_m_s;
-            s.pitch_deg = from.pitch_deg;
-            s.bank_deg = from.bank_deg;
-            s.heading_rad = from.heading_rad;
-            s.angularVel_deg_s = from.angularVel_deg_s;
-            s.thrustLevel_pct = from.thrustLevel_pct;
-        }
-        if (readings & (READ_ORBIT | READ_GUIDANCE)) {
-            s.position_m = from.position_m;
-            s.velocity_m_s = from.velocity_m_s;
-        }
-        if (readings & READ_ORBIT) s.ssmeThrust_N = from.ssmeThrust_N;
-        if (readings & (READ_ORBIT | READ_SEPARATION)) s.mass_kg = from.mass_kg;
-        if (readings & READ_GUIDANCE) {
-            s.horizonVelocity_m_s = from.horizonVelocity_m_s;
-            s.latitude_rad = from.latitude_rad;
-            s.ssmeIsp_m_s = from.ssmeIsp_m_s;
-        }
-        if (readings & (READ_GUIDANCE | READ_HEADS_UP)) {
-            s.thrustPitch_deg = from.thrustPitch_deg;
-            s.thrustYaw_deg = from.thrustYaw_deg;
-        }
-        if (readings & READ_HEADS_UP) s.horizonAirspeed_m_s = from.horizonAirspeed_m_s;
-        if (readings & READ_SEPARATION) {
-            s.thrustY_N = from.thrustY_N;
-            s.hasTank = from.hasTank;
-        }
+        using S = Sensors;
+        auto copy = [&](unsigned groups, auto... members) {
+            if (readings & groups) ((s.*members = sensors.*members), ...);
+        };
+        copy(READ_ATTITUDE, &S::met_s, &S::airspeed_m_s, &S::pitch_deg, &S::bank_deg, &S::heading_rad,
+             &S::angularVel_deg_s, &S::thrustLevel_pct);
+        copy(READ_ORBIT | READ_GUIDANCE, &S::position_m, &S::velocity_m_s);
+        copy(READ_ORBIT, &S::ssmeThrust_N);
+        copy(READ_ORBIT | READ_SEPARATION, &S::mass_kg);
+        copy(READ_GUIDANCE, &S::horizonVelocity_m_s, &S::latitude_rad, &S::ssmeIsp_m_s);
+        copy(READ_GUIDANCE | READ_HEADS_UP, &S::thrustPitch_deg, &S::thrustYaw_deg);
+        copy(READ_HEADS_UP, &S::horizonAirspeed_m_s);
+        copy(READ_SEPARATION, &S::thrustY_N, &S::hasTank);
     }
     const mission::Mission* GetMission() const override {
         return mission ? mission : AscentGuidance::GetMission();
