@@ -947,6 +947,7 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     void StepPlasmaGlow();
     bool postStepLogged_ = false;    //!< the phases of the first post-step are logged, once per vessel
     bool srbBurnOutLogged_ = false;  //!< the burn-out line is written once per vessel
+    std::size_t srbThrustSegment_ = 0;  //!< where the booster thrust curve was read last
     bool gearArmed_ = false;
     DragChute chute_;
     int vcPosition_ = 0;

@@ -159,7 +159,7 @@ void Atlantis::BurnBoosters() {
         srbBurnOutLogged_ = true;
     }
     double level = 0.0, fraction = 0.0;
-    InterpolateSRBThrust(met_s_, &level, &fraction);
+    InterpolateSRBThrust(met_s_, &level, &fraction, srbThrustSegment_);
     for (THRUSTER_HANDLE th : srbThrusters_)
         if (th) SetThrusterLevel(th, level);
     if (srbPropellant_) SetPropellantMass(srbPropellant_, fraction * GetPropellantMaxMass(srbPropellant_));

@@ -25,10 +25,19 @@ constexpr std::array<SRBBreakpoint, 30> SRB_THRUST_TABLE{{
 }  // namespace
 
 void InterpolateSRBThrust(double t, double* level, double* fraction) {
+    std::size_t segment = SRB_THRUST_TABLE.size() - 2;
+    InterpolateSRBThrust(t, level, fraction, segment);
+}
+
+void InterpolateSRBThrust(double t, double* level, double* fraction, std::size_t& segment) {
     // Segment i spans rows i and i + 1; times at or before the first row fall into segment 0 and
-    // times past the last row extend the last segment (then clamped at 0 below).
-    std::size_t i = SRB_THRUST_TABLE.size() - 2;
+    // times past the last row extend the last segment (then clamped at 0 below). From any start the
+    // search ends at the last row before t (a NaN falls to segment 0).
+    constexpr std::size_t last = SRB_THRUST_TABLE.size() - 2;
+    std::size_t i = std::min(segment, last);
+    while (i < last && t > SRB_THRUST_TABLE[i + 1].time_s) ++i;
     while (i > 0 && !(t > SRB_THRUST_TABLE[i].time_s)) --i;
+    segment = i;
     const SRBBreakpoint& a = SRB_THRUST_TABLE[i];
     const SRBBreakpoint& b = SRB_THRUST_TABLE[i + 1];
     const double dt = t - a.time_s;

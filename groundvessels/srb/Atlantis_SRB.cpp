@@ -182,7 +182,7 @@ void Atlantis_SRB::clbkPostStep(double simt, double, double) {
     if (burning_) {
         if (t < kBurnEnd_s) {
             double level = 0.0;
-            InterpolateSRBThrust(t, &level, nullptr);
+            InterpolateSRBThrust(t, &level, nullptr, thrustSegment_);
             SetThrusterLevel(thMain_, level);
         } else {
             SetThrusterLevel(thMain_, 0.0);

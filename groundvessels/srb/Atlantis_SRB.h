@@ -79,6 +79,7 @@ class Atlantis_SRB : public VESSEL3, public IOrvexSRB {
     double ignitionTime_ = 0.0;          //!< [s] simulation time of booster ignition
     double sepMotorStart_ = 0.0;         //!< [s] simulation time of separation
     bool burning_ = false;               //!< main burn after separation
+    std::size_t thrustSegment_ = 0;      //!< where the thrust curve was read last
     bool sepMotorsFiring_ = false;
     bool trailsFading_ = false;           //!< separated, trails not yet gone
     bool stateLoaded_ = false;            //!< read from a scenario: its PRPLEVEL stands

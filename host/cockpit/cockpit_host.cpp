@@ -253,6 +253,7 @@ bool CockpitHost::loadVC(HostVessel& vessel, int position) {
     VesselCockpit* vc = vessel.cockpit;
     if (vc == nullptr || vessel.clbk == nullptr) return false;
     vc->areas.clear();
+    vc->alwaysAreasStale = true;
     vc->redrawQueue.clear();
     vc->hold.reset();
     vc->hud.reset();
@@ -281,9 +282,14 @@ int CockpitHost::deliverRedraws() {
     HostVessel* v = cockpitVessel_;
     if (v == nullptr || v->cockpit == nullptr || v->clbk == nullptr) return 0;
     VesselCockpit& vc = *v->cockpit;
-    for (auto& [id, a] : vc.areas)
-        if ((a.redrawMode & PANEL_REDRAW_ALWAYS) &&
-            std::find(vc.redrawQueue.begin(), vc.redrawQueue.end(), id) == vc.redrawQueue.end())
+    if (vc.alwaysAreasStale) {
+        vc.alwaysAreas.clear();
+        for (const auto& [id, a] : vc.areas)
+            if (a.redrawMode & PANEL_REDRAW_ALWAYS) vc.alwaysAreas.push_back(id);
+        vc.alwaysAreasStale = false;
+    }
+    for (int id : vc.alwaysAreas)
+        if (std::find(vc.redrawQueue.begin(), vc.redrawQueue.end(), id) == vc.redrawQueue.end())
             vc.redrawQueue.push_back(id);
     int delivered = 0;
     // A redraw may queue further redraws; each queued area is drawn once per delivery. The batch

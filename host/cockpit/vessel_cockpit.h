@@ -170,6 +170,10 @@ class VesselCockpit {
     bool vcLoaded = false;  //!< the last clbkLoadVC accepted its position
     bool genericCockpit = false;
     std::map<int, VcArea> areas;  //!< of the current position
+    //! The ids of the PANEL_REDRAW_ALWAYS areas in id order, made again from areas once stale (set
+    //! by every registration and every load of a position).
+    std::vector<int> alwaysAreas;
+    bool alwaysAreasStale = true;
     std::vector<int> redrawQueue;
     std::optional<VCHUDSPEC> hud;
     int neighbours[4] = {-1, -1, -1, -1};  //!< left, right, top, bottom

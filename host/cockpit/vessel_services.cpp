@@ -529,6 +529,7 @@ namespace {
 orvex::host::cockpit::VcArea& newArea(VesselCockpit& c, int id) {
     auto& a = c.areas[id];
     a = orvex::host::cockpit::VcArea{};
+    c.alwaysAreasStale = true;
     a.id = id;
     return a;
 }

@@ -208,16 +208,20 @@ void MasterTimingUnit::OnPropagate(double, double, double) {
 }
 
 void MasterTimingUnit::UpdateClockDigits(int n) {
-    auto fill = [this, n](double value, int milli, int sec, int min, int hour, int day, int dayBase) {
+    auto fill = [this, n](double value, int milli, int sec, int min, int hour, int day, int dayBase,
+                          long long& shown_s) {
         const auto s = static_cast<long long>(value > 0.0 ? std::min(value, PERIOD_s) : 0.0);  // NaN: 0
         digits_[milli + n] = ToDigit(WholeRemainder(value * 1000.0, 1000));
+        if (s == shown_s) return;
+        shown_s = s;
         digits_[sec + n] = static_cast<std::int16_t>(s % 60);
         digits_[min + n] = static_cast<std::int16_t>(s / 60 - (s / 3600) * 60);
         digits_[hour + n] = static_cast<std::int16_t>(s / 3600 - (s / 86400) * 24);
         digits_[day + n] = static_cast<std::int16_t>((s / 86400) % 400 + dayBase);
     };
-    fill(gmt_s_[n], GMT_MILLI, GMT_SEC, GMT_MIN, GMT_HOUR, GMT_DAY, 1);
-    fill(met_s_[n], MET_MILLI, MET_SEC, MET_MIN, MET_HOUR, MET_DAY, 0);
+    const auto i = static_cast<std::size_t>(n);
+    fill(gmt_s_[i], GMT_MILLI, GMT_SEC, GMT_MIN, GMT_HOUR, GMT_DAY, 1, gmtShown_s_[i]);
+    fill(met_s_[i], MET_MILLI, MET_SEC, MET_MIN, MET_HOUR, MET_DAY, 0, metShown_s_[i]);
 }
 
 void MasterTimingUnit::UpdateEventTimerDigits(int n) {

@@ -101,6 +101,9 @@ class MasterTimingUnit : public AtlantisSubsystem {
     std::array<double, CLOCKS> met_s_{}, metNext_s_{};
     std::array<EventTimer, EVENT_TIMERS> timers_{};
     std::array<std::int16_t, DIGIT_COUNT> digits_{};
+    //! [s] the whole seconds each clock's second-to-day digits were last worked out from (GMT, MET);
+    //! only the milliseconds change between them. -1 before the first.
+    std::array<long long, CLOCKS> gmtShown_s_{-1, -1, -1}, metShown_s_{-1, -1, -1};
     bool metRunning_ = false, metRunningPending_ = false;
 };
 

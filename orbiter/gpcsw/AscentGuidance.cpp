@@ -154,7 +154,8 @@ bool AscentGuidance::OnMajorModeChange(unsigned int newMajorMode) {
 
 void AscentGuidance::OnPreStep(double, double simDT, double) {
     if (majorMode_ != kFirstStage && majorMode_ != kSecondStage) return;
-    const Sensors s = Sense();
+    Sensors s;
+    Sense(s, READ_ATTITUDE);
     if (majorMode_ == kFirstStage)
         StepFirstStage(s, simDT);
     else
@@ -164,47 +165,54 @@ void AscentGuidance::OnPreStep(double, double simDT, double) {
 
 // ---- vessel and engine program ----
 
-AscentGuidance::Sensors AscentGuidance::Sense() const {
-    Sensors s;
+void AscentGuidance::Sense(Sensors& s, unsigned readings) const {
     Atlantis* sts = STS();
-    if (sts == nullptr) return s;
-    s.met_s = sts->GetMET();
-    s.airspeed_m_s = sts->GetAirspeed();
-    s.pitch_deg = sts->GetPitch() * DEG;
-    // The steering laws count bank positive with the port wing down; the host counts it the other way.
-    s.bank_deg = -sts->GetBank() * DEG;
-    // Pointing up, the nose has no heading: the starboard axis tells where the vessel faces.
-    if (s.pitch_deg >= X_AXIS_HEADING_PITCH_deg) {
-        VECTOR3 x;
-        sts->HorizonRot(_V(1.0, 0.0, 0.0), x);
-        s.heading_rad = std::atan2(x.x, x.z) + PI05;
-        if (s.heading_rad >= PI2) s.heading_rad -= PI2;
-    } else {
-        s.heading_rad = sts->GetYaw();
+    if (sts == nullptr) return;
+    if (readings & READ_ATTITUDE) {
+        s.met_s = sts->GetMET();
+        s.airspeed_m_s = sts->GetAirspeed();
+        s.pitch_deg = sts->GetPitch() * DEG;
+        // The steering laws count bank positive with the port wing down; the host counts it the other way.
+        s.bank_deg = -sts->GetBank() * DEG;
+        // Pointing up, the nose has no heading: the starboard axis tells where the vessel faces.
+        if (s.pitch_deg >= X_AXIS_HEADING_PITCH_deg) {
+            VECTOR3 x;
+            sts->HorizonRot(_V(1.0, 0.0, 0.0), x);
+            s.heading_rad = std::atan2(x.x, x.z) + PI05;
+            if (s.heading_rad >= PI2) s.heading_rad -= PI2;
+        } else {
+            s.heading_rad = sts->GetYaw();
+        }
+        VECTOR3 w;
+        sts->GetAngularVel(w);
+        s.angularVel_deg_s = w * DEG;
+        s.thrustLevel_pct = sts->GetSSMEThrustLevel(0);
     }
-    VECTOR3 w;
-    sts->GetAngularVel(w);
-    s.angularVel_deg_s = w * DEG;
-    if (OBJHANDLE body = sts->GetSurfaceRef()) {
-        sts->GetRelativePos(body, s.position_m);
-        sts->GetRelativeVel(body, s.velocity_m_s);
+    if (readings & (READ_ORBIT | READ_GUIDANCE)) {
+        if (OBJHANDLE body = sts->GetSurfaceRef()) {
+            sts->GetRelativePos(body, s.position_m);
+            sts->GetRelativeVel(body, s.velocity_m_s);
+        }
     }
-    MATRIX3 R;
-    sts->GetRotationMatrix(R);
-    sts->HorizonRot(tmul(R, s.velocity_m_s), s.horizonVelocity_m_s);
-    sts->GetHorizonAirspeedVector(s.horizonAirspeed_m_s);
-    double longitude = 0.0, radius = 0.0;
-    sts->GetEquPos(longitude, s.latitude_rad, radius);
-    s.thrustLevel_pct = sts->GetSSMEThrustLevel(0);
-    s.ssmeThrust_N = sts->CalcNetSSMEThrust();
-    s.ssmeIsp_m_s = sts->GetSSMEISP();
-    sts->CalcSSMEThrustAngles(s.thrustPitch_deg, s.thrustYaw_deg);
-    VECTOR3 thrust;
-    sts->GetThrustVector(thrust);
-    s.thrustY_N = thrust.y;
-    s.mass_kg = sts->GetMass();
-    s.hasTank = sts->HasTank();
-    return s;
+    if (readings & READ_ORBIT) s.ssmeThrust_N = sts->CalcNetSSMEThrust();
+    if (readings & (READ_ORBIT | READ_SEPARATION)) s.mass_kg = sts->GetMass();
+    if (readings & READ_GUIDANCE) {
+        MATRIX3 R;
+        sts->GetRotationMatrix(R);
+        sts->HorizonRot(tmul(R, s.velocity_m_s), s.horizonVelocity_m_s);
+        double longitude = 0.0, radius = 0.0;
+        sts->GetEquPos(longitude, s.latitude_rad, radius);
+        s.ssmeIsp_m_s = sts->GetSSMEISP();
+    }
+    if (readings & (READ_GUIDANCE | READ_HEADS_UP))
+        sts->CalcSSMEThrustAngles(s.thrustPitch_deg, s.thrustYaw_deg);
+    if (readings & READ_HEADS_UP) sts->GetHorizonAirspeedVector(s.horizonAirspeed_m_s);
+    if (readings & READ_SEPARATION) {
+        VECTOR3 thrust;
+        sts->GetThrustVector(thrust);
+        s.thrustY_N = thrust.y;
+        s.hasTank = sts->HasTank();
+    }
 }
 
 const mission::Mission* AscentGuidance::GetMission() const {
@@ -456,16 +464,22 @@ void AscentGuidance::StepFirstStage(const Sensors& s, double simDT) {
     SteerMainEngines(error);
 }
 
-void AscentGuidance::StepSecondStage(const Sensors& s, double simDT) {
+void AscentGuidance::StepSecondStage(Sensors& s, double simDT) {
     if (enginesOff_) {
+        Sense(s, READ_SEPARATION);
         StepSeparation(s, simDT);
         return;
     }
+    const bool guide = targetsSet_ && s.met_s >= lastGuidanceMET_s_ + GUIDANCE_INTERVAL_s;
+    Sense(s, READ_ORBIT | (guide ? READ_GUIDANCE : 0u));
+    // Between updates the exhaust velocity is not read and the orbit state holds none; only the
+    // update uses it.
     state_ = ComputeOrbitState(s);
-    if (targetsSet_ && s.met_s >= lastGuidanceMET_s_ + GUIDANCE_INTERVAL_s) {
+    if (guide) {
         UpdateGuidance(s);
         lastGuidanceMET_s_ = s.met_s;
     }
+    if (HeadsUpSteering(s)) Sense(s, READ_HEADS_UP);
     rates_ = SecondStageRates(s);
     if (!MECOCommanded()) SteerMainEngines(RateErrors(s));
     StepThrottle(s);
@@ -528,9 +542,18 @@ void AscentGuidance::UpdateGuidance(const Sensors& s) {
         (targetPitch_deg_ - std::cos(s.bank_deg * RAD) * s.thrustPitch_deg - s.pitch_deg) * kPitchBaseGain;
 }
 
+bool AscentGuidance::Steering(const Sensors& s) const {
+    return !(s.met_s < mm103Start_s_ + SECOND_STAGE_SETTLE_s || tgo_s_ <= TGO_NO_STEERING_s);
+}
+
+bool AscentGuidance::HeadsUpSteering(const Sensors& s) const {
+    return Steering(s) && targets_.rollToHeadsUp && !(state_.v < HEADS_UP_SPEED_m_s) &&
+           std::abs(s.bank_deg) > kHeadsUpSteer_deg;
+}
+
 AscentGuidance::Rates AscentGuidance::SecondStageRates(const Sensors& s) const {
     Rates r;
-    if (s.met_s < mm103Start_s_ + SECOND_STAGE_SETTLE_s || tgo_s_ <= TGO_NO_STEERING_s) return r;
+    if (!Steering(s)) return r;
     r.pitch = pitchRateBase_deg_s_;
     r.yaw = std::clamp((s.heading_rad - targetHeading_rad_) * DEG * kSecondYawGain, -kSecondYawLimit_deg_s,
                        kSecondYawLimit_deg_s);
@@ -542,7 +565,7 @@ AscentGuidance::Rates AscentGuidance::SecondStageRates(const Sensors& s) const {
         r.roll = std::abs(bank) > kHeadsUpWide_deg
                      ? -kHeadsUpRoll_deg_s
                      : std::clamp(kHeadsUpRollGain * bank, -kHeadsUpRollLimit_deg_s, kHeadsUpRollLimit_deg_s);
-        if (std::abs(bank) > kHeadsUpSteer_deg) {
+        if (HeadsUpSteering(s)) {
             const double c = std::cos(bank * RAD), sn = std::sin(bank * RAD);
             r.pitch = targetPitch_deg_ - c * s.thrustPitch_deg - s.pitch_deg;
             const double airHeading_deg = std::atan2(s.horizonAirspeed_m_s.x, s.horizonAirspeed_m_s.z) * DEG;

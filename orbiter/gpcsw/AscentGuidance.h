@@ -143,25 +143,41 @@ class AscentGuidance : public SimpleGPCSoftware {
         double tau = 0.0;                  //!< [s] ve / a0
     };
 
-    //! What the software reads of the vessel and the host in one step.
+    //! What the software reads of the vessel and the host in one step, in groups of readings (the
+    //! member comments name each one's group); a step reads only the groups its laws use this step.
     struct Sensors {
+        // READ_ATTITUDE
         double met_s = 0.0;
         double airspeed_m_s = 0.0;
         double pitch_deg = 0.0, bank_deg = 0.0;
-        double heading_rad = 0.0;                    //!< the guidance heading (nose, or x axis when vertical)
-        VECTOR3 angularVel_deg_s{0.0, 0.0, 0.0};     //!< vessel axes
-        VECTOR3 position_m{0.0, 0.0, 0.0};           //!< relative to the surface body, global frame
-        VECTOR3 velocity_m_s{0.0, 0.0, 0.0};         //!< relative to the surface body, global frame
+        double heading_rad = 0.0;                 //!< the guidance heading (nose, or x axis when vertical)
+        VECTOR3 angularVel_deg_s{0.0, 0.0, 0.0};  //!< vessel axes
+        double thrustLevel_pct = 0.0;             //!< mean of the three main engines
+        // READ_ORBIT
+        VECTOR3 position_m{0.0, 0.0, 0.0};    //!< relative to the surface body, global frame
+        VECTOR3 velocity_m_s{0.0, 0.0, 0.0};  //!< relative to the surface body, global frame
+        double ssmeThrust_N = 0.0;            //!< net main-engine thrust
+        double mass_kg = 0.0;                 //!< also READ_SEPARATION
+        // READ_GUIDANCE
         VECTOR3 horizonVelocity_m_s{0.0, 0.0, 0.0};  //!< that velocity in the horizon frame (x east, z north)
-        VECTOR3 horizonAirspeed_m_s{0.0, 0.0, 0.0};  //!< air-speed vector, horizon frame
         double latitude_rad = 0.0;
-        double thrustLevel_pct = 0.0;  //!< mean of the three main engines
-        double ssmeThrust_N = 0.0;     //!< net main-engine thrust
         double ssmeIsp_m_s = 0.0;
-        double thrustPitch_deg = 0.0, thrustYaw_deg = 0.0;  //!< main-engine thrust direction
-        double thrustY_N = 0.0;                             //!< vessel-y part of the total thrust
-        double mass_kg = 0.0;
+        double thrustPitch_deg = 0.0,
+               thrustYaw_deg = 0.0;  //!< main-engine thrust direction; also READ_HEADS_UP
+        // READ_HEADS_UP
+        VECTOR3 horizonAirspeed_m_s{0.0, 0.0, 0.0};  //!< air-speed vector, horizon frame
+        // READ_SEPARATION
+        double thrustY_N = 0.0;  //!< vessel-y part of the total thrust
         bool hasTank = true;
+    };
+    //! The groups of Sensors, to read together.
+    enum Reading : unsigned {
+        READ_ATTITUDE = 1u << 0,    //!< every step
+        READ_ORBIT = 1u << 1,       //!< second stage
+        READ_GUIDANCE = 1u << 2,    //!< a second-stage guidance update
+        READ_HEADS_UP = 1u << 3,    //!< steering toward heads-up
+        READ_SEPARATION = 1u << 4,  //!< after the engines stop
+        READ_ALL = (1u << 5) - 1u,
     };
 
     explicit AscentGuidance(SimpleGPCSystem* system);
@@ -218,8 +234,15 @@ class AscentGuidance : public SimpleGPCSoftware {
     double GetRemainingSeparationVelocity() const { return separationDV_m_s_; }
 
   protected:
-    //! The vessel and host readings of this step.
-    virtual Sensors Sense() const;
+    //! Fills the groups of readings asked for (a mask of Reading) from the vessel and the host; the
+    //! other members of s stay as they are.
+    virtual void Sense(Sensors& s, unsigned readings) const;
+    //! Every reading.
+    Sensors Sense() const {
+        Sensors s;
+        Sense(s, READ_ALL);
+        return s;
+    }
     //! The mission the targets come from; the vessel's.
     virtual const mission::Mission* GetMission() const;
     // Requests to the main-engine operating program (sent in its next post-step).
@@ -236,10 +259,15 @@ class AscentGuidance : public SimpleGPCSoftware {
     bool ReadTargets(const mission::Mission& m, double latitude_rad, double bodyRadius_m, Targets& targets,
                      double& heading, TargetOrbit& orbit) const;
     void StepFirstStage(const Sensors& s, double simDT);
-    void StepSecondStage(const Sensors& s, double simDT);
+    //! Reads the groups of the step into s (which holds READ_ATTITUDE) and steps.
+    void StepSecondStage(Sensors& s, double simDT);
     OrbitState ComputeOrbitState(const Sensors& s) const;
     void UpdateGuidance(const Sensors& s);
     Rates SecondStageRates(const Sensors& s) const;
+    //! Second-stage steering is on this step.
+    bool Steering(const Sensors& s) const;
+    //! Steering toward heads-up with the bank still wide: pitch and yaw follow the roll.
+    bool HeadsUpSteering(const Sensors& s) const;
     Rates RateErrors(const Sensors& s) const;
     void SteerBoosters(const Rates& error, double simDT);
     void SteerMainEngines(const Rates& error);

@@ -103,6 +103,36 @@ TEST_F(MasterTimingUnitTest, ClocksWrapAfterFourHundredDays) {
     EXPECT_EQ(GMTDigits(0), "001/12:00:01");
 }
 
+TEST_F(MasterTimingUnitTest, ClockDigitsFollowTheClockFrameByFrameAndAfterALoad) {
+    Host().setStartMJD(60675.5);  // day 366, 12:00
+    MakeMTU();
+    Load("@SUBSYSTEM MTU\nMET_RUNNING 1\nMET0 3599.5\n@ENDSUBSYSTEM\n");
+    struct Case {
+        const char* met;
+        const char* gmt;
+    };
+    const Case frames[] = {
+        {"000/00:59:59.800", "366/12:00:00"}, {"000/01:00:00.100", "366/12:00:00"},
+        {"000/01:00:00.400", "366/12:00:00"}, {"000/01:00:00.700", "366/12:00:01"},
+        {"000/01:00:01.000", "366/12:00:01"},
+    };
+    for (const Case& c : frames) {
+        Frame(0.3);
+        EXPECT_EQ(Digits(0), c.met);
+        EXPECT_EQ(GMTDigits(0), c.gmt);
+    }
+    // Loaded back to an earlier second, and within the same second.
+    const Case loads[] = {{"86399.9", "000/23:59:59.900"},
+                          {"3600.25", "000/01:00:00.250"},
+                          {"3600.5", "000/01:00:00.500"},
+                          {"0", "000/00:00:00.000"}};
+    for (const Case& c : loads) {
+        Load(std::string("@SUBSYSTEM MTU\nMET0 ") + c.met + "\n@ENDSUBSYSTEM\n");
+        Frame(0.0);
+        EXPECT_EQ(Digits(0), c.gmt) << c.met;
+    }
+}
+
 // The milliseconds digits are the whole part of the clock's milliseconds beyond its seconds, also at
 // the large counts of a clock near its 400-day wrap.
 TEST_F(MasterTimingUnitTest, MillisecondsDigitsAreTheWholeMillisecondsOfTheClock) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <interop/SRBThrust.h>
 
+#include <cmath>
 #include <memory>
 
 #include "testing/test_host.h"
@@ -35,6 +36,26 @@ TEST_F(SRBThrustTest, FollowsTheBoosterProfileWithinItsJitter) {
         EXPECT_GE(level, 0.0) << "t = " << c.t;
         EXPECT_NEAR(fraction, c.fraction, 1e-12) << "t = " << c.t;
     }
+}
+
+TEST_F(SRBThrustTest, ASearchFromThePreviousSegmentFindsTheSameSegment) {
+    // Times in the order of a burn, then jumps back and forth, before the table, past it and NaN: the
+    // propellant fraction (which has no jitter) tells the segment.
+    const double times[] = {-10.0, -6.6,  -0.001, 0.0,   0.02, 4.99, 5.0,   5.01,         62.5, 60.0, 129.0,
+                            130.0, 131.0, 160.0,  400.0, 12.0, -7.0, 159.9, std::nan(""), 75.0, 0.0,  200.0};
+    std::size_t segment = 0;
+    for (double t : times) {
+        double stepping = -1.0, searched = -1.0;
+        InterpolateSRBThrust(t, nullptr, &stepping, segment);
+        InterpolateSRBThrust(t, nullptr, &searched);
+        EXPECT_EQ(stepping, searched) << "t = " << t;
+    }
+    // A kept segment beyond the table starts from the last one.
+    segment = 1000;
+    double fraction = -1.0, searched = -1.0;
+    InterpolateSRBThrust(150.0, nullptr, &fraction, segment);
+    InterpolateSRBThrust(150.0, nullptr, &searched);
+    EXPECT_EQ(fraction, searched);
 }
 
 TEST_F(SRBThrustTest, JitterVariesBetweenCallsAndRepeatsWithTheSeed) {

@@ -87,6 +87,34 @@ TEST_F(Cockpit, TriggeredRedrawsAreDeliveredOnceWithTheBackgroundRestored) {
     EXPECT_EQ(areaPixel(probe::kScreenArea, 30, 20), RGB(0, 0, 0));
 }
 
+TEST_F(Cockpit, AreasRedrawnEveryFrameFollowTheirLatestRegistration) {
+    t.step();
+    // Registered as every-frame areas after the cockpit's first frames: a new one and one that was
+    // drawn on request.
+    oapiVCRegisterArea(5, PANEL_REDRAW_ALWAYS, PANEL_MOUSE_IGNORE);
+    t.step();
+    oapiVCRegisterArea(probe::kScreenArea, RECT{0, 0, 8, 8}, PANEL_REDRAW_ALWAYS, PANEL_MOUSE_IGNORE,
+                       PANEL_MAP_NONE, nullptr);
+    t.step(2);
+    EXPECT_EQ(count("redraw 5 1"), 3);
+    EXPECT_EQ(count("redraw 1 1"), 2);
+    // Registered again on request only, or never: no more frames of their own.
+    oapiVCRegisterArea(5, PANEL_REDRAW_USER, PANEL_MOUSE_IGNORE);
+    oapiVCRegisterArea(probe::kScreenArea, PANEL_REDRAW_NEVER, PANEL_MOUSE_IGNORE);
+    t.step(2);
+    EXPECT_EQ(count("redraw 5 1"), 3);
+    EXPECT_EQ(count("redraw 1 1"), 2);
+    oapiVCRegisterArea(5, PANEL_REDRAW_ALWAYS, PANEL_MOUSE_IGNORE);
+    t.step();
+    EXPECT_EQ(count("redraw 5 1"), 4);
+    // A position loaded afresh has only the areas it registers.
+    HostVessel* hv = t.host().vesselByName("P1");
+    ASSERT_TRUE(cockpit().loadVC(*hv, 0));
+    t.step(2);
+    EXPECT_EQ(count("redraw 5 1"), 4);
+    EXPECT_EQ(count("redraw 1 1"), 2);
+}
+
 TEST_F(Cockpit, MouseEventsCarryTheirBitsAndTheNormalisedPoint) {
     t.step();
     EXPECT_TRUE(t.click("P1", probe::kScreenArea, PANEL_MOUSE_LBDOWN, 0.25, 0.75));

@@ -201,10 +201,12 @@ struct TestMission : mission::Mission {
     bool UseOMSAssist() const override { return omsStart_s < omsEnd_s; }
     double GetOMSAssistStart() const override { return omsStart_s; }
     double GetOMSAssistEnd() const override { return omsEnd_s; }
+    bool PerformRollToHeadsUp() const override { return headsUp; }
 
     double inclination_deg = 28.5, altitude_m = 105000.0, velocity_m_s = 7869.635088, fpa_deg = 0.747083;
     double maxThrottle_pct = 104.5, throttleDown_ft_s = 792.0, throttleUp_ft_s = 1304.0;
     double omsStart_s = 0.0, omsEnd_s = 0.0;
+    bool headsUp = false;
 };
 
 //! The guidance with the readings the test gives it and the engine program's side recorded.
@@ -219,9 +221,15 @@ class ScriptedGuidance : public AscentGuidance {
     std::vector<int> shutdowns;
     bool mecoFlag = false;
     double pc1_pct = 0.0;  //!< engine 1's chamber pressure
+    //! Readings only of the groups a step asks for, the rest left as the step's record has them.
+    bool partialReads = false;
 
     //! What the vessel and host give the guidance now.
-    Sensors VesselReadings() const { return AscentGuidance::Sense(); }
+    Sensors VesselReadings(unsigned readings = READ_ALL) const {
+        Sensors s;
+        AscentGuidance::Sense(s, readings);
+        return s;
+    }
 
     //! One pre-step at the scripted MET, then the MET moves on by dt.
     void Step(double dt = 0.1) {
@@ -230,7 +238,26 @@ class ScriptedGuidance : public AscentGuidance {
     }
 
   protected:
-    Sensors Sense() const override { return sensors; }
+    void Sense(Sensors& s, unsigned readings) const override {
+        if (!partialReads) {
+            s = sensors;
+            return;
+        }
+        // As the vessel does: only the groups asked for.
+        using S = Sensors;
+        auto copy = [&](unsigned groups, auto... members) {
+            if (readings & groups) ((s.*members = sensors.*members), ...);
+        };
+        copy(READ_ATTITUDE, &S::met_s, &S::airspeed_m_s, &S::pitch_deg, &S::bank_deg, &S::heading_rad,
+             &S::angularVel_deg_s, &S::thrustLevel_pct);
+        copy(READ_ORBIT | READ_GUIDANCE, &S::position_m, &S::velocity_m_s);
+        copy(READ_ORBIT, &S::ssmeThrust_N);
+        copy(READ_ORBIT | READ_SEPARATION, &S::mass_kg);
+        copy(READ_GUIDANCE, &S::horizonVelocity_m_s, &S::latitude_rad, &S::ssmeIsp_m_s);
+        copy(READ_GUIDANCE | READ_HEADS_UP, &S::thrustPitch_deg, &S::thrustYaw_deg);
+        copy(READ_HEADS_UP, &S::horizonAirspeed_m_s);
+        copy(READ_SEPARATION, &S::thrustY_N, &S::hasTank);
+    }
     const mission::Mission* GetMission() const override {
         return mission ? mission : AscentGuidance::GetMission();
     }
@@ -539,6 +566,80 @@ TEST_F(AscentGuidanceTest, OMSAssistFiresBothEnginesInItsWindowOfSecondStage) {
         const bool on = met > 130.0 && met < 200.0;
         EXPECT_EQ(Voltage("LOMS", 2) > 4.7f, on) << met;
         EXPECT_EQ(Voltage("ROMS", 2) > 4.7f, on) << met;
+    }
+}
+
+TEST_F(AscentGuidanceTest, EachStepReadsEveryReadingItsLawsUse) {
+    // The same flight twice: read in full every step, and read only in the groups each step asks for.
+    // Any reading a law uses without asking leaves the second flight on other rates or throttles.
+    struct Case {
+        const char* what;
+        double speed_m_s, bank_deg, thrustLevel_pct;
+        bool headsUp, tankGone;
+    } const cases[] = {
+        {"heads-down steering", 5000.0, 178.0, 100.0, false, false},
+        {"heads-up steering with a wide bank", 5000.0, 30.0, 100.0, true, false},
+        {"heads-up steering with a middle bank", 5000.0, 10.0, 100.0, true, false},
+        {"heads-up with the bank almost level", 5000.0, 1.0, 100.0, true, false},
+        {"separation", 7900.0, 178.0, 0.0, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestMission m;
+        m.inclination_deg = 51.6;
+        m.headsUp = c.headsUp;
+        std::unique_ptr<ScriptedGuidance> flights[2];
+        for (int partial = 0; partial < 2; ++partial) {
+            auto& f = flights[partial];
+            f = std::make_unique<ScriptedGuidance>(sts->GetGPCSystem());
+            f->mission = &m;
+            f->Realize();
+            f->partialReads = partial == 1;
+            AscentGuidance::Sensors& s = f->sensors;
+            s = g->sensors;
+            s.position_m = _V(kRadius + 100000.0, 0.0, 0.0);
+            s.velocity_m_s = _V(0.0, 300.0, c.speed_m_s);
+            s.horizonVelocity_m_s = _V(c.speed_m_s, 0.0, 300.0);
+            s.horizonAirspeed_m_s = _V(c.speed_m_s - 400.0, 5.0, 250.0);
+            s.ssmeThrust_N = 2.5 * 9.80665 * s.mass_kg;
+            s.thrustPitch_deg = 12.0;
+            s.thrustYaw_deg = -1.5;
+            s.pitch_deg = 20.0;
+            s.heading_rad = 1.2;
+            s.bank_deg = c.bank_deg;
+            s.angularVel_deg_s = _V(0.3, -0.2, 0.1);
+            s.thrustLevel_pct = c.thrustLevel_pct;
+            s.thrustY_N = 0.1 * s.mass_kg;
+            s.met_s = 300.0;
+            if (c.headsUp) s.velocity_m_s.z = AscentGuidance::HEADS_UP_SPEED_m_s + 10.0;
+            EXPECT_TRUE(f->OnMajorModeChange(102));
+            EXPECT_TRUE(f->OnMajorModeChange(103));
+        }
+        for (int step = 0; step < 400; ++step) {
+            for (auto& f : flights) {
+                f->sensors.mass_kg -= 50.0;
+                f->sensors.bank_deg += 0.001;
+                if (c.tankGone && step == 300) f->sensors.hasTank = false;
+                f->Step();
+            }
+            const ScriptedGuidance& full = *flights[0];
+            const ScriptedGuidance& part = *flights[1];
+            ASSERT_EQ(full.GetRateTargets().pitch, part.GetRateTargets().pitch) << step;
+            ASSERT_EQ(full.GetRateTargets().yaw, part.GetRateTargets().yaw) << step;
+            ASSERT_EQ(full.GetRateTargets().roll, part.GetRateTargets().roll) << step;
+            ASSERT_EQ(full.GetTimeToGo(), part.GetTimeToGo()) << step;
+            ASSERT_EQ(full.GetTargetPitch(), part.GetTargetPitch()) << step;
+            ASSERT_EQ(full.GetTargetHeading(), part.GetTargetHeading()) << step;
+            ASSERT_EQ(full.throttles, part.throttles) << step;
+            ASSERT_EQ(full.GetRemainingSeparationVelocity(), part.GetRemainingSeparationVelocity()) << step;
+            ASSERT_EQ(full.TankSeparated(), part.TankSeparated()) << step;
+        }
+        // The cases reach what they name.
+        if (c.tankGone) {
+            EXPECT_LT(flights[0]->GetRemainingSeparationVelocity(), AscentGuidance::SEPARATION_DV_m_s);
+        } else {
+            EXPECT_NE(flights[0]->GetRateTargets().pitch, 0.0);
+        }
     }
 }
 

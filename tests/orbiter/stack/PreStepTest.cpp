@@ -88,6 +88,25 @@ TEST_F(PreStepTest, TheCentreOfGravityMovesOnlyBeyondItsTolerance) {
     }
 }
 
+TEST_F(PreStepTest, AStackBuiltAgainWithTheSamePartsIsBalancedAgainInItsNextPreStep) {
+    ASSERT_NE(LoadStack(Atlantis::STACK_ET, kTankOnly), nullptr);
+    Step(2);
+    const VECTOR3 cog0 = sts->GetStackCoG();
+    ASSERT_GT(length(cog0), 1.0);
+    const VECTOR3 engine0 = ThrusterRef(sts->GetSSMEThruster(1));
+    // The configuration builds in the unshifted geometry; nothing of the mass has changed.
+    sts->ConfigureTankStack();
+    ASSERT_EQ(sts->GetStackCoG(), _V(0, 0, 0));
+    Step();
+    EXPECT_EQ(sts->GetStackCoG(), cog0);
+    EXPECT_NEAR(length(ThrusterRef(sts->GetSSMEThruster(1)) - engine0), 0.0, 1e-9);
+    // Propellant burnt while standing still in between moves it on.
+    PROPELLANT_HANDLE et = sts->GetETPropellantResource();
+    sts->SetPropellantMass(et, 0.5 * sts->GetPropellantMass(et));
+    Step();
+    EXPECT_GT(length(sts->GetStackCoG() - cog0), Atlantis::COG_TOLERANCE_m);
+}
+
 TEST_F(PreStepTest, TheFirstCentreOfGravityAfterALoadCountsTheStacksVessels) {
     // The host hangs the scenario's vessels on the points only after every vessel has loaded; the set-up
     // that counts their mass comes before the first centre of gravity, which then needs no correction.
