@@ -1,25 +1,56 @@
 #include "cockpit/canvas.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#include "cockpit/cairo_library.h"
 
 namespace orvex::host::cockpit {
 
+std::uint32_t* Canvas::allocatePixels(int width, int height, bool zeroed) {
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    void* p = zeroed ? std::calloc(n, sizeof(std::uint32_t)) : std::malloc(n * sizeof(std::uint32_t));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<std::uint32_t*>(p);
+}
+
 Canvas::Canvas(int width, int height, std::uint32_t fillColour)
     : width_(std::max(width, 1)), height_(std::max(height, 1)) {
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    fill(0, 0, width_, height_, fillColour);
+    const bool black = (fillColour & 0x00ffffffu) == 0;
+    pixels_.reset(allocatePixels(width_, height_, black));
+    if (!black) fill(0, 0, width_, height_, fillColour);
 }
 
 Canvas::Canvas(int width, int height, std::unique_ptr<PendingPng> pending)
     : width_(width), height_(height), pending_(std::move(pending)) {}
 
 Canvas::~Canvas() {
-    if (surface_) cairo_surface_destroy(surface_);
+    // The surface goes before the pixels it draws on.
+    if (surface_) cairoLibrary()->cairo_surface_destroy(surface_);
+}
+
+cairo_surface_t* Canvas::surface() {
+    ensureDecoded();
+    if (surface_ == nullptr) {
+        const CairoLibrary* cairo = cairoLibrary();
+        if (cairo == nullptr) return nullptr;
+        // RGB24 rows of 4 bytes a pixel need no padding: Cairo's stride for the width is width * 4.
+        surface_ = cairo->cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(pixels_.get()), CAIRO_FORMAT_RGB24, width_, height_, width_ * 4);
+    }
+    return surface_;
+}
+
+void Canvas::beginDirectAccess() const {
+    ensureDecoded();
+    if (surface_) cairoLibrary()->cairo_surface_flush(surface_);
+}
+
+void Canvas::endDirectAccess() {
+    if (surface_) cairoLibrary()->cairo_surface_mark_dirty(surface_);
 }
 
 namespace {
@@ -38,30 +69,35 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
 }
 
 //! The decoded image, or null (and nothing to free) when it failed.
-cairo_surface_t* checked(cairo_surface_t* img) {
-    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) return img;
-    cairo_surface_destroy(img);
+cairo_surface_t* checked(const CairoLibrary& cairo, cairo_surface_t* img) {
+    if (cairo.cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) return img;
+    cairo.cairo_surface_destroy(img);
     return nullptr;
 }
 
 cairo_surface_t* decodePng(const unsigned char* data, std::size_t size) {
+    const CairoLibrary* cairo = cairoLibrary();
+    if (cairo == nullptr) return nullptr;
     PngReader reader{data, size};
-    return checked(cairo_image_surface_create_from_png_stream(readPng, &reader));
+    return checked(*cairo, cairo->cairo_image_surface_create_from_png_stream(readPng, &reader));
 }
 
-// Paints onto the (black) target so that transparent parts of the image come out black; frees img.
+// Paints onto the (black) target so that transparent parts of the image come out black; frees img
+// (only ever made when Cairo is there).
 void paintOnto(cairo_surface_t* target, cairo_surface_t* img) {
-    cairo_t* cr = cairo_create(target);
-    cairo_set_source_surface(cr, img, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(img);
+    const CairoLibrary& cairo = *cairoLibrary();
+    cairo_t* cr = cairo.cairo_create(target);
+    cairo.cairo_set_source_surface(cr, img, 0, 0);
+    cairo.cairo_paint(cr);
+    cairo.cairo_destroy(cr);
+    cairo.cairo_surface_destroy(img);
 }
 
 std::shared_ptr<Canvas> fromCairo(cairo_surface_t* img) {
     if (img == nullptr) return nullptr;
-    auto canvas =
-        std::make_shared<Canvas>(cairo_image_surface_get_width(img), cairo_image_surface_get_height(img));
+    const CairoLibrary& cairo = *cairoLibrary();
+    auto canvas = std::make_shared<Canvas>(cairo.cairo_image_surface_get_width(img),
+                                           cairo.cairo_image_surface_get_height(img));
     paintOnto(canvas->surface(), img);
     return canvas;
 }
@@ -165,10 +201,9 @@ std::shared_ptr<Canvas> Canvas::fromPngWhenUsed(const unsigned char* data, std::
 void Canvas::decodePending() const {
     const std::unique_ptr<PendingPng> png = std::move(pending_);
     // Black first, as a canvas starts, and as it stays if the image data proves bad.
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    const_cast<Canvas*>(this)->fill(0, 0, width_, height_, 0);
+    pixels_.reset(allocatePixels(width_, height_, true));
     if (cairo_surface_t* img = decodePng(png->data.data(), png->data.size())) {
-        paintOnto(surface_, img);
+        paintOnto(const_cast<Canvas*>(this)->surface(), img);
     } else if (png->onFailure) {
         png->onFailure();
     }
@@ -178,30 +213,22 @@ void Canvas::decodePending() const {
 }
 
 std::shared_ptr<Canvas> Canvas::fromPngFile(const std::string& file) {
-    return fromCairo(checked(cairo_image_surface_create_from_png(file.c_str())));
-}
-
-std::uint32_t* Canvas::row(int y) {
-    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(pixels()) +
-                                            static_cast<std::ptrdiff_t>(y) *
-                                                cairo_image_surface_get_stride(pixels()));
-}
-
-const std::uint32_t* Canvas::row(int y) const {
-    return const_cast<Canvas*>(this)->row(y);
+    const CairoLibrary* cairo = cairoLibrary();
+    if (cairo == nullptr) return nullptr;
+    return fromCairo(checked(*cairo, cairo->cairo_image_surface_create_from_png(file.c_str())));
 }
 
 std::uint32_t Canvas::pixel(int x, int y) const {
     if (!contains(x, y)) return kNoColourKey;
-    cairo_surface_flush(pixels());
+    beginDirectAccess();
     return row(y)[x] & 0x00ffffffu;
 }
 
 void Canvas::setPixel(int x, int y, std::uint32_t rgb) {
     if (!contains(x, y)) return;
-    cairo_surface_flush(pixels());
+    beginDirectAccess();
     row(y)[x] = rgb & 0x00ffffffu;
-    cairo_surface_mark_dirty(pixels());
+    endDirectAccess();
 }
 
 void Canvas::fill(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
@@ -210,9 +237,9 @@ void Canvas::fill(int x0, int y0, int x1, int y1, std::uint32_t rgb) {
     x1 = std::min(x1, width_);
     y1 = std::min(y1, height_);
     if (x0 >= x1 || y0 >= y1) return;
-    cairo_surface_flush(pixels());
+    beginDirectAccess();
     for (int y = y0; y < y1; ++y) std::fill(row(y) + x0, row(y) + x1, rgb & 0x00ffffffu);
-    cairo_surface_mark_dirty(pixels());
+    endDirectAccess();
 }
 
 void Canvas::copyFrom(const Canvas& src, int sx, int sy, int w, int h, int dx, int dy, std::uint32_t key) {
@@ -227,22 +254,19 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
         pending_->stretches.push_back({sx, sy, sw, sh, dx, dy, dw, dh, average, key});
         return;
     }
-    cairo_surface_flush(src.pixels());
-    cairo_surface_flush(pixels());
+    src.beginDirectAccess();
+    beginDirectAccess();
     if (sw == dw && sh == dh && &src != this) {
         // A same-size copy from another canvas cannot overlap: rows go straight across, clipped to both
         // canvases at once (a cockpit read-out copies its digits this way every time it changes).
         const int x0 = std::max({0, -sx, -dx}), x1 = std::min({sw, src.width_ - sx, width_ - dx});
         const int y0 = std::max({0, -sy, -dy}), y1 = std::min({sh, src.height_ - sy, height_ - dy});
         if (x0 < x1 && y0 < y1) {
-            // The first rows and the strides once, not per row (each is a call into Cairo).
             const std::uint32_t* in = src.row(sy + y0) + (sx + x0);
             std::uint32_t* out = row(dy + y0) + (dx + x0);
-            const std::ptrdiff_t inStride = cairo_image_surface_get_stride(src.pixels()) / 4;
-            const std::ptrdiff_t outStride = cairo_image_surface_get_stride(pixels()) / 4;
-            for (int y = y0; y < y1; ++y, in += inStride, out += outStride) copyRow(in, out, x1 - x0, key);
+            for (int y = y0; y < y1; ++y, in += src.width_, out += width_) copyRow(in, out, x1 - x0, key);
         }
-        cairo_surface_mark_dirty(pixels());
+        endDirectAccess();
         return;
     }
     // Read the whole source block first, so that a copy within one canvas may overlap. The buffer is
@@ -292,16 +316,19 @@ void Canvas::stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int 
             out[dx + x] = value;
         }
     }
-    cairo_surface_mark_dirty(pixels());
+    endDirectAccess();
 }
 
 void Canvas::dirty() {
-    cairo_surface_mark_dirty(pixels());
+    endDirectAccess();
 }
 
 bool Canvas::writePng(const std::string& file) const {
-    cairo_surface_flush(pixels());
-    return cairo_surface_write_to_png(pixels(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_t* target = const_cast<Canvas*>(this)->surface();
+    if (target == nullptr) return false;
+    const CairoLibrary& cairo = *cairoLibrary();
+    cairo.cairo_surface_flush(target);
+    return cairo.cairo_surface_write_to_png(target, file.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace orvex::host::cockpit

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,8 @@ namespace orvex::host::cockpit {
 //! A colour key that matches no pixel.
 constexpr std::uint32_t kNoColourKey = 0xFFFFFFFFu;
 
-//! An xRGB image (0x00RRGGBB per pixel) backed by a Cairo image surface.
+//! An xRGB image (0x00RRGGBB per pixel, rows without padding, as a Cairo RGB24 image surface lays
+//! them out). The canvas owns its pixels; Cairo draws on them through a surface made on first need.
 class Canvas {
   public:
     Canvas(int width, int height, std::uint32_t fill = 0);
@@ -53,8 +55,9 @@ class Canvas {
     void stretchFrom(const Canvas& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
                      bool average, std::uint32_t colourKey = kNoColourKey);
 
-    //! Cairo surface for vector drawing; call dirty() after drawing through it.
-    cairo_surface_t* surface() { return pixels(); }
+    //! Cairo surface for vector drawing (null when Cairo cannot be loaded); call dirty() after
+    //! drawing through it.
+    cairo_surface_t* surface();
     void dirty();
 
     bool writePng(const std::string& file) const;
@@ -75,18 +78,30 @@ class Canvas {
     };
     Canvas(int width, int height, std::unique_ptr<PendingPng> pending);
 
-    //! The pixels, decoded first if they wait for it.
-    cairo_surface_t* pixels() const {
+    struct FreePixels {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    //! width x height pixels, zeroed when asked (calloc's zero pages cost nothing until touched).
+    static std::uint32_t* allocatePixels(int width, int height, bool zeroed);
+
+    //! Decodes the pixels first if they wait for it.
+    void ensureDecoded() const {
         if (pending_) decodePending();
-        return surface_;
     }
     void decodePending() const;
-    std::uint32_t* row(int y);
-    const std::uint32_t* row(int y) const;
+    //! Before and after the pixels are read or written directly, Cairo is told (when it draws here).
+    void beginDirectAccess() const;
+    void endDirectAccess();
+    std::uint32_t* row(int y) {
+        ensureDecoded();
+        return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_;
+    }
+    const std::uint32_t* row(int y) const { return const_cast<Canvas*>(this)->row(y); }
 
     int width_;
     int height_;
-    mutable cairo_surface_t* surface_ = nullptr;
+    mutable std::unique_ptr<std::uint32_t, FreePixels> pixels_;
+    mutable cairo_surface_t* surface_ = nullptr;  //!< over pixels_, once Cairo has needed one
     mutable std::unique_ptr<PendingPng> pending_;
 };
 

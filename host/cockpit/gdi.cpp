@@ -1,6 +1,4 @@
 // The drawing layer of orvex/gdi.h over Cairo image surfaces.
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <orvex/gdi.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cockpit/cairo_library.h"
 #include "cockpit/gdi_objects.h"
 #include "cockpit/resources.h"
 #include "core/files.h"
@@ -102,18 +101,28 @@ HDC newDC(OrvexDC::Kind kind, std::unique_ptr<Bitmap> bitmap) {
     return dc;
 }
 
+//! Cairo as drawing finds it: called only once a canvas has a surface, so Cairo is loaded.
+const CairoLibrary& cairo() {
+    return *cairoLibrary();
+}
+
+//! A Cairo context on the canvas; cr is null when Cairo cannot be loaded (nothing is drawn).
 struct CairoDraw {
-    explicit CairoDraw(Canvas& c) : canvas(c), cr(cairo_create(c.surface())) {}
+    explicit CairoDraw(Canvas& c) : canvas(c) {
+        if (cairo_surface_t* target = c.surface()) cr = cairo().cairo_create(target);
+    }
     ~CairoDraw() {
-        cairo_destroy(cr);
+        if (cr == nullptr) return;
+        cairo().cairo_destroy(cr);
         canvas.dirty();
     }
     Canvas& canvas;
-    cairo_t* cr;
+    cairo_t* cr = nullptr;
 };
 
 void setRgb(cairo_t* cr, std::uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+    cairo().cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                                 (rgb & 0xff) / 255.0);
 }
 
 bool penDraws(const Pen* p) {
@@ -159,9 +168,9 @@ std::string latin1ToUtf8(const char* text, int length) {
 double fontSize(cairo_t* cr, const Font& f) {
     if (f.height < 0) return -f.height;
     if (f.height == 0) return 12.0;
-    cairo_set_font_size(cr, 1.0);
+    cairo().cairo_set_font_size(cr, 1.0);
     cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
+    cairo().cairo_font_extents(cr, &fe);
     const double cell = fe.ascent + fe.descent;
     return cell > 0 ? f.height / cell : f.height;
 }
@@ -171,8 +180,8 @@ double fontSize(cairo_t* cr, const Font& f) {
 void releaseFontCachesAtExit() {
     static const bool registered = [] {
         std::atexit([] {
-            cairo_debug_reset_static_data();
-            FcFini();
+            cairo().cairo_debug_reset_static_data();
+            cairo().FcFini();
         });
         return true;
     }();
@@ -181,15 +190,16 @@ void releaseFontCachesAtExit() {
 
 void selectFont(cairo_t* cr, const Font& f) {
     releaseFontCachesAtExit();
-    cairo_select_font_face(cr, f.family.c_str(), f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, fontSize(cr, f));
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr, fo);
-    cairo_font_options_destroy(fo);
+    cairo().cairo_select_font_face(cr, f.family.c_str(),
+                                   f.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo().cairo_set_font_size(cr, fontSize(cr, f));
+    cairo_font_options_t* fo = cairo().cairo_font_options_create();
+    cairo().cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo().cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo().cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo().cairo_set_font_options(cr, fo);
+    cairo().cairo_font_options_destroy(fo);
 }
 
 }  // namespace
@@ -245,17 +255,18 @@ void drawLine(HDC dc, int x0, int y0, int x1, int y1) {
         return;
     }
     CairoDraw d(*c);
-    cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_line_width(d.cr, p->width);
-    cairo_set_line_cap(d.cr, CAIRO_LINE_CAP_ROUND);
+    if (d.cr == nullptr) return;
+    cairo().cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_NONE);
+    cairo().cairo_set_line_width(d.cr, p->width);
+    cairo().cairo_set_line_cap(d.cr, CAIRO_LINE_CAP_ROUND);
     if (p->style == PS_DASH || p->style == PS_DOT) {
         const double dash[2] = {p->style == PS_DASH ? 6.0 * p->width : 0.0, 3.0 * p->width};
-        cairo_set_dash(d.cr, dash, 2, 0);
+        cairo().cairo_set_dash(d.cr, dash, 2, 0);
     }
     setRgb(d.cr, p->rgb);
-    cairo_move_to(d.cr, x0 + 0.5, y0 + 0.5);
-    cairo_line_to(d.cr, x1 + 0.5, y1 + 0.5);
-    cairo_stroke(d.cr);
+    cairo().cairo_move_to(d.cr, x0 + 0.5, y0 + 0.5);
+    cairo().cairo_line_to(d.cr, x1 + 0.5, y1 + 0.5);
+    cairo().cairo_stroke(d.cr);
 }
 
 void drawRectangle(HDC dc, int l, int t, int r, int b) {
@@ -278,16 +289,16 @@ void ellipsePath(cairo_t* cr, int l, int t, int r, int b, double a0, double a1, 
     // Pixel centres: the outline runs through the centres of the box's outer pixels.
     const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
     const double rx = std::max((r - l - 1) / 2.0, 0.01), ry = std::max((b - t - 1) / 2.0, 0.01);
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_new_sub_path(cr);
+    cairo().cairo_save(cr);
+    cairo().cairo_translate(cr, cx, cy);
+    cairo().cairo_scale(cr, rx, ry);
+    cairo().cairo_new_sub_path(cr);
     if (whole) {
-        cairo_arc_negative(cr, 0, 0, 1, -PI / 2, -PI / 2 - 2 * PI);
-        cairo_close_path(cr);
+        cairo().cairo_arc_negative(cr, 0, 0, 1, -PI / 2, -PI / 2 - 2 * PI);
+        cairo().cairo_close_path(cr);
     } else
-        cairo_arc_negative(cr, 0, 0, 1, a0, a1);
-    cairo_restore(cr);
+        cairo().cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+    cairo().cairo_restore(cr);
 }
 }  // namespace
 
@@ -297,18 +308,19 @@ void drawEllipse(HDC dc, int l, int t, int r, int b) {
     if (r < l) std::swap(l, r);
     if (b < t) std::swap(t, b);
     CairoDraw d(*c);
-    cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_NONE);
+    if (d.cr == nullptr) return;
+    cairo().cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_NONE);
     ellipsePath(d.cr, l, t, r, b, 0, 0, true);
     if (!dc->s.brush->hollow) {
         setRgb(d.cr, dc->s.brush->rgb);
-        cairo_fill_preserve(d.cr);
+        cairo().cairo_fill_preserve(d.cr);
     }
     if (penDraws(dc->s.pen)) {
         setRgb(d.cr, dc->s.pen->rgb);
-        cairo_set_line_width(d.cr, std::max(dc->s.pen->width, 1));
-        cairo_stroke(d.cr);
+        cairo().cairo_set_line_width(d.cr, std::max(dc->s.pen->width, 1));
+        cairo().cairo_stroke(d.cr);
     }
-    cairo_new_path(d.cr);
+    cairo().cairo_new_path(d.cr);
 }
 
 void drawText(HDC dc, int x, int y, const char* text, int length) {
@@ -317,12 +329,13 @@ void drawText(HDC dc, int x, int y, const char* text, int length) {
     const std::string utf8 = latin1ToUtf8(text, length);
     if (utf8.empty()) return;
     CairoDraw d(*c);
+    if (d.cr == nullptr) return;
     const Font& f = *dc->s.font;
     selectFont(d.cr, f);
     cairo_font_extents_t fe;
-    cairo_font_extents(d.cr, &fe);
+    cairo().cairo_font_extents(d.cr, &fe);
     cairo_text_extents_t te;
-    cairo_text_extents(d.cr, utf8.c_str(), &te);
+    cairo().cairo_text_extents(d.cr, utf8.c_str(), &te);
     double hx = 0.0;
     const UINT h = dc->s.align & TA_CENTER;
     if (h == TA_CENTER)
@@ -335,30 +348,32 @@ void drawText(HDC dc, int x, int y, const char* text, int length) {
         by = 0.0;
     else if (v == TA_BOTTOM)
         by = -fe.descent;
-    cairo_translate(d.cr, x, y);
-    cairo_rotate(d.cr, -f.escapement / 10.0 * PI / 180.0);
+    cairo().cairo_translate(d.cr, x, y);
+    cairo().cairo_rotate(d.cr, -f.escapement / 10.0 * PI / 180.0);
     if (dc->s.bkMode == OPAQUE) {
         setRgb(d.cr, dc->s.bkRgb);
-        cairo_rectangle(d.cr, hx, by - fe.ascent, te.x_advance, fe.ascent + fe.descent);
-        cairo_fill(d.cr);
+        cairo().cairo_rectangle(d.cr, hx, by - fe.ascent, te.x_advance, fe.ascent + fe.descent);
+        cairo().cairo_fill(d.cr);
     }
     setRgb(d.cr, dc->s.textRgb);
-    cairo_move_to(d.cr, hx, by);
-    cairo_show_text(d.cr, utf8.c_str());
+    cairo().cairo_move_to(d.cr, hx, by);
+    cairo().cairo_show_text(d.cr, utf8.c_str());
 }
 
 SIZE textExtent(HDC dc, const char* text, int length) {
     SIZE out;
     if (dc == nullptr || text == nullptr) return out;
     Canvas scratch(1, 1);
-    cairo_t* cr = cairo_create(scratch.surface());
+    cairo_surface_t* surface = scratch.surface();
+    if (surface == nullptr) return out;
+    cairo_t* cr = cairo().cairo_create(surface);
     selectFont(cr, *dc->s.font);
     cairo_font_extents_t fe;
-    cairo_font_extents(cr, &fe);
+    cairo().cairo_font_extents(cr, &fe);
     const std::string utf8 = latin1ToUtf8(text, std::max(length, 0));
     cairo_text_extents_t te;
-    cairo_text_extents(cr, utf8.c_str(), &te);
-    cairo_destroy(cr);
+    cairo().cairo_text_extents(cr, utf8.c_str(), &te);
+    cairo().cairo_destroy(cr);
     out.cx = static_cast<LONG>(std::lround(te.x_advance));
     out.cy = static_cast<LONG>(std::lround(fe.ascent + fe.descent));
     return out;
@@ -551,11 +566,12 @@ BOOL Arc(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
     while (a1 >= a0) a1 -= 2 * PI;
     const bool whole = xs == xe && ys == ye;
     CairoDraw d(*c);
-    cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_NONE);
+    if (d.cr == nullptr) return true;
+    cairo().cairo_set_antialias(d.cr, CAIRO_ANTIALIAS_NONE);
     ellipsePath(d.cr, l, t, r, b, a0, a1, whole);
     setRgb(d.cr, dc->s.pen->rgb);
-    cairo_set_line_width(d.cr, std::max(dc->s.pen->width, 1));
-    cairo_stroke(d.cr);
+    cairo().cairo_set_line_width(d.cr, std::max(dc->s.pen->width, 1));
+    cairo().cairo_stroke(d.cr);
     return true;
 }
 

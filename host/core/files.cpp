@@ -1,6 +1,8 @@
 #include "core/files.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +68,71 @@ std::optional<std::string> normaliseRootPath(std::string_view path, std::string*
     return out;
 }
 
-std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string& rel) {
+namespace {
+//! The entry of dir named seg, or else the first whose name equals it ignoring case, read now.
+std::optional<std::string> matchInDirectory(const fs::path& dir, std::string_view seg) {
+    std::optional<std::string> found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            const std::string_view name = entry->d_name;
+            if (name == seg) {
+                found = std::string(name);
+                break;
+            }
+            if (!found && name != "." && name != ".." && iequals(name, seg)) found = std::string(name);
+        }
+        closedir(d);
+    }
+    return found;
+}
+
+bool before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+}  // namespace
+
+std::optional<std::string> DirectoryListings::match(const fs::path& dir, std::string_view seg) {
+    struct stat now {};
+    if (::stat(dir.c_str(), &now) != 0 || !S_ISDIR(now.st_mode)) return std::nullopt;
+    auto it = listings_.find(dir.native());
+    const bool current = it != listings_.end() && it->second.trusted &&
+                         it->second.device == static_cast<std::uint64_t>(now.st_dev) &&
+                         it->second.inode == static_cast<std::uint64_t>(now.st_ino) &&
+                         it->second.mtime_s == now.st_mtim.tv_sec &&
+                         it->second.mtime_ns == now.st_mtim.tv_nsec;
+    if (!current) {
+        // The tick the reading starts in: a later change to the directory stamps it no earlier.
+        struct timespec reading {};
+        clock_gettime(CLOCK_REALTIME_COARSE, &reading);
+        DIR* d = opendir(dir.c_str());
+        if (d == nullptr) return std::nullopt;
+        struct stat read {};
+        Listing listing;
+        if (fstat(dirfd(d), &read) == 0) {
+            listing.device = static_cast<std::uint64_t>(read.st_dev);
+            listing.inode = static_cast<std::uint64_t>(read.st_ino);
+            listing.mtime_s = read.st_mtim.tv_sec;
+            listing.mtime_ns = read.st_mtim.tv_nsec;
+            listing.trusted = before(read.st_mtim, reading);
+        }
+        while (const dirent* entry = readdir(d)) {
+            const std::string_view name = entry->d_name;
+            if (name != "." && name != "..") listing.names.emplace_back(name);
+        }
+        closedir(d);
+        it = listings_.insert_or_assign(dir.native(), std::move(listing)).first;
+    }
+    const std::string* found = nullptr;
+    for (const std::string& name : it->second.names) {
+        if (name == seg) return name;
+        if (found == nullptr && iequals(name, seg)) found = &name;
+    }
+    if (found) return *found;
+    return std::nullopt;
+}
+
+std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string& rel,
+                                         DirectoryListings* listings) {
     std::error_code ec;
     fs::path exact = base / rel;
     if (fs::exists(exact, ec)) return exact;
@@ -75,26 +141,12 @@ std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string
     while (start < rel.size()) {
         std::size_t end = rel.find('/', start);
         if (end == std::string::npos) end = rel.size();
-        const std::string seg = rel.substr(start, end - start);
-        fs::path next = cur / seg;
-        if (!fs::exists(next, ec)) {
-            // Every data file is first looked for in the run directory: the names are compared as
-            // read, without making a path of each entry.
-            bool found = false;
-            if (DIR* dir = opendir(cur.c_str())) {
-                while (const dirent* entry = readdir(dir)) {
-                    const std::string_view name = entry->d_name;
-                    if (name != "." && name != ".." && iequals(name, seg)) {
-                        next = cur / name;
-                        found = true;
-                        break;
-                    }
-                }
-                closedir(dir);
-            }
-            if (!found) return std::nullopt;
-        }
-        cur = next;
+        const std::string_view seg(rel.data() + start, end - start);
+        // Every data file is first looked for in the run directory, where it is mostly absent.
+        const std::optional<std::string> name =
+            listings ? listings->match(cur, seg) : matchInDirectory(cur, seg);
+        if (!name) return std::nullopt;
+        cur /= *name;
         start = end + 1;
     }
     return cur;

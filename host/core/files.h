@@ -8,7 +8,10 @@
 
 #include <orvex/oapi.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,9 +36,31 @@ namespace orvex::host {
 //! Turns a module path into clean root-relative form ("Config/Orvex/ROM"); nullopt when refused.
 std::optional<std::string> normaliseRootPath(std::string_view path, std::string* why = nullptr);
 
-//! Finds base/rel on disk, matching each segment's case when the exact name is absent.
+//! Directory listings kept between lookups by name. A listing serves again while its directory is
+//! the same one with the same modification time, and that time lies before the listing was read:
+//! a change in the same clock tick as the reading could leave the time as it was, so such a
+//! listing is read afresh each time until the directory's time is older.
+class DirectoryListings {
+  public:
+    //! The entry of dir named seg, or else the first whose name equals seg ignoring case; nullopt
+    //! when there is none or dir cannot be read.
+    std::optional<std::string> match(const std::filesystem::path& dir, std::string_view seg);
+
+  private:
+    struct Listing {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t mtime_s = 0, mtime_ns = 0;
+        bool trusted = false;            //!< the directory's time lay before the reading
+        std::vector<std::string> names;  //!< in the directory's own order
+    };
+    std::map<std::string, Listing, std::less<>> listings_;
+};
+
+//! Finds base/rel on disk, matching each segment's case when the exact name is absent; directory
+//! listings come from `listings` when given.
 std::optional<std::filesystem::path> findIgnoringCase(const std::filesystem::path& base,
-                                                      const std::string& rel);
+                                                      const std::string& rel,
+                                                      DirectoryListings* listings = nullptr);
 
 //! Reads a whole regular file as it stands; false when it cannot be read.
 bool readText(const std::filesystem::path& file, std::string& text);

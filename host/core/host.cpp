@@ -1,9 +1,12 @@
 #include "core/host.h"
 
+#include <fcntl.h>
 #include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -77,8 +80,9 @@ Host::Host(HostOptions options)
     std::error_code ec;
     fs::create_directories(options_.runDir, ec);
     if (!options_.logFile.empty()) {
-        logFile_.open(options_.runDir / options_.logFile, std::ios::out | std::ios::trunc);
-        if (!logFile_) std::cerr << "orvex: cannot write the host log in " << options_.runDir << "\n";
+        const fs::path logPath = options_.runDir / options_.logFile;
+        logFd_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (logFd_ < 0) std::cerr << "orvex: cannot write the host log in " << options_.runDir << "\n";
     }
     // The interpreter comes first so the other parts can register script functions when they start.
     lua_ = std::make_unique<LuaHost>(*this);
@@ -93,6 +97,16 @@ Host::~Host() {
     hosts.push_back(this);
     updateCurrentHost();
     shuttingDown_ = true;
+    {
+        const LogBatch batch(*this);
+        shutDown();
+    }
+    if (logFd_ >= 0) ::close(logFd_);
+    hosts.pop_back();
+    updateCurrentHost();
+}
+
+void Host::shutDown() {
     focus_ = nullptr;
     while (!vessels_.empty()) destroyVessel(vessels_.back());
     for (auto it = moduleInitOrder_.rbegin(); it != moduleInitOrder_.rend(); ++it) (*it)->shutdown();
@@ -101,8 +115,6 @@ Host::~Host() {
     // Script objects may carry a module's metatables: close the interpreter before the modules go.
     lua_.reset();
     modules_.clear();
-    hosts.pop_back();
-    updateCurrentHost();
 }
 
 Host* Host::current() {
@@ -132,11 +144,36 @@ fs::path Host::defaultModuleDir() {
 
 void Host::log(const std::string& line) {
     logLines_.push_back(line);
-    if (logFile_) {
-        logFile_ << line << '\n';
-        logFile_.flush();
+    if (logFd_ >= 0) {
+        logPending_ += line;
+        logPending_ += '\n';
+        if (logBatchDepth_ == 0 || ++logPendingLines_ >= kLogLinesPerWrite) flushLog();
     }
     if (options_.echoLog) std::cerr << line << '\n';
+}
+
+namespace {
+// All of it, or as much as the file takes (a full disk loses the rest, as a stream would).
+void writeAll(int fd, const char* data, std::size_t size) noexcept {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+}  // namespace
+
+void Host::flushLog() {
+    if (logFd_ >= 0 && !logPending_.empty()) writeAll(logFd_, logPending_.data(), logPending_.size());
+    logPending_.clear();
+    logPendingLines_ = 0;
+}
+
+void Host::flushLogsOnCrash() noexcept {
+    for (Host* h : liveHosts())
+        if (h->logFd_ >= 0) writeAll(h->logFd_, h->logPending_.data(), h->logPending_.size());
 }
 
 void Host::warn(const std::string& line) {
@@ -160,8 +197,8 @@ std::optional<fs::path> Host::resolveRead(const std::string& path, bool logMissi
         log("(Host) Refused path \"" + path + "\": " + why);
         return std::nullopt;
     }
-    if (auto p = findIgnoringCase(options_.runDir, *rel)) return p;
-    if (auto p = findIgnoringCase(options_.dataRoot, *rel)) return p;
+    if (auto p = findIgnoringCase(options_.runDir, *rel, &listings_)) return p;
+    if (auto p = findIgnoringCase(options_.dataRoot, *rel, &listings_)) return p;
     if (logMissing) log("(Host) File not found: \"" + path + "\"");
     return std::nullopt;
 }
@@ -217,6 +254,7 @@ void Host::setRandomState(std::uint32_t seed, std::uint64_t draws) {
 }
 
 void Host::step() {
+    const LogBatch batch(*this);
     const std::int64_t dticks =
         std::max<std::int64_t>(1, std::llround(static_cast<double>(frameTicks_) * warp_));
     prevTicks_ = ticks_;

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
 #include "core/host_vessel.h"
 #include "core/module_loader.h"
 
@@ -192,7 +193,14 @@ class Host {
     void setRandomState(std::uint32_t seed, std::uint64_t draws);
 
     // ---- log ----
+    //! Keeps the line and writes it to the host log file: at once outside a load, a frame or a save;
+    //! within one, at its end or with the lines gathered before it (one write for many lines).
     void log(const std::string& line);
+    //! Writes the log lines still waiting to the file.
+    void flushLog();
+    //! Writes every live host's waiting log lines, with nothing but write(): safe in a fatal-signal
+    //! handler, so a crash still leaves the log up to its last line.
+    static void flushLogsOnCrash() noexcept;
     const std::vector<std::string>& logLines() const { return logLines_; }
     //! A log line the user should see at once: it is logged, kept, and shown through onWarning.
     void warn(const std::string& line);
@@ -247,6 +255,8 @@ class Host {
                            const VESSELSTATUS2* status);
     void destroyVessel(HostVessel* vessel);
     void processDeletions();
+    //! The destructor's work: vessels, modules and host parts go, in that order.
+    void shutDown();
     bool loadClassConfig(HostVessel& vessel);
     Module* moduleFor(const std::string& moduleName, std::string& error);
     void deliverPlayback(double simt);
@@ -280,9 +290,29 @@ class Host {
     std::uint32_t randomSeed_ = 1;
     std::uint64_t randomDraws_ = 0;
 
+    //! Listings of the run directory's and the data root's folders, for lookups by name.
+    DirectoryListings listings_;
     std::vector<std::string> logLines_;
     std::vector<std::string> warnings_;
-    std::ofstream logFile_;
+    //! A load, a frame or a save, during which log lines wait in logPending_ (nested ones count once).
+    class LogBatch {
+      public:
+        explicit LogBatch(Host& host) : host_(host) { ++host_.logBatchDepth_; }
+        ~LogBatch() {
+            if (--host_.logBatchDepth_ == 0) host_.flushLog();
+        }
+        LogBatch(const LogBatch&) = delete;
+        LogBatch& operator=(const LogBatch&) = delete;
+
+      private:
+        Host& host_;
+    };
+    //! Lines gathered before one write, so that a long load still reaches the file as it goes.
+    static constexpr int kLogLinesPerWrite = 256;
+    int logFd_ = -1;  //!< the log file, or -1 (memory only)
+    std::string logPending_;
+    int logPendingLines_ = 0;
+    int logBatchDepth_ = 0;
     char debug_[kDebugStringSize] = {};
     std::vector<std::string> calls_;
 

@@ -65,6 +65,7 @@ bool Host::readUserFile(const std::string& path, std::vector<std::string>& lines
 }
 
 bool Host::loadScenarioFile(const std::string& path) {
+    const LogBatch batch(*this);
     loadErrors_ = 0;
     std::vector<std::string> lines;
     const bool ok = readUserFile(path, lines);
@@ -78,6 +79,7 @@ bool Host::loadScenarioFile(const std::string& path) {
 }
 
 bool Host::loadScenarioText(const std::string& text, const std::string& sourceName) {
+    const LogBatch batch(*this);
     const int errorsBefore = loadErrors_;
     const std::vector<std::string> lines = splitLines(text);
     std::vector<VesselBlock> blocks;
@@ -246,6 +248,7 @@ bool Host::loadScenarioText(const std::string& text, const std::string& sourceNa
 }
 
 std::string Host::saveScenarioText() {
+    const LogBatch batch(*this);
     if (runFailed()) {
         // Whatever the vessels hold after that is not a state to resume from.
         log("(Host) Save refused: the run has failed");

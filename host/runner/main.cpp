@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
         std::cerr << "orvex: " << error << "\n\n" << orvex::runner::usageText();
         return orvex::runner::kBadUsage;
     }
+    orvex::runner::InstallCrashLogFlush();
     return orvex::runner::run(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

@@ -2,6 +2,7 @@
 
 #include <orvex/physics.h>
 #include <orvex/vessel.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
@@ -245,6 +247,28 @@ std::optional<RunOptions> parseArguments(const std::vector<std::string>& args, s
         return std::nullopt;
     }
     return o;
+}
+
+namespace {
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction previousAction[std::size(kFatalSignals)];
+
+void flushLogOnFatalSignal(int sig, siginfo_t* info, void*) {
+    host::Host::flushLogsOnCrash();
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == sig) sigaction(sig, &previousAction[i], nullptr);
+    // A fault happens again on return, now with the handler before; a sent signal is sent again.
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+}  // namespace
+
+void InstallCrashLogFlush() {
+    struct sigaction action {};
+    action.sa_sigaction = flushLogOnFatalSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kFatalSignals); ++i)
+        sigaction(kFatalSignals[i], &action, &previousAction[i]);
 }
 
 int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progressOnTerminal) {

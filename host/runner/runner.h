@@ -51,6 +51,10 @@ std::optional<RunOptions> parseArguments(const std::vector<std::string>& args, s
                                          bool& helpRequested);
 const char* usageText();
 
+//! On a fatal signal (a crash, an abort, a floating-point trap), the host log's waiting lines are
+//! written before the signal takes its course (the handler that was there before, then the default).
+void InstallCrashLogFlush();
+
 //! Runs a parsed command; prints the summary to out and messages/progress to err.
 int run(const RunOptions& options, std::ostream& out, std::ostream& err, bool progressOnTerminal);
 

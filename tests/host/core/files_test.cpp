@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "testing/test_host.h"
@@ -150,4 +151,50 @@ TEST_F(FileLayering, ClosingAHostOwnedFileIsRefused) {
     OrvexFile hostOwned;
     oapiCloseFile(&hostOwned, FILE_IN);
     EXPECT_TRUE(t_->logContains("is the host's file; not closed"));
+}
+
+// A folder's listing kept between lookups never answers for a folder that has changed since.
+TEST(KeptListings, ALookupSeesFilesMadeOrRemovedAfterTheFolderWasListed) {
+    using orvex::host::DirectoryListings;
+    using orvex::host::findIgnoringCase;
+    const fs::path base = fs::temp_directory_path() / ("orvex-listings-" + std::to_string(::getpid()));
+    auto age = [&](const fs::path& dir) {
+        // Listed long after its last change, the folder's listing is kept.
+        fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    };
+    const struct {
+        const char* what;
+        bool aged;
+        const char* before;    //!< a file there before the first lookup ("" for none)
+        const char* lookedUp;  //!< the name asked for, in another case than on disk
+        const char* after;     //!< made after the first lookup ("" for none)
+        const char* expected;  //!< found at the second lookup ("" for nothing)
+    } cases[] = {
+        {"made in a kept folder", true, "", "config/a.cfg", "Config/A.CFG", "Config/A.CFG"},
+        {"made in a folder changed as it was listed", false, "", "config/a.cfg", "Config/A.CFG",
+         "Config/A.CFG"},
+        {"removed from a kept folder", true, "Config/B.cfg", "config/b.cfg", "", ""},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(base);
+        fs::create_directories(base / "Config");
+        if (*c.before) std::ofstream(base / c.before) << "x";
+        if (c.aged) {
+            age(base / "Config");
+            age(base);
+        }
+        DirectoryListings listings;
+        const auto first = findIgnoringCase(base, c.lookedUp, &listings);
+        EXPECT_EQ(first.has_value(), *c.before != '\0') << c.what;
+        if (*c.after) std::ofstream(base / c.after) << "x";
+        if (*c.before) fs::remove(base / c.before);
+        const auto second = findIgnoringCase(base, c.lookedUp, &listings);
+        if (*c.expected) {
+            ASSERT_TRUE(second.has_value()) << c.what;
+            EXPECT_EQ(*second, base / c.expected) << c.what;
+        } else {
+            EXPECT_FALSE(second.has_value()) << c.what << ": " << second.value_or("");
+        }
+    }
+    fs::remove_all(base);
 }
