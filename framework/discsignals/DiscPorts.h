@@ -60,9 +60,7 @@ class DiscInPort : public DiscretePort {
     //! Connected and strictly above 4.7 V.
     bool IsSet() const { return IsAbove(kSetThreshold); }
     //! Connected and strictly above the threshold.
-    bool IsAbove(float threshold) const {
-        return value_ != nullptr && *value_ > threshold;
-    }
+    bool IsAbove(float threshold) const { return value_ != nullptr && *value_ > threshold; }
 };
 
 class DiscOutPort : public DiscretePort {

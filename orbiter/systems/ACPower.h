@@ -57,8 +57,8 @@ class PhaseLoads {
 
   private:
     std::array<double, 3> last_{}, accumulated_{};
-    bool drawn_ = false;     //!< Add was called since the last commit
-    bool lastZero_ = true;   //!< last_ came from a commit with nothing drawn
+    bool drawn_ = false;    //!< Add was called since the last commit
+    bool lastZero_ = true;  //!< last_ came from a commit with nothing drawn
 };
 
 //! DrawPower of every element: p/3 on phases 0, 1, 2, stopping at the first refusal.
