@@ -29,6 +29,7 @@
 #include <discsignals/DiscPorts.h>
 #include <discsignals/DiscreteBundle.h>
 #include <interop/Lookup.h>
+#include <math/SameBits.h>
 #include <orvex/oapi.h>
 #include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
@@ -38,7 +39,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -118,11 +118,6 @@ constexpr double kSetDownHeight_m = 0.25;
 
 // ---- sound ----
 constexpr int kWaveEngine = 1, kWaveStartup = 2, kWaveShutdown = 3;
-
-//! Equal bit for bit: a step skipped for unchanged inputs must see a zero's sign change as a change.
-inline bool SameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 //! The voltages of the lines of a vessel's bundles that some port reads, as last seen, to tell a step
 //! whose inputs are exactly those of the step before. The lines are picked at the first call, once

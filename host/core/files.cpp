@@ -69,23 +69,6 @@ std::optional<std::string> normaliseRootPath(std::string_view path, std::string*
 }
 
 namespace {
-//! The entry of dir named seg, or else the first whose name equals it ignoring case, read now.
-std::optional<std::string> matchInDirectory(const fs::path& dir, std::string_view seg) {
-    std::optional<std::string> found;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(d)) {
-            const std::string_view name = entry->d_name;
-            if (name == seg) {
-                found = std::string(name);
-                break;
-            }
-            if (!found && name != "." && name != ".." && iequals(name, seg)) found = std::string(name);
-        }
-        closedir(d);
-    }
-    return found;
-}
-
 bool before(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
@@ -136,6 +119,8 @@ std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string
     std::error_code ec;
     fs::path exact = base / rel;
     if (fs::exists(exact, ec)) return exact;
+    // Without kept listings, each directory on the way is read for this lookup alone.
+    DirectoryListings once;
     fs::path cur = base;
     std::size_t start = 0;
     while (start < rel.size()) {
@@ -143,8 +128,7 @@ std::optional<fs::path> findIgnoringCase(const fs::path& base, const std::string
         if (end == std::string::npos) end = rel.size();
         const std::string_view seg(rel.data() + start, end - start);
         // Every data file is first looked for in the run directory, where it is mostly absent.
-        const std::optional<std::string> name =
-            listings ? listings->match(cur, seg) : matchInDirectory(cur, seg);
+        const std::optional<std::string> name = (listings ? *listings : once).match(cur, seg);
         if (!name) return std::nullopt;
         cur /= *name;
         start = end + 1;

@@ -5,16 +5,9 @@
 // its own; the engine saves and restores their positions and states.
 #pragma once
 
-#include <bit>
-#include <cstdint>
+#include <math/SameBits.h>
 
 namespace mps {
-
-//! Whether two values are the same bit for bit: a word or a target worked out from one then holds
-//! for the other exactly (unlike ==, it tells 0 from -0).
-inline bool SameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 class RateLimitedValve {
   public:
