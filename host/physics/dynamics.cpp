@@ -69,14 +69,25 @@ void rodrigues(double phi, double& s, double& c) {
     }
 }
 
-// exp of the skew matrix of theta (Rodrigues).
+// exp of the skew matrix of theta (Rodrigues): identity() + skew(th) * s + skew(th)^2 * c.
+//
+// For a finite angle each entry is worked out from the nonzero products of that sum alone, in its
+// order: the products with a zero of skew() add a signed zero to an entry, which changes nothing
+// (identity's +0 comes first, so a zero entry stays +0), so the entries are those of the matrix
+// sum bit for bit. A non-finite theta (a zero times an infinity) takes the matrix sum itself.
 MATRIX3 rotation(const VECTOR3& th) {
     const double phi = length(th);
-    const MATRIX3 K = skew(th);
-    const MATRIX3 K2 = mul(K, K);
     double s, c;
+    if (!std::isfinite(phi)) {
+        const MATRIX3 K = skew(th);
+        rodrigues(phi, s, c);
+        return identity() + K * s + mul(K, K) * c;
+    }
     rodrigues(phi, s, c);
-    return identity() + K * s + K2 * c;
+    const double x = th.x, y = th.y, z = th.z;
+    return _M(1.0 + ((-z) * z + y * (-y)) * c, (0.0 + (-z) * s) + (y * x) * c, (0.0 + y * s) + (z * x) * c,
+              (0.0 + z * s) + (x * y) * c, 1.0 + (z * (-z) + (-x) * x) * c, (0.0 + (-x) * s) + (z * y) * c,
+              (0.0 + (-y) * s) + (x * z) * c, (0.0 + x * s) + (y * z) * c, 1.0 + ((-y) * y + x * (-x)) * c);
 }
 
 //! [rad] Turns about one body axis built entry by entry: within these bounds every product stays a
