@@ -459,15 +459,27 @@ void World::integrateFree(VesselPhysics& p, double dt, const VECTOR3& Fv, const 
     const VECTOR3 Fglob = mul(p.R, Fv) / m;  // held over the frame
     p.arotMemo.valid = p.vrotMemo.valid = p.surfMemo.valid = false;
 
-    // Contact phase when a touchdown point is near or below the ground.
-    double minAlt = 1e30;
+    // Contact phase when a touchdown point is near or below the ground. No point lies farther from
+    // the centre than its reach times the attitude matrix's largest stretch (its Frobenius norm
+    // bounds it), so a vessel whose centre stands higher than that reach, by a margin far past any
+    // rounding, has every point above the contact height without a look at each one.
     double maxR2 = 0;
-    for (const TOUCHDOWNVTX& t : p.touchdown) {
-        minAlt = std::min(minAlt, length(p.pos + mul(p.R, t.pos)) - earth::kRadius);
-        maxR2 = std::max(maxR2, dotp(t.pos, t.pos));
-    }
+    for (const TOUCHDOWNVTX& t : p.touchdown) maxR2 = std::max(maxR2, dotp(t.pos, t.pos));
     const double vr = dotp(p.vel, unit(p.pos));
-    const bool contact = !p.touchdown.empty() && minAlt < 1.0 + std::max(0.0, -vr) * dt * 2;
+    const double contactHeight = 1.0 + std::max(0.0, -vr) * dt * 2;
+    const MATRIX3& R = p.R;
+    const double stretch =
+        std::sqrt(R.m11 * R.m11 + R.m12 * R.m12 + R.m13 * R.m13 + R.m21 * R.m21 + R.m22 * R.m22 +
+                  R.m23 * R.m23 + R.m31 * R.m31 + R.m32 * R.m32 + R.m33 * R.m33);
+    const double centre = length(p.pos), reach = stretch * std::sqrt(maxR2);
+    bool contact = false;
+    if (!p.touchdown.empty() &&
+        !(centre - reach - earth::kRadius > contactHeight + 1.0 + 1e-9 * (centre + reach))) {
+        double minAlt = 1e30;
+        for (const TOUCHDOWNVTX& t : p.touchdown)
+            minAlt = std::min(minAlt, length(p.pos + mul(p.R, t.pos)) - earth::kRadius);
+        contact = minAlt < contactHeight;
+    }
 
     if (!contact) {
         p.groundContact = false;

@@ -159,6 +159,37 @@ TEST_F(GroundTest, TouchdownFromASinkRollsOutToRestWithoutBouncingAway) {
     EXPECT_LT(braked, 0.5 * free);
 }
 
+// A vessel whose points reach far from its centre meets the ground on them: the centre stands high
+// above the contact height while the points are already at it, so the look for contact must not stop
+// at the centre's height.
+TEST_F(GroundTest, PointsFarFromTheCentreMeetTheGroundWhileTheCentreIsHigh) {
+    struct Case {
+        const char* what;
+        VECTOR3 a, b, c;    // touchdown points
+        double restHeight;  // [m] of the centre, standing on them
+    };
+    const Case cases[] = {
+        {"legs 60 m below", _V(0, -60, 10), _V(-10, -60, -10), _V(10, -60, -10), 60},
+        {"standing on its tail", _V(0, -10, -55.8), _V(-7, 7, -55.8), _V(7, 7, -55.8), 55.8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        VESSEL& c = craft("C");
+        c.SetTouchdownPoints(k.a, k.b, k.c);
+        t.step();
+        ASSERT_NEAR(c.GetAltitude(), k.restHeight, 1e-6);
+        drop(c, 0.5, 3.0, 0.0);
+        double lowest = c.GetAltitude();
+        for (int i = 0; i < 20 * 50 && !(c.GetFlightStatus() & FLIGHTSTATUS_LANDED); ++i) {
+            t.step();
+            lowest = std::min(lowest, c.GetAltitude());
+        }
+        EXPECT_TRUE(c.GetFlightStatus() & FLIGHTSTATUS_LANDED);
+        EXPECT_GT(lowest, k.restHeight - 0.5);  // caught by its points, not sunk into the ground
+        EXPECT_NEAR(c.GetAltitude(), k.restHeight, 1e-6);
+    }
+}
+
 // A vessel put far below the ground (a module's state record, or a scenario the host refuses
 // now) used to meet a spring force in proportion to its depth: thousands of kilometres gave a
 // speed past every limit within one frame, and the long lever arms of a large vessel tumbled it as
