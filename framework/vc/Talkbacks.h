@@ -72,9 +72,7 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
         // A flag asked for is asked again only once the request is answered or a cockpit position
         // registers the talkback: the host drops a request for an area the loaded position lacks.
         const unsigned short flag = ShownFlag();
-        if (flag == drawn_ || flag == asked_) return;
-        this->TriggerRedraw();
-        asked_ = flag;
+        if (flag != drawn_ && flag != asked_) AskRedraw(flag);
     }
     void RegisterVC() override { asked_ = kNoFlagDrawn; }
     bool OnVCRedrawEvent(int, int, SURFHANDLE surf) override {
@@ -99,6 +97,12 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
     }
 
   private:
+    // Out of line: every talkback runs the step every frame, and a new flag is rare.
+    [[gnu::noinline]] void AskRedraw(unsigned short flag) {
+        this->TriggerRedraw();
+        asked_ = flag;
+    }
+
     unsigned short inputCount_;
     discsignals::DiscInPort inputs_[kMaxInputs];
     unsigned short flags_[kMaxInputs] = {};
@@ -149,7 +153,7 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
 
     void OnPreStep(double, double, double) override {
         const unsigned short drawnVarying = segment_ == 0 ? drawnLower_ : drawnUpper_;
-        if (VaryingFlag() != drawnVarying) this->TriggerRedraw();
+        if (VaryingFlag() != drawnVarying) AskRedraw();
     }
     bool OnVCRedrawEvent(int, int, SURFHANDLE surf) override {
         const unsigned short upper = UpperFlag(), lower = LowerFlag();
@@ -170,6 +174,9 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
     }
 
   private:
+    // Out of line, as for the one-flag talkback.
+    [[gnu::noinline]] void AskRedraw() { this->TriggerRedraw(); }
+
     unsigned short inputCount_;
     discsignals::DiscInPort inputs_[kMaxInputs];
     unsigned short flags_[kMaxInputs] = {};

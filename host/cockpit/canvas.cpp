@@ -108,19 +108,35 @@ std::uint32_t bigEndian32(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-//! CRC-32 of the PNG chunks (ISO 3309, reflected polynomial 0xEDB88320).
+//! CRC-32 of the PNG chunks (ISO 3309, reflected polynomial 0xEDB88320). Every bitmap of a loaded
+//! module is checked at load, so eight bytes go per step through eight tables (the same value as
+//! byte by byte, in about a quarter of the instructions).
 std::uint32_t crc32(const unsigned char* p, std::size_t n) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
+    using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+    static const Tables table = [] {
+        Tables t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        // t[k][i]: byte i followed by k zero bytes.
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::size_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xff];
         return t;
     }();
+    auto little32 = [](const unsigned char* q) {
+        return std::uint32_t{q[0]} | std::uint32_t{q[1]} << 8 | std::uint32_t{q[2]} << 16 |
+               std::uint32_t{q[3]} << 24;
+    };
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xff] ^ (c >> 8);
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint32_t lo = c ^ little32(p), hi = little32(p + 4);
+        c = table[7][lo & 0xff] ^ table[6][(lo >> 8) & 0xff] ^ table[5][(lo >> 16) & 0xff] ^
+            table[4][lo >> 24] ^ table[3][hi & 0xff] ^ table[2][(hi >> 8) & 0xff] ^
+            table[1][(hi >> 16) & 0xff] ^ table[0][hi >> 24];
+    }
+    for (; n > 0; ++p, --n) c = table[0][(c ^ *p) & 0xff] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 

@@ -1,6 +1,7 @@
 #include "MasterTimingUnit.h"
 
 #include <discsignals/BoundedText.h>
+#include <math/SameBits.h>
 #include <orvex/oapi.h>
 #include <strings.h>
 
@@ -131,6 +132,7 @@ void MasterTimingUnit::SetEventTimer(unsigned short timer, short minutes, short 
     digits_[EVENT_TIMER_MIN + timer] = minutes;
     digits_[EVENT_TIMER_SEC + timer] = seconds;
     timers_[timer].next_s = minutes * 60.0 + seconds;
+    timers_[timer].shown = false;
 }
 
 void MasterTimingUnit::ResetEventTimer(unsigned short timer) {
@@ -225,7 +227,11 @@ void MasterTimingUnit::UpdateClockDigits(int n) {
 }
 
 void MasterTimingUnit::UpdateEventTimerDigits(int n) {
-    const EventTimer& t = timers_[n];
+    EventTimer& t = timers_[n];
+    if (t.shown && t.shownMode == t.mode && SameBits(t.shown_s, t.value_s)) return;
+    t.shown = true;
+    t.shownMode = t.mode;
+    t.shown_s = t.value_s;
     if (t.mode == EventTimerMode::TEST) {
         digits_[EVENT_TIMER_MIN + n] = 88;
         digits_[EVENT_TIMER_SEC + n] = 88;

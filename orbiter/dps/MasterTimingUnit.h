@@ -91,6 +91,11 @@ class MasterTimingUnit : public AtlantisSubsystem {
         double value_s = 0.0, next_s = 0.0;
         EventTimerMode mode = EventTimerMode::DOWN, pendingMode = EventTimerMode::DOWN;
         EventTimerControl control = EventTimerControl::STOPPED, pendingControl = EventTimerControl::STOPPED;
+        //! The value and mode the digits were last worked out from: a stopped timer's digits stay as
+        //! they are without the remainder each frame. Not shown after the digits were set directly.
+        double shown_s = 0.0;
+        EventTimerMode shownMode = EventTimerMode::DOWN;
+        bool shown = false;
     };
 
     bool ParseEventTimer(int timer, const char* text);

@@ -12,17 +12,19 @@ MCA::~MCA() = default;
 
 void MCA::OnPropagate(double simT, double simDT, double) {
     if (wiringSeen_ != discsignals::DiscretePort::WiringChanges()) {
+        gatedCount_ = 0;
         for (std::size_t i = 0; i < CHANNELS; ++i)
-            gated_[i] = channels_[i].outputA.IsConnected() || channels_[i].outputB.IsConnected();
+            if (channels_[i].outputA.IsConnected() || channels_[i].outputB.IsConnected())
+                gated_[gatedCount_++] = static_cast<unsigned char>(i);
         wiringSeen_ = discsignals::DiscretePort::WiringChanges();
     }
-    for (std::size_t i = 0; i < CHANNELS; ++i) {
-        Channel& c = channels_[i];
-        if (gated_[i]) {
-            const bool enabled = c.enable.IsSet();
-            c.outputA.SetLine(enabled && c.commandA.IsSet());
-            c.outputB.SetLine(enabled && c.commandB.IsSet());
-        }
-        c.controller.Propagate(simT, simDT);
+    // Gating reads only the commands and writes only the outputs, and a controller's step touches
+    // neither: all gates before all controllers leaves every line and load as channel by channel.
+    for (std::size_t k = 0; k < gatedCount_; ++k) {
+        Channel& c = channels_[gated_[k]];
+        const bool enabled = c.enable.IsSet();
+        c.outputA.SetLine(enabled && c.commandA.IsSet());
+        c.outputB.SetLine(enabled && c.commandB.IsSet());
     }
+    for (Channel& c : channels_) c.controller.Propagate(simT, simDT);
 }

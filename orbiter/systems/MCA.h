@@ -33,6 +33,8 @@ class MCA : public AtlantisSubsystem {
   private:
     std::array<Channel, CHANNELS> channels_;
     // A channel with neither output connected gates nothing anyone sees; only its controller steps.
-    std::array<bool, CHANNELS> gated_{};
+    // The channels with an output, in channel order (most assemblies have none).
+    std::array<unsigned char, CHANNELS> gated_{};
+    std::size_t gatedCount_ = 0;
     unsigned long wiringSeen_ = ~0ul;  //!< DiscretePort::WiringChanges() when gated_ was found
 };

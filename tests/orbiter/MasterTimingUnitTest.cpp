@@ -215,6 +215,23 @@ TEST_F(MasterTimingUnitTest, EventTimersCountInTheirModes) {
     EXPECT_EQ(TimerDigits(1), "60:3");
 }
 
+// A stopped timer's digits are worked out again only when its value or mode changes; digits set
+// directly are replaced at the next propagate even when the value they stand for is the one shown.
+TEST_F(MasterTimingUnitTest, DigitsSetDirectlyGiveWayToTheTimersValueAtTheNextFrame) {
+    MakeMTU();
+    mtu->SetEventTimer(0, 6, 10);
+    Frame(0.0);
+    Frame(1.0);
+    EXPECT_EQ(TimerDigits(0), "6:10");
+    mtu->SetEventTimer(0, 5, 70);  // the same 370 s, shown as set until the frame
+    EXPECT_EQ(TimerDigits(0), "5:70");
+    Frame(1.0);
+    EXPECT_EQ(TimerDigits(0), "6:10");
+    mtu->SetEventTimer(0, 0, 42);
+    Frame(1.0);
+    EXPECT_EQ(TimerDigits(0), "0:42");
+}
+
 TEST_F(MasterTimingUnitTest, IndicesOutOfRangeReadZeroAndChangeNothing) {
     MakeMTU();
     mtu->SetEventTimer(2, 12, 34);

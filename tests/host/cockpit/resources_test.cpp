@@ -261,3 +261,27 @@ TEST(BitmapResources, ABitmapStretchedOntoItselfIsDecodedOnFirstUseWithTheSamePi
         for (int x = 0; x < 12; ++x) ASSERT_EQ(later->pixel(x, y), now->pixel(x, y)) << x << "," << y;
     EXPECT_TRUE(later->decoded());
 }
+
+// The chunk checksum is worked out several bytes at a time: every chunk length and every byte of the
+// image data must count, and a chunk resealed with the byte-by-byte checksum must pass.
+TEST(BitmapResources, EveryByteOfAChunkOfAnyLengthCountsInItsChecksum) {
+    using orvex::host::cockpit::Canvas;
+    for (int w = 1; w <= 9; ++w) {
+        Png png{gradientPng(w, 3 + w % 4)};
+        const std::size_t at = png.chunk("IDAT");
+        ASSERT_LT(at, png.bytes.size());
+        const std::size_t length = std::size_t{png.bytes[at]} << 24 | std::size_t{png.bytes[at + 1]} << 16 |
+                                   std::size_t{png.bytes[at + 2]} << 8 | png.bytes[at + 3];
+        SCOPED_TRACE(testing::Message() << "image data of " << length << " bytes");
+        ASSERT_NE(Canvas::fromPngWhenUsed(png.bytes.data(), png.bytes.size(), nullptr), nullptr);
+        for (std::size_t i = 0; i < length; ++i) {
+            Png spoilt = png;
+            spoilt.bytes[at + 8 + i] ^= static_cast<unsigned char>(1u << (i % 8));
+            EXPECT_EQ(Canvas::fromPngWhenUsed(spoilt.bytes.data(), spoilt.bytes.size(), nullptr), nullptr)
+                << i;
+            spoilt.reseal(at, length);
+            EXPECT_NE(Canvas::fromPngWhenUsed(spoilt.bytes.data(), spoilt.bytes.size(), nullptr), nullptr)
+                << i;
+        }
+    }
+}
