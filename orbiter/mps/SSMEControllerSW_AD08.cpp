@@ -111,6 +111,8 @@ long long MoveTowards(long long c, double target, long long rate) {
     return c;
 }
 
+constexpr int kAllClosed[VALVE_COUNT] = {};
+
 constexpr std::uint16_t kChannelAOnly[] = {0x6000, 0x6800, 0x7000, 0x9C00};
 constexpr std::uint16_t kChannelBOnly[] = {0x6400, 0x6C00, 0x7400, 0xA000};
 
@@ -171,8 +173,7 @@ void SSMEControllerSW_AD08::Run(int process) {
 
     int status = process;
     if (process < 17 || process > 20) {  // mainstage modes 2..5 decode no commands
-        for (int k = 0; k < 3; ++k)
-            M(M_COMMANDS + k) = unit_->DIORead(static_cast<std::uint16_t>(0x2000 + 0x100 * k));
+        unit_->DIOReadCommands(&M(M_COMMANDS));
         if (!Vote(M(6), M(7), M(8), M(M_VOTED))) M(M_STATUS) += 4;
         const Decision d = Decode(process, M(M_VOTED));
         if (d.kind == Decision::ACCEPT) {
@@ -386,11 +387,12 @@ void SSMEControllerSW_AD08::StatusRoutine(int process) {
 
     const std::uint16_t seconds = M(M_SECONDS);
     switch (process) {
-        case 12:  // purge sequence 4
-            WriteValve(0, VALVE_OPEN_COUNTS);
-            for (int v = 1; v < VALVE_COUNT; ++v) WriteValve(v, 0);
+        case 12: {  // purge sequence 4
+            const int counts[VALVE_COUNT] = {VALVE_OPEN_COUNTS, 0, 0, 0, 0};
+            WriteValves(counts);
             if (static_cast<std::uint16_t>(seconds - M(M_PURGE4_START)) >= 180) unit_->SetProcess(13);
             break;
+        }
         case 14:
             M(M_COMMANDED_PL) = 2747;
             if (M(M_START_TIMER) > 30000) unit_->SetProcess(15);
@@ -416,22 +418,23 @@ void SSMEControllerSW_AD08::StatusRoutine(int process) {
             unit_->SetProcess(24);
             break;
         case 23:
-            for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, 0);
+            WriteValves(kAllClosed);
             unit_->SetProcess(24);
             break;
-        case 25:  // oxidizer dump through the main oxidizer valve
-            for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, v == 2 ? VALVE_OPEN_COUNTS : 0);
+        case 25: {  // oxidizer dump through the main oxidizer valve
+            const int counts[VALVE_COUNT] = {0, 0, VALVE_OPEN_COUNTS, 0, 0};
+            WriteValves(counts);
             break;
+        }
         case 26:
-            for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, 0);
+            WriteValves(kAllClosed);
             if (MeasuredSum() == 0) unit_->SetProcess(24);
             break;
         default:
             break;
     }
     BuildOutputTable();
-    unit_->DMAWrite(1, M_OUTPUT_TABLE, DATA_RECORD_WORDS);
-    unit_->DMAWrite(2, M_OUTPUT_TABLE, DATA_RECORD_WORDS);
+    unit_->DMAWriteBoth(M_OUTPUT_TABLE, DATA_RECORD_WORDS);
 }
 
 void SSMEControllerSW_AD08::SensorRead() {
@@ -457,12 +460,15 @@ void SSMEControllerSW_AD08::SensorRead() {
     unit_->DMARead(static_cast<std::uint16_t>(base + 5), M_HELD, VALVE_COUNT);
 }
 
-void SSMEControllerSW_AD08::WriteValve(int valve, int counts) {
-    const std::uint16_t position = ClampCounts(counts);
-    M(M_COMMANDED + valve) = position;
-    const auto word = static_cast<std::uint16_t>(position * 16 + 3 + valve);
-    unit_->DIOWrite(0x0000, word);
-    unit_->DIOWrite(0x1000, word);
+void SSMEControllerSW_AD08::WriteValves(const int* counts) {
+    // Valve v's word: the position in bits 4..15, code 3 + v below.
+    std::uint16_t words[VALVE_COUNT];
+    for (int v = 0; v < VALVE_COUNT; ++v) {
+        const std::uint16_t position = ClampCounts(counts[v]);
+        M(M_COMMANDED + v) = position;
+        words[v] = static_cast<std::uint16_t>(position * 16 + 3 + v);
+    }
+    unit_->DIOWriteOutputs(words, VALVE_COUNT);
 }
 
 int SSMEControllerSW_AD08::Schedule(int table, std::uint16_t now, int valve) {
@@ -491,7 +497,9 @@ int SSMEControllerSW_AD08::Schedule(int table, std::uint16_t now, int valve) {
 }
 
 void SSMEControllerSW_AD08::RunSchedules(int tables, std::uint16_t now) {
-    for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, Schedule(tables + SCHEDULE_WORDS * v, now, v));
+    int counts[VALVE_COUNT];
+    for (int v = 0; v < VALVE_COUNT; ++v) counts[v] = Schedule(tables + SCHEDULE_WORDS * v, now, v);
+    WriteValves(counts);
 }
 
 void SSMEControllerSW_AD08::AdjustShutdownTables() {
@@ -532,16 +540,14 @@ void SSMEControllerSW_AD08::MainstageControl() {
     } else {
         ccv = MoveTowards(ccv, (P * 31.7 + 130.0) / 33.0 * 40.95, ccvRate);
     }
-    WriteValve(0, static_cast<int>(ccv));
-    WriteValve(1, VALVE_OPEN_COUNTS);
-    WriteValve(2, VALVE_OPEN_COUNTS);
-
     const double fpovTarget = (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95;
     const long long fpovRate = Rnd((P * 0.007 - 0.3168) * dt * 4095.0);
-    WriteValve(3, static_cast<int>(MoveTowards(M(M_MEASURED + 3), fpovTarget, fpovRate)));
     const double opovTarget = (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95;
     const long long opovRate = Rnd((P * 0.008 - 0.3679) * dt * 4095.0);
-    WriteValve(4, static_cast<int>(MoveTowards(M(M_MEASURED + 4), opovTarget, opovRate)));
+    const int counts[VALVE_COUNT] = {static_cast<int>(ccv), VALVE_OPEN_COUNTS, VALVE_OPEN_COUNTS,
+                                     static_cast<int>(MoveTowards(M(M_MEASURED + 3), fpovTarget, fpovRate)),
+                                     static_cast<int>(MoveTowards(M(M_MEASURED + 4), opovTarget, opovRate))};
+    WriteValves(counts);
 }
 
 int SSMEControllerSW_AD08::MeasuredSum() {

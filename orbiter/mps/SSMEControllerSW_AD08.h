@@ -111,7 +111,8 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     Decision Decode(int process, std::uint16_t word);
     void StatusRoutine(int process);
     void SensorRead();
-    void WriteValve(int valve, int counts);
+    //! Commands all valves: counts in valve order, held to the valves' travel.
+    void WriteValves(const int* counts);
     //! The schedule's command for a valve at a time of the table.
     int Schedule(int table, std::uint16_t now, int valve);
     void RunSchedules(int tables, std::uint16_t now);
