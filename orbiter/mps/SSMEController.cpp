@@ -258,11 +258,14 @@ void OutputElectronics::Step(double simT) {
     for (int k = 0; k < 3; ++k) engine_->SetIgniter(2 * k + channel_, (onOff_[0] >> (4 + k)) & 1u);
     // A commanded position outside 0..1 leaves that valve's target as it was; a target that is already
     // the command needs no new setting.
+    if (targetsSeen_ && commandWrites_ + engine_->GetValveTargetChanges() == seenTargetStamp_) return;
     for (int v = 0; v < VALVE_COUNT; ++v) {
         RateLimitedValve& valve = engine_->GetValve(v);
         const double command = commanded_[static_cast<std::size_t>(v)];
         if (!SameBits(valve.GetTarget(), command)) valve.SetTarget(command);
     }
+    targetsSeen_ = true;
+    seenTargetStamp_ = commandWrites_ + engine_->GetValveTargetChanges();
 }
 
 void OutputElectronics::SaveState(FILEHANDLE scn) const {

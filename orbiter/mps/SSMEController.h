@@ -231,6 +231,10 @@ class OutputElectronics {
     //! hold already changes nothing).
     unsigned commandWrites_ = 0;
     std::array<double, VALVE_COUNT> measured_{};
+    //! commandWrites_ plus the valves' target changes when Step last brought the targets to the
+    //! commands: while it stands, every target is its command (or refused it) already.
+    bool targetsSeen_ = false;
+    unsigned seenTargetStamp_ = 0;
 };
 
 class OutputElectronics_BLOCK_II : public OutputElectronics {

@@ -11,6 +11,9 @@
 
 namespace mps {
 
+// The helpers of a step are defined inline: in the shared library a function is otherwise called,
+// never inlined, even from its own file.
+
 namespace {
 
 struct Segment {
@@ -76,11 +79,6 @@ constexpr Adjustment kAdjustments[] = {
     {{803, 0}, 1, -0.28285},   {{806, 0}, 1, -0.31488},   {{807, 808}, 2, -0.51851}, {{810, 0}, 1, -0.81638},
 };
 
-constexpr std::array<std::uint16_t, SSMEControllerSW::PROCESSES + 1> kStatusValues = {
-    0,      0x0200, 0x1200, 0x2200, 0x3200, 0x4200, 0x5200, 0x6200, 0x7200,
-    0x1400, 0x2400, 0x3400, 0x4400, 0x5400, 0x1600, 0x2600, 0x1800, 0x2800,
-    0x3800, 0x4800, 0x5800, 0x1A00, 0x2A00, 0x3A00, 0x1C00, 0x2C00, 0x3C00};
-
 //! The nearest integer.
 long long Rnd(double x) {
     return static_cast<long long>(std::floor(x + 0.5));
@@ -142,24 +140,6 @@ void SSMEControllerSW_AD08::WriteSchedules(bool start, bool shutdown) {
     }
 }
 
-bool SSMEControllerSW_AD08::Vote(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& voted) {
-    if (a == b || a == c) {
-        voted = a;
-        return true;
-    }
-    if (b == c) {
-        voted = b;
-        return true;
-    }
-    voted = 0;
-    return false;
-}
-
-std::uint16_t SSMEControllerSW_AD08::StatusValue(int process) {
-    if (process < 1 || process > PROCESSES) return 0;
-    return kStatusValues[static_cast<std::size_t>(process)];
-}
-
 void SSMEControllerSW_AD08::Run(int process) {
     // The time stamp in whole 0.1-ms ticks, to the nearest tick: cut off, a time such as 64.08 s (held
     // as 64.0799999...) would stamp one tick early and fail the flight software's time-stamp check.
@@ -191,7 +171,7 @@ void SSMEControllerSW_AD08::Run(int process) {
     StatusRoutine(status);
 }
 
-SSMEControllerSW_AD08::Decision SSMEControllerSW_AD08::Decode(int process, std::uint16_t word) {
+inline SSMEControllerSW_AD08::Decision SSMEControllerSW_AD08::Decode(int process, std::uint16_t word) {
     const std::uint16_t command = word & 0xFC00u;
     const int data = word & 0x3FF;
     const bool channelA = unit_->GetChannel() == CHANNEL_A;
@@ -373,7 +353,7 @@ SSMEControllerSW_AD08::Decision SSMEControllerSW_AD08::Decode(int process, std::
     return reject;
 }
 
-void SSMEControllerSW_AD08::StatusRoutine(int process) {
+inline void SSMEControllerSW_AD08::StatusRoutine(int process) {
     ComputerInterfaceElectronics* cie = unit_->GetComputerInterface();
     M(M_STATUS) = static_cast<std::uint16_t>(M(M_STATUS) + StatusValue(process));
     if (cie != nullptr) {
@@ -433,11 +413,11 @@ void SSMEControllerSW_AD08::StatusRoutine(int process) {
         default:
             break;
     }
-    BuildOutputTable();
+    FillOutputTable();
     unit_->DMAWriteBoth(M_OUTPUT_TABLE, DATA_RECORD_WORDS);
 }
 
-void SSMEControllerSW_AD08::SensorRead() {
+inline void SSMEControllerSW_AD08::SensorRead() {
     const bool useB = unit_->GetChannel() == CHANNEL_B && M(M_OTHER_FAILED) + M(M_OTHER_FAILED + 1) != 0;
     const ComputerInterfaceElectronics* cie = unit_->GetComputerInterface();
     if (cie != nullptr) {
@@ -460,7 +440,7 @@ void SSMEControllerSW_AD08::SensorRead() {
     unit_->DMARead(static_cast<std::uint16_t>(base + 5), M_HELD, VALVE_COUNT);
 }
 
-void SSMEControllerSW_AD08::WriteValves(const int* counts) {
+inline void SSMEControllerSW_AD08::WriteValves(const int* counts) {
     // Valve v's word: the position in bits 4..15, code 3 + v below.
     std::uint16_t words[VALVE_COUNT];
     for (int v = 0; v < VALVE_COUNT; ++v) {
@@ -519,7 +499,7 @@ void SSMEControllerSW_AD08::AdjustShutdownTables() {
     }
 }
 
-void SSMEControllerSW_AD08::MainstageControl() {
+inline void SSMEControllerSW_AD08::MainstageControl() {
     constexpr double kCountsPerPercent = RATED_PL_COUNTS / 100.0;
     const double dt = unit_->GetStepLength();
     // Power level at 10 % per second towards the command.
@@ -550,13 +530,18 @@ void SSMEControllerSW_AD08::MainstageControl() {
     WriteValves(counts);
 }
 
-int SSMEControllerSW_AD08::MeasuredSum() {
+inline int SSMEControllerSW_AD08::MeasuredSum() {
     unsigned sum = 0;
     for (int v = 0; v < VALVE_COUNT; ++v) sum += M(M_MEASURED + v);
     return static_cast<int>(sum & 0xFFFFu);
 }
 
 int SSMEControllerSW_AD08::BuildOutputTable() {
+    FillOutputTable();
+    return DATA_RECORD_WORDS;
+}
+
+inline void SSMEControllerSW_AD08::FillOutputTable() {
     std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
@@ -594,7 +579,6 @@ int SSMEControllerSW_AD08::BuildOutputTable() {
     M(142) = M(164);
     M(143) = M(234);
     M(148) = 128;
-    return DATA_RECORD_WORDS;
 }
 
 void SSMEControllerSW_AD08::OnPowerLoss() {
