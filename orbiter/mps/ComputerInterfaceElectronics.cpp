@@ -14,9 +14,6 @@ namespace mps {
 
 namespace {
 
-//! [s] slack of the other-channel test for rounding of the step times.
-constexpr double kKickSlack_s = 0.00001;
-
 //! The scenario key of the channel's two watchdog states ("CIE_chA bWDT").
 std::string WatchdogKey(char channel) {
     return fw::BoundedFormat(32, "CIE_ch%c bWDT", channel);
@@ -72,6 +69,14 @@ std::uint16_t ComputerInterfaceElectronics::DIO(std::uint16_t address, std::uint
     return 0;
 }
 
+void ComputerInterfaceElectronics::ReadCommands(std::uint16_t* words) {
+    controller_->VIE_ReadCommands(words);
+}
+
+void ComputerInterfaceElectronics::WriteOutputs(const std::uint16_t* words, int count) {
+    controller_->OE_WriteStorageRegisters(words, count, channel_);
+}
+
 void ComputerInterfaceElectronics::DMARead(std::uint16_t source, std::uint16_t memoryAddress, int count) {
     if (unit_ == nullptr) return;
     const int inRow = source & 0xFF;
@@ -107,49 +112,40 @@ void ComputerInterfaceElectronics::DMAReadRows(std::uint16_t source, std::uint16
     }
 }
 
-void ComputerInterfaceElectronics::DMAWrite(int port, std::uint16_t memoryAddress, int count) {
-    if (unit_ == nullptr) return;
+const std::uint16_t* ComputerInterfaceElectronics::Record(std::uint16_t memoryAddress, int count,
+                                                          std::uint16_t* buffer) const {
     const std::uint16_t* memory = unit_->GetMemory();
     const int size = unit_->GetMemorySize();
     // A whole record inside memory goes out as it lies; the transfer buffer is needed only for a short
     // one, whose words beyond the count or beyond the memory are not sent (they read 0).
+    if (count >= DATA_RECORD_WORDS && memoryAddress + DATA_RECORD_WORDS <= size)
+        return memory + memoryAddress;
+    std::fill_n(buffer, DATA_RECORD_WORDS, std::uint16_t{0});
+    for (int k = 0; k < count && k < DATA_RECORD_WORDS && memoryAddress + k < size; ++k)
+        buffer[k] = memory[memoryAddress + k];
+    return buffer;
+}
+
+void ComputerInterfaceElectronics::DMAWrite(int port, std::uint16_t memoryAddress, int count) {
+    if (unit_ == nullptr) return;
     std::array<std::uint16_t, DATA_RECORD_WORDS> buffer;
-    const std::uint16_t* record = buffer.data();
-    if (count >= DATA_RECORD_WORDS && memoryAddress + DATA_RECORD_WORDS <= size) {
-        record = memory + memoryAddress;
-    } else {
-        buffer.fill(0);
-        for (int k = 0; k < count && k < DATA_RECORD_WORDS && memoryAddress + k < size; ++k)
-            buffer[static_cast<std::size_t>(k)] = memory[memoryAddress + k];
-    }
+    const std::uint16_t* record = Record(memoryAddress, count, buffer.data());
     if (port == 1)
         controller_->VIE_SendPrimaryData(record, channel_);
     else
         controller_->VIE_SendSecondaryData(record, channel_);
 }
 
-void ComputerInterfaceElectronics::KickWatchdog(int watchdog) {
-    if (watchdog < 0 || watchdog >= WATCHDOGS) return;
-    lastKick_[static_cast<std::size_t>(watchdog)] = now_;
+void ComputerInterfaceElectronics::DMAWriteBoth(std::uint16_t memoryAddress, int count) {
+    if (unit_ == nullptr) return;
+    std::array<std::uint16_t, DATA_RECORD_WORDS> buffer;
+    controller_->VIE_SendData(Record(memoryAddress, count, buffer.data()), channel_);
 }
 
 void ComputerInterfaceElectronics::ResetWatchdog(int watchdog) {
     if (watchdog < 0 || watchdog >= WATCHDOGS) return;
     expired_[static_cast<std::size_t>(watchdog)] = false;
     lastKick_[static_cast<std::size_t>(watchdog)] = now_;
-}
-
-bool ComputerInterfaceElectronics::IsOtherChannelFailed(int watchdog) {
-    if (other_ == nullptr || watchdog < 0 || watchdog >= WATCHDOGS) return true;
-    const auto n = static_cast<std::size_t>(watchdog);
-    if (other_->expired_[n]) return true;
-    // Channel A runs first and sees B's kick of the previous step; B sees A's kick of this step.
-    const double allowed = channel_ == 0 ? stepLength_ + kKickSlack_s : kKickSlack_s;
-    if (now_ - other_->lastKick_[n] > allowed) {
-        other_->expired_[n] = true;
-        return true;
-    }
-    return false;
 }
 
 void ComputerInterfaceElectronics::SaveState(FILEHANDLE scn) const {

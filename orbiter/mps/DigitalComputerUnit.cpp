@@ -124,9 +124,7 @@ DigitalComputerUnit_BLOCK_II::~DigitalComputerUnit_BLOCK_II() = default;
 void DigitalComputerUnit_BLOCK_II::Boot() {
     std::uint16_t* M = memory_.data();
     M[3] = 0x1E00;  // phase 7 (boot), mode 1
-    M[6] = DIORead(0x2000);
-    M[7] = DIORead(0x2100);
-    M[8] = DIORead(0x2200);
+    DIOReadCommands(M + 6);
     if (!SSMEControllerSW_AD08::Vote(M[6], M[7], M[8], M[5])) M[3] += 4;
 
     auto accept = [M] {
@@ -212,8 +210,7 @@ void DigitalComputerUnit_BLOCK_II::Boot() {
     M[119] = M[10];
     M[120] = 100;
     M[123] = 103;
-    DMAWrite(1, 21, DATA_RECORD_WORDS);
-    DMAWrite(2, 21, DATA_RECORD_WORDS);
+    DMAWriteBoth(21, DATA_RECORD_WORDS);
 }
 
 }  // namespace mps

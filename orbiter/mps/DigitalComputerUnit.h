@@ -55,6 +55,22 @@ class DigitalComputerUnit {
     void DMAWrite(int port, std::uint16_t memoryAddress, int count) {
         if (cie_) cie_->DMAWrite(port, memoryAddress, count);
     }
+    // Per-step transfers in one call each, word for word what the single ones above would do.
+    //! The three command channels into words[0..2].
+    void DIOReadCommands(std::uint16_t* words) {
+        if (cie_)
+            cie_->ReadCommands(words);
+        else
+            words[0] = words[1] = words[2] = 0;
+    }
+    //! Each word to both output electronics.
+    void DIOWriteOutputs(const std::uint16_t* words, int count) {
+        if (cie_) cie_->WriteOutputs(words, count);
+    }
+    //! One record on port 1 and then port 2.
+    void DMAWriteBoth(std::uint16_t memoryAddress, int count) {
+        if (cie_) cie_->DMAWriteBoth(memoryAddress, count);
+    }
 
     //! 0 (none) or 1..26; other numbers are refused.
     void SetProcess(int process);

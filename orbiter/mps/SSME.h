@@ -93,6 +93,12 @@ class SSME : public AtlantisSubsystem {
         for (const RateLimitedValve& valve : valves_) moves += valve.GetMoves();
         return moves;
     }
+    //! Changes whenever one of the valves' targets changes (see RateLimitedValve::GetTargetChanges).
+    unsigned GetValveTargetChanges() const {
+        unsigned changes = 0;
+        for (const RateLimitedValve& valve : valves_) changes += valve.GetTargetChanges();
+        return changes;
+    }
     SSMEController* GetController() const { return controller_.get(); }
     //! The oxidizer dump thruster, once post-shutdown created it.
     THRUSTER_HANDLE GetDumpThruster() const { return dumpThruster_; }

@@ -65,25 +65,35 @@ void VehicleInterfaceElectronics::WriteCommand(int commandChannel, std::uint16_t
 }
 
 bool VehicleInterfaceElectronics::SendPrimaryData(const std::uint16_t* record, int computerChannel) {
-    return SendData(1, CHANNEL_A, record, computerChannel);
+    return SendOnPort(1, CHANNEL_A, record, computerChannel);
 }
 
 bool VehicleInterfaceElectronics::SendSecondaryData(const std::uint16_t* record, int computerChannel) {
-    return SendData(2, CHANNEL_B, record, computerChannel);
+    return SendOnPort(2, CHANNEL_B, record, computerChannel);
 }
 
-bool VehicleInterfaceElectronics::SendData(int port, int supply, const std::uint16_t* record,
-                                           int computerChannel) {
-    if (!controller_->IsChannelPowered(supply)) return false;
+void VehicleInterfaceElectronics::SendData(const std::uint16_t* record, int computerChannel) {
+    const bool primary = controller_->IsChannelPowered(CHANNEL_A);
+    const bool secondary = controller_->IsChannelPowered(CHANNEL_B);
+    if (!(primary || secondary) || !SelectsChannel(computerChannel)) return;
+    if (primary) controller_->EIU_ReceiveData(1, record);
+    if (secondary) controller_->EIU_ReceiveData(2, record);
+}
+
+bool VehicleInterfaceElectronics::SendOnPort(int port, int supply, const std::uint16_t* record,
+                                             int computerChannel) {
+    if (!controller_->IsChannelPowered(supply) || !SelectsChannel(computerChannel)) return false;
+    controller_->EIU_ReceiveData(port, record);
+    return true;
+}
+
+bool VehicleInterfaceElectronics::SelectsChannel(int computerChannel) {
     const bool failed = controller_->IsChannelFailed(CHANNEL_A);
     if (failed != watchdogFailed_) {
         watchdogFailed_ = failed;
         vehicleDataChannelA_ = !failed;
     }
-    const int selected = vehicleDataChannelA_ ? CHANNEL_A : CHANNEL_B;
-    if (computerChannel != selected) return false;
-    controller_->EIU_ReceiveData(port, record);
-    return true;
+    return computerChannel == (vehicleDataChannelA_ ? CHANNEL_A : CHANNEL_B);
 }
 
 void VehicleInterfaceElectronics::SaveState(FILEHANDLE scn) const {
@@ -219,6 +229,27 @@ void OutputElectronics::GetMeasuredPositions(double* positions) {
     for (int v = 0; v < VALVE_COUNT; ++v) positions[v] = measured_[static_cast<std::size_t>(v)];
 }
 
+void OutputElectronics::TakeStorageWords(OutputElectronics& a, OutputElectronics& b,
+                                         const std::uint16_t* words, int count) {
+    // Repeated words would store what the registers hold, the last of them in the storage register.
+    const bool takeA = !a.Repeats(words, count);
+    const bool takeB = !b.Repeats(words, count);
+    if (!takeA && !takeB) return;
+    bool idleA = count <= IDLE_WORDS;
+    bool idleB = idleA;
+    // Word by word, as single writes store them: unknown words are logged in the same order.
+    for (int k = 0; k < count; ++k) {
+        if (takeA) idleA = a.Take(words[k]) && idleA;
+        if (takeB) idleB = b.Take(words[k]) && idleB;
+    }
+    auto remember = [words, count](OutputElectronics& part, bool idle) {
+        part.idleWordCount_ = idle ? count : 0;
+        if (idle) std::copy_n(words, count, part.idleWords_.begin());
+    };
+    if (takeA) remember(a, idleA);
+    if (takeB) remember(b, idleB);
+}
+
 void OutputElectronics::Step(double simT) {
     if (!controller_->IsChannelPowered(channel_)) return;
     if (controller_->IsChannelFailed(CHANNEL_A) && controller_->IsChannelFailed(CHANNEL_B)) return;
@@ -227,11 +258,14 @@ void OutputElectronics::Step(double simT) {
     for (int k = 0; k < 3; ++k) engine_->SetIgniter(2 * k + channel_, (onOff_[0] >> (4 + k)) & 1u);
     // A commanded position outside 0..1 leaves that valve's target as it was; a target that is already
     // the command needs no new setting.
+    if (targetsSeen_ && commandWrites_ + engine_->GetValveTargetChanges() == seenTargetStamp_) return;
     for (int v = 0; v < VALVE_COUNT; ++v) {
         RateLimitedValve& valve = engine_->GetValve(v);
         const double command = commanded_[static_cast<std::size_t>(v)];
         if (!SameBits(valve.GetTarget(), command)) valve.SetTarget(command);
     }
+    targetsSeen_ = true;
+    seenTargetStamp_ = commandWrites_ + engine_->GetValveTargetChanges();
 }
 
 void OutputElectronics::SaveState(FILEHANDLE scn) const {
@@ -250,6 +284,7 @@ void OutputElectronics::SaveState(FILEHANDLE scn) const {
 bool OutputElectronics::ParseLine(const char* line) {
     const char letter = ChannelLetter(channel_);
     const char* value = nullptr;
+    idleWordCount_ = 0;  // a restored register is a write the remembered words did not see
     // Registers are 16-bit words; other values are refused.
     if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "StorageRegister")))) {
         int word = 0;
@@ -283,22 +318,22 @@ bool OutputElectronics::ParseLine(const char* line) {
     return false;
 }
 
-bool OutputElectronics_BLOCK_II::CommandDecoder() {
+OutputElectronics::Decoded OutputElectronics_BLOCK_II::CommandDecoder() {
     const unsigned code = storage_ & 0xFu;
     if (code == 1 || code == 2) {
         const auto onOff = static_cast<std::uint16_t>(storage_ & 0xFFF0u);
-        if (onOff_[code - 1] == onOff) return false;
+        if (onOff_[code - 1] == onOff) return Decoded::UNCHANGED;
         onOff_[code - 1] = onOff;
-        return true;
+        return Decoded::CHANGED;
     }
     if (code >= 3 && code <= 7) {
         const double position = static_cast<double>(storage_ >> 4) / kPositionCounts;
-        if (SameBits(commanded_[code - 3], position)) return false;
+        if (SameBits(commanded_[code - 3], position)) return Decoded::UNCHANGED;
         commanded_[code - 3] = position;
-        return true;
+        return Decoded::CHANGED;
     }
     fw::WriteLog(256, " OutputElectronics_BLOCK_II::CommandDecoder || %d", storage_);
-    return false;
+    return Decoded::UNKNOWN;
 }
 
 // ---- controller ----

@@ -17,6 +17,7 @@
 #include <discsignals/DiscPorts.h>
 #include <orvex/types.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -86,16 +87,25 @@ class VehicleInterfaceElectronics {
     void WriteCommand(int commandChannel, std::uint16_t word);
     //! 0 on an unpowered or unknown channel.
     std::uint16_t ReadCommand(int commandChannel) const;
+    //! Command channels 1..3 into words[0..2], each as ReadCommand reads it.
+    void ReadCommands(std::uint16_t* words) const {
+        for (int k = 0; k < COMMAND_CHANNELS; ++k) words[k] = ReadCommand(k + 1);
+    }
     //! A record of computer channel A or B towards the vehicle, port 1; true when it was passed on.
     bool SendPrimaryData(const std::uint16_t* record, int computerChannel);
     //! The same on port 2.
     bool SendSecondaryData(const std::uint16_t* record, int computerChannel);
+    //! SendPrimaryData and then SendSecondaryData of one record, with the sending channel judged once:
+    //! the first judgement leaves nothing the second could see differently.
+    void SendData(const std::uint16_t* record, int computerChannel);
 
     bool IsChannelADataSelected() const { return vehicleDataChannelA_; }
     bool GetWatchdogState() const { return watchdogFailed_; }
 
   protected:
-    bool SendData(int port, int supply, const std::uint16_t* record, int computerChannel);
+    bool SendOnPort(int port, int supply, const std::uint16_t* record, int computerChannel);
+    //! Whether the records of the computer channel go to the vehicle; follows channel A's watchdogs.
+    bool SelectsChannel(int computerChannel);
 
     SSMEController* controller_;
     std::array<std::uint16_t, COMMAND_CHANNELS> commands_{};
@@ -171,10 +181,21 @@ class OutputElectronics {
     //! Taken from channel A while A is healthy, else from a healthy channel B; a taken word is decoded.
     //! Inline (below the controller): every valve command of every unit step comes through here.
     void WriteStorageRegister(std::uint16_t word, int writingChannel);
+    //! Stores and decodes a word from a writer the controller takes words from.
+    void TakeStorageWord(std::uint16_t word) {
+        idleWordCount_ = 0;
+        Take(word);
+    }
+    //! TakeStorageWord of each word to a and then b, word by word. Words that changed none of an
+    //! output electronics' registers and met no unknown code are remembered there: the same words
+    //! again, with no other write in between, would change nothing again, and are not decoded.
+    static void TakeStorageWords(OutputElectronics& a, OutputElectronics& b, const std::uint16_t* words,
+                                 int count);
     virtual std::uint16_t ReadStorageRegister() const { return storage_; }
     virtual std::uint16_t ReadRegister(int index) const;
-    //! Decodes the storage register into the on/off or position registers; true when one changed.
-    virtual bool CommandDecoder() = 0;
+    enum class Decoded { UNCHANGED, CHANGED, UNKNOWN };
+    //! Decodes the storage register into the on/off or position registers.
+    virtual Decoded CommandDecoder() = 0;
     virtual void GetCommandedPositions(double* positions) const;
     virtual void GetMeasuredPositions(double* positions);
     //! Changes whenever the commanded or the measured positions may have changed.
@@ -182,25 +203,45 @@ class OutputElectronics {
 
   protected:
     void ReadValvePositions();
+    //! The words are those remembered: taking them again would change nothing.
+    bool Repeats(const std::uint16_t* words, int count) const {
+        return count > 0 && count == idleWordCount_ && std::equal(words, words + count, idleWords_.begin());
+    }
+    //! Stores and decodes a word; true when it changed nothing and its code was known.
+    bool Take(std::uint16_t word) {
+        storage_ = word;
+        const Decoded decoded = CommandDecoder();
+        if (decoded == Decoded::CHANGED) ++commandWrites_;
+        return decoded == Decoded::UNCHANGED;
+    }
 
     int channel_;
     SSMEController* controller_;
     SSME* engine_;
     double time_ = 0.0;  //!< [s] of the last step
     std::uint16_t storage_ = 0;
+    // The words of the last TakeStorageWords call that changed nothing; a count of 0 after any other
+    // write of the registers.
+    static constexpr int IDLE_WORDS = 8;
+    std::array<std::uint16_t, IDLE_WORDS> idleWords_{};
+    int idleWordCount_ = 0;
     std::array<std::uint16_t, 2> onOff_{};
     std::array<double, VALVE_COUNT> commanded_{};  //!< 0..1, valve order
     //! Bumped by every change of the on/off or position registers (a word that decodes to what they
     //! hold already changes nothing).
     unsigned commandWrites_ = 0;
     std::array<double, VALVE_COUNT> measured_{};
+    //! commandWrites_ plus the valves' target changes when Step last brought the targets to the
+    //! commands: while it stands, every target is its command (or refused it) already.
+    bool targetsSeen_ = false;
+    unsigned seenTargetStamp_ = 0;
 };
 
 class OutputElectronics_BLOCK_II : public OutputElectronics {
   public:
     using OutputElectronics::OutputElectronics;
     //! Low nibble of the storage register: 1, 2 on/off registers; 3..7 position of CCV..OPOV.
-    bool CommandDecoder() override;
+    Decoded CommandDecoder() override;
 };
 
 class SSMEController {
@@ -251,10 +292,26 @@ class SSMEController {
     bool VIE_SendSecondaryData(const std::uint16_t* record, int computerChannel) {
         return vie_->SendSecondaryData(record, computerChannel);
     }
+    void VIE_SendData(const std::uint16_t* record, int computerChannel) {
+        vie_->SendData(record, computerChannel);
+    }
+    void VIE_ReadCommands(std::uint16_t* words) const { vie_->ReadCommands(words); }
     //! Hands a record to the engine interface unit on port 1 (primary) or 2 (secondary).
     void EIU_ReceiveData(int port, const std::uint16_t* record);
     void OE_WriteStorageRegister(int oe, std::uint16_t word, int writingChannel) {
         outputs_[Index(oe)]->WriteStorageRegister(word, writingChannel);
+    }
+    //! The output electronics take words from channel A while A is healthy, else from a healthy
+    //! channel B.
+    bool TakesOutputFrom(int writingChannel) {
+        if (!IsChannelFailed(CHANNEL_A)) return writingChannel == CHANNEL_A;
+        return writingChannel == CHANNEL_B && !IsChannelFailed(CHANNEL_B);
+    }
+    //! Each word to output electronics A and then B, as OE_WriteStorageRegister writes it; the writer is
+    //! judged once, since storing a word changes no channel's health.
+    void OE_WriteStorageRegisters(const std::uint16_t* words, int count, int writingChannel) {
+        if (!TakesOutputFrom(writingChannel)) return;
+        OutputElectronics::TakeStorageWords(*outputs_[0], *outputs_[1], words, count);
     }
     std::uint16_t OE_ReadStorageRegister(int oe) const { return outputs_[Index(oe)]->ReadStorageRegister(); }
     std::uint16_t OE_ReadRegister(int oe, int index) const {
@@ -309,13 +366,7 @@ class SSMEController_BLOCK_II : public SSMEController {
 };
 
 inline void OutputElectronics::WriteStorageRegister(std::uint16_t word, int writingChannel) {
-    if (!controller_->IsChannelFailed(CHANNEL_A)) {
-        if (writingChannel != CHANNEL_A) return;
-    } else if (writingChannel != CHANNEL_B || controller_->IsChannelFailed(CHANNEL_B)) {
-        return;
-    }
-    storage_ = word;
-    if (CommandDecoder()) ++commandWrites_;
+    if (controller_->TakesOutputFrom(writingChannel)) TakeStorageWord(word);
 }
 
 // Read by every unit step for each command channel: inline, after the controller it asks.

@@ -11,6 +11,9 @@
 
 namespace mps {
 
+// The helpers of a step are defined inline: in the shared library a function is otherwise called,
+// never inlined, even from its own file.
+
 namespace {
 
 struct Segment {
@@ -76,11 +79,6 @@ constexpr Adjustment kAdjustments[] = {
     {{803, 0}, 1, -0.28285},   {{806, 0}, 1, -0.31488},   {{807, 808}, 2, -0.51851}, {{810, 0}, 1, -0.81638},
 };
 
-constexpr std::array<std::uint16_t, SSMEControllerSW::PROCESSES + 1> kStatusValues = {
-    0,      0x0200, 0x1200, 0x2200, 0x3200, 0x4200, 0x5200, 0x6200, 0x7200,
-    0x1400, 0x2400, 0x3400, 0x4400, 0x5400, 0x1600, 0x2600, 0x1800, 0x2800,
-    0x3800, 0x4800, 0x5800, 0x1A00, 0x2A00, 0x3A00, 0x1C00, 0x2C00, 0x3C00};
-
 //! The nearest integer.
 long long Rnd(double x) {
     return static_cast<long long>(std::floor(x + 0.5));
@@ -111,6 +109,8 @@ long long MoveTowards(long long c, double target, long long rate) {
     return c;
 }
 
+constexpr int kAllClosed[VALVE_COUNT] = {};
+
 constexpr std::uint16_t kChannelAOnly[] = {0x6000, 0x6800, 0x7000, 0x9C00};
 constexpr std::uint16_t kChannelBOnly[] = {0x6400, 0x6C00, 0x7400, 0xA000};
 
@@ -140,24 +140,6 @@ void SSMEControllerSW_AD08::WriteSchedules(bool start, bool shutdown) {
     }
 }
 
-bool SSMEControllerSW_AD08::Vote(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& voted) {
-    if (a == b || a == c) {
-        voted = a;
-        return true;
-    }
-    if (b == c) {
-        voted = b;
-        return true;
-    }
-    voted = 0;
-    return false;
-}
-
-std::uint16_t SSMEControllerSW_AD08::StatusValue(int process) {
-    if (process < 1 || process > PROCESSES) return 0;
-    return kStatusValues[static_cast<std::size_t>(process)];
-}
-
 void SSMEControllerSW_AD08::Run(int process) {
     // The time stamp in whole 0.1-ms ticks, to the nearest tick: cut off, a time such as 64.08 s (held
     // as 64.0799999...) would stamp one tick early and fail the flight software's time-stamp check.
@@ -171,8 +153,7 @@ void SSMEControllerSW_AD08::Run(int process) {
 
     int status = process;
     if (process < 17 || process > 20) {  // mainstage modes 2..5 decode no commands
-        for (int k = 0; k < 3; ++k)
-            M(M_COMMANDS + k) = unit_->DIORead(static_cast<std::uint16_t>(0x2000 + 0x100 * k));
+        unit_->DIOReadCommands(&M(M_COMMANDS));
         if (!Vote(M(6), M(7), M(8), M(M_VOTED))) M(M_STATUS) += 4;
         const Decision d = Decode(process, M(M_VOTED));
         if (d.kind == Decision::ACCEPT) {
@@ -190,7 +171,7 @@ void SSMEControllerSW_AD08::Run(int process) {
     StatusRoutine(status);
 }
 
-SSMEControllerSW_AD08::Decision SSMEControllerSW_AD08::Decode(int process, std::uint16_t word) {
+inline SSMEControllerSW_AD08::Decision SSMEControllerSW_AD08::Decode(int process, std::uint16_t word) {
     const std::uint16_t command = word & 0xFC00u;
     const int data = word & 0x3FF;
     const bool channelA = unit_->GetChannel() == CHANNEL_A;
@@ -372,7 +353,7 @@ SSMEControllerSW_AD08::Decision SSMEControllerSW_AD08::Decode(int process, std::
     return reject;
 }
 
-void SSMEControllerSW_AD08::StatusRoutine(int process) {
+inline void SSMEControllerSW_AD08::StatusRoutine(int process) {
     ComputerInterfaceElectronics* cie = unit_->GetComputerInterface();
     M(M_STATUS) = static_cast<std::uint16_t>(M(M_STATUS) + StatusValue(process));
     if (cie != nullptr) {
@@ -386,11 +367,12 @@ void SSMEControllerSW_AD08::StatusRoutine(int process) {
 
     const std::uint16_t seconds = M(M_SECONDS);
     switch (process) {
-        case 12:  // purge sequence 4
-            WriteValve(0, VALVE_OPEN_COUNTS);
-            for (int v = 1; v < VALVE_COUNT; ++v) WriteValve(v, 0);
+        case 12: {  // purge sequence 4
+            const int counts[VALVE_COUNT] = {VALVE_OPEN_COUNTS, 0, 0, 0, 0};
+            WriteValves(counts);
             if (static_cast<std::uint16_t>(seconds - M(M_PURGE4_START)) >= 180) unit_->SetProcess(13);
             break;
+        }
         case 14:
             M(M_COMMANDED_PL) = 2747;
             if (M(M_START_TIMER) > 30000) unit_->SetProcess(15);
@@ -416,25 +398,26 @@ void SSMEControllerSW_AD08::StatusRoutine(int process) {
             unit_->SetProcess(24);
             break;
         case 23:
-            for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, 0);
+            WriteValves(kAllClosed);
             unit_->SetProcess(24);
             break;
-        case 25:  // oxidizer dump through the main oxidizer valve
-            for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, v == 2 ? VALVE_OPEN_COUNTS : 0);
+        case 25: {  // oxidizer dump through the main oxidizer valve
+            const int counts[VALVE_COUNT] = {0, 0, VALVE_OPEN_COUNTS, 0, 0};
+            WriteValves(counts);
             break;
+        }
         case 26:
-            for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, 0);
+            WriteValves(kAllClosed);
             if (MeasuredSum() == 0) unit_->SetProcess(24);
             break;
         default:
             break;
     }
-    BuildOutputTable();
-    unit_->DMAWrite(1, M_OUTPUT_TABLE, DATA_RECORD_WORDS);
-    unit_->DMAWrite(2, M_OUTPUT_TABLE, DATA_RECORD_WORDS);
+    FillOutputTable();
+    unit_->DMAWriteBoth(M_OUTPUT_TABLE, DATA_RECORD_WORDS);
 }
 
-void SSMEControllerSW_AD08::SensorRead() {
+inline void SSMEControllerSW_AD08::SensorRead() {
     const bool useB = unit_->GetChannel() == CHANNEL_B && M(M_OTHER_FAILED) + M(M_OTHER_FAILED + 1) != 0;
     const ComputerInterfaceElectronics* cie = unit_->GetComputerInterface();
     if (cie != nullptr) {
@@ -457,12 +440,15 @@ void SSMEControllerSW_AD08::SensorRead() {
     unit_->DMARead(static_cast<std::uint16_t>(base + 5), M_HELD, VALVE_COUNT);
 }
 
-void SSMEControllerSW_AD08::WriteValve(int valve, int counts) {
-    const std::uint16_t position = ClampCounts(counts);
-    M(M_COMMANDED + valve) = position;
-    const auto word = static_cast<std::uint16_t>(position * 16 + 3 + valve);
-    unit_->DIOWrite(0x0000, word);
-    unit_->DIOWrite(0x1000, word);
+inline void SSMEControllerSW_AD08::WriteValves(const int* counts) {
+    // Valve v's word: the position in bits 4..15, code 3 + v below.
+    std::uint16_t words[VALVE_COUNT];
+    for (int v = 0; v < VALVE_COUNT; ++v) {
+        const std::uint16_t position = ClampCounts(counts[v]);
+        M(M_COMMANDED + v) = position;
+        words[v] = static_cast<std::uint16_t>(position * 16 + 3 + v);
+    }
+    unit_->DIOWriteOutputs(words, VALVE_COUNT);
 }
 
 int SSMEControllerSW_AD08::Schedule(int table, std::uint16_t now, int valve) {
@@ -491,7 +477,9 @@ int SSMEControllerSW_AD08::Schedule(int table, std::uint16_t now, int valve) {
 }
 
 void SSMEControllerSW_AD08::RunSchedules(int tables, std::uint16_t now) {
-    for (int v = 0; v < VALVE_COUNT; ++v) WriteValve(v, Schedule(tables + SCHEDULE_WORDS * v, now, v));
+    int counts[VALVE_COUNT];
+    for (int v = 0; v < VALVE_COUNT; ++v) counts[v] = Schedule(tables + SCHEDULE_WORDS * v, now, v);
+    WriteValves(counts);
 }
 
 void SSMEControllerSW_AD08::AdjustShutdownTables() {
@@ -511,7 +499,7 @@ void SSMEControllerSW_AD08::AdjustShutdownTables() {
     }
 }
 
-void SSMEControllerSW_AD08::MainstageControl() {
+inline void SSMEControllerSW_AD08::MainstageControl() {
     constexpr double kCountsPerPercent = RATED_PL_COUNTS / 100.0;
     const double dt = unit_->GetStepLength();
     // Power level at 10 % per second towards the command.
@@ -532,25 +520,28 @@ void SSMEControllerSW_AD08::MainstageControl() {
     } else {
         ccv = MoveTowards(ccv, (P * 31.7 + 130.0) / 33.0 * 40.95, ccvRate);
     }
-    WriteValve(0, static_cast<int>(ccv));
-    WriteValve(1, VALVE_OPEN_COUNTS);
-    WriteValve(2, VALVE_OPEN_COUNTS);
-
     const double fpovTarget = (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95;
     const long long fpovRate = Rnd((P * 0.007 - 0.3168) * dt * 4095.0);
-    WriteValve(3, static_cast<int>(MoveTowards(M(M_MEASURED + 3), fpovTarget, fpovRate)));
     const double opovTarget = (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95;
     const long long opovRate = Rnd((P * 0.008 - 0.3679) * dt * 4095.0);
-    WriteValve(4, static_cast<int>(MoveTowards(M(M_MEASURED + 4), opovTarget, opovRate)));
+    const int counts[VALVE_COUNT] = {static_cast<int>(ccv), VALVE_OPEN_COUNTS, VALVE_OPEN_COUNTS,
+                                     static_cast<int>(MoveTowards(M(M_MEASURED + 3), fpovTarget, fpovRate)),
+                                     static_cast<int>(MoveTowards(M(M_MEASURED + 4), opovTarget, opovRate))};
+    WriteValves(counts);
 }
 
-int SSMEControllerSW_AD08::MeasuredSum() {
+inline int SSMEControllerSW_AD08::MeasuredSum() {
     unsigned sum = 0;
     for (int v = 0; v < VALVE_COUNT; ++v) sum += M(M_MEASURED + v);
     return static_cast<int>(sum & 0xFFFFu);
 }
 
 int SSMEControllerSW_AD08::BuildOutputTable() {
+    FillOutputTable();
+    return DATA_RECORD_WORDS;
+}
+
+inline void SSMEControllerSW_AD08::FillOutputTable() {
     std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
@@ -588,7 +579,6 @@ int SSMEControllerSW_AD08::BuildOutputTable() {
     M(142) = M(164);
     M(143) = M(234);
     M(148) = 128;
-    return DATA_RECORD_WORDS;
 }
 
 void SSMEControllerSW_AD08::OnPowerLoss() {

@@ -10,6 +10,7 @@
 // positions; 370.. start and 610.. shutdown schedules, 48 words per valve.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -85,9 +86,27 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     void OnPowerLoss() override;
 
     //! Two-of-three vote; false (and voted 0) when all three words differ.
-    static bool Vote(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& voted);
+    static bool Vote(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t& voted) {
+        if (a == b || a == c) {
+            voted = a;
+            return true;
+        }
+        if (b == c) {
+            voted = b;
+            return true;
+        }
+        voted = 0;
+        return false;
+    }
     //! The status value a process adds to the status word.
-    static std::uint16_t StatusValue(int process);
+    static std::uint16_t StatusValue(int process) {
+        static constexpr std::array<std::uint16_t, PROCESSES + 1> kValues = {
+            0,      0x0200, 0x1200, 0x2200, 0x3200, 0x4200, 0x5200, 0x6200, 0x7200,
+            0x1400, 0x2400, 0x3400, 0x4400, 0x5400, 0x1600, 0x2600, 0x1800, 0x2800,
+            0x3800, 0x4800, 0x5800, 0x1A00, 0x2A00, 0x3A00, 0x1C00, 0x2C00, 0x3C00};
+        if (process < 1 || process > PROCESSES) return 0;
+        return kValues[static_cast<std::size_t>(process)];
+    }
     //! std::llround(x), halves away from zero, without the library call for the values the time
     //! stamp takes (0 up to 2^62).
     static long long NearestWhole(double x) {
@@ -111,10 +130,13 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     Decision Decode(int process, std::uint16_t word);
     void StatusRoutine(int process);
     void SensorRead();
-    void WriteValve(int valve, int counts);
+    //! Commands all valves: counts in valve order, held to the valves' travel.
+    void WriteValves(const int* counts);
     //! The schedule's command for a valve at a time of the table.
     int Schedule(int table, std::uint16_t now, int valve);
     void RunSchedules(int tables, std::uint16_t now);
+    //! The output table's words; BuildOutputTable without the call through the software interface.
+    void FillOutputTable();
     void AdjustShutdownTables();
     void MainstageControl();
     int MeasuredSum();

@@ -7,12 +7,14 @@ RateLimitedValve::RateLimitedValve(double initialPosition, double rate_pct_s)
 
 bool RateLimitedValve::SetTarget(double target) {
     if (!(target >= 0.0 && target <= 1.0)) return false;
+    ++targetChanges_;
     target_ = target;
     currentRate_ = rate_;
     return true;
 }
 
 bool RateLimitedValve::Close() {
+    ++targetChanges_;
     target_ = 0.0;
     currentRate_ = rate_;
     return true;
@@ -20,6 +22,7 @@ bool RateLimitedValve::Close() {
 
 void RateLimitedValve::Set(double position) {
     ++moves_;
+    ++targetChanges_;
     position_ = position;
     target_ = position;
 }

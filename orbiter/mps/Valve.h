@@ -27,10 +27,13 @@ class RateLimitedValve {
     //! Counts the steps and restores that moved the valve: readers of the position compare it to
     //! learn whether the position may have changed since they last looked.
     unsigned GetMoves() const { return moves_; }
+    //! Counts the changes of the target (new targets, closes and restores), as GetMoves the moves.
+    unsigned GetTargetChanges() const { return targetChanges_; }
 
   private:
     double position_;
     unsigned moves_ = 0;
+    unsigned targetChanges_ = 0;
     double rate_;  //!< [1/s] fraction of full travel per second
     double target_;
     double currentRate_;  //!< [1/s] reset to rate_ by every new target

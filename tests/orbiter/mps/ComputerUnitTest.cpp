@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "ControllerFixture.h"
+#include "mps/EIU.h"
 
 namespace mps_test {
 namespace {
@@ -61,6 +63,82 @@ TEST_F(ComputerUnit, BootRecordCarriesTimeChannelCommandsAndVote) {
         EXPECT_EQ(Mem(c, 110), 90);
         EXPECT_EQ(Mem(c, 120), 100);
         EXPECT_EQ(Mem(c, 123), 103);
+    }
+}
+
+// Each command channel lands in its own memory word, in a running process and in the boot routine
+// alike; channel 1 hangs on supply B alone, so without it that word reads 0.
+TEST_F(ComputerUnit, EachCommandChannelLandsInItsOwnWord) {
+    LoadInProcess(24);
+    test->step();
+    struct Case {
+        const char* what;
+        bool a, b;
+        int reader;
+        std::array<std::uint16_t, 3> sent, read;  // command channels 1..3
+    };
+    const Case cases[] = {
+        {"both supplies, process", true, true, CHANNEL_A, {0x011, 0x022, 0x033}, {0x011, 0x022, 0x033}},
+        {"supply B off, process", true, false, CHANNEL_A, {0x144, 0x155, 0x166}, {0, 0x155, 0x166}},
+        {"supply A off, process", false, true, CHANNEL_B, {0x277, 0x288, 0x299}, {0x277, 0x288, 0x299}},
+        {"supply A back, boot", true, true, CHANNEL_A, {0x311, 0x322, 0x333}, {0x311, 0x322, 0x333}},
+    };
+    for (const Case& c : cases) {
+        Power(c.a, c.b);
+        test->step();
+        for (int ch = 1; ch <= 3; ++ch)
+            Controller().VIE_WriteCommand(ch, c.sent[static_cast<std::size_t>(ch - 1)]);
+        test->step();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Mem(c.reader, 6 + k), c.read[static_cast<std::size_t>(k)])
+                << c.what << ", command channel " << k + 1;
+    }
+    EXPECT_EQ(Process(CHANNEL_A), 0);  // the last case ran the boot routine
+}
+
+// A unit's record goes out on port 1 while supply A is powered and on port 2 while supply B is, and
+// only from the channel whose records the vehicle takes.
+TEST_F(ComputerUnit, RecordsReachEachPortWhileItsSupplyIsPowered) {
+    LoadInProcess(24);
+    for (unsigned short line = 0; line < mps::EIU::POWER_LINES; ++line)
+        sts->GetBundleManager()
+            ->CreateBundle(mps::EIU::POWER_BUNDLE, mps::EIU::POWER_LINES)
+            ->SetVoltage(line, 5.0f);
+    const mps::EIU& eiu = *sts->GetEIU(1);
+    std::array<std::uint16_t, mps::EIU::PRIMARY_WORDS> primary{};
+    std::array<std::uint16_t, mps::EIU::SECONDARY_WORDS> secondary{};
+    auto sentBy = [this](int channel, std::size_t words) {
+        return std::vector<std::uint16_t>(&Mem(channel, 21), &Mem(channel, 21) + words);
+    };
+    auto asVector = [](const auto& record) {
+        return std::vector<std::uint16_t>(record.begin(), record.end());
+    };
+    struct Case {
+        const char* what;
+        bool a, b;
+        int sender;
+        bool primaryFresh, secondaryFresh;
+    };
+    const Case cases[] = {
+        {"both supplies", true, true, CHANNEL_A, true, true},
+        {"supply B off", true, false, CHANNEL_A, true, false},
+        {"supply A off", false, true, CHANNEL_B, false, true},
+    };
+    for (const Case& c : cases) {
+        Power(c.a, c.b);
+        test->step(2);
+        eiu.GetPrimaryData(primary.data());
+        eiu.GetSecondaryData(secondary.data());
+        const std::vector<std::uint16_t> primaryBefore = asVector(primary);
+        const std::vector<std::uint16_t> secondaryBefore = asVector(secondary);
+        test->step();
+        eiu.GetPrimaryData(primary.data());
+        eiu.GetSecondaryData(secondary.data());
+        EXPECT_EQ(asVector(primary), c.primaryFresh ? sentBy(c.sender, primary.size()) : primaryBefore)
+            << c.what;
+        EXPECT_EQ(asVector(secondary),
+                  c.secondaryFresh ? sentBy(c.sender, secondary.size()) : secondaryBefore)
+            << c.what;
     }
 }
 

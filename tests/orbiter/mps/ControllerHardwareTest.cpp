@@ -8,6 +8,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -138,6 +140,115 @@ TEST_F(ControllerHardware, ValveCommandWordsSetTheValveTargets) {
     test->step(10);
     EXPECT_DOUBLE_EQ(Engine().GetValve(mps::OPOV).GetPosition(), 2048.0 / 4095.0);
     EXPECT_EQ(Engine().GetValve(mps::MOV).GetPosition(), 1.0);
+}
+
+// Words written together are judged by the writer's health at the time of the write, like single
+// writes: a channel that fails or recovers between two steps is refused or taken from the next write.
+TEST_F(ControllerHardware, WordsWrittenTogetherFollowTheWritersHealthAtEachWrite) {
+    // Valve words of all five valves, counts base + valve, written as channel `writer`.
+    auto write = [this](int writer, int base) {
+        std::array<std::uint16_t, mps::VALVE_COUNT> words{};
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            words[static_cast<std::size_t>(v)] = ValveWord(base + v, 3 + v);
+        Controller().GetComputerInterface(writer).WriteOutputs(words.data(), mps::VALVE_COUNT);
+    };
+    struct Stage {
+        const char* what;
+        bool kickA, kickB;
+        int baseA, baseB;  //!< counts each channel writes
+        int held;          //!< counts base both output electronics hold afterwards
+    };
+    const Stage stages[] = {
+        {"both healthy", true, true, 1000, 3000, 1000},
+        {"A failed", false, true, 2000, 3000, 3000},
+        {"both failed", false, false, 2000, 1500, 3000},
+        {"A reset", true, false, 2000, 1500, 2000},
+    };
+    for (const Stage& s : stages) {
+        if (s.kickA && !units[0]->kicking) units[0]->reset = false;  // a recovering unit resets first
+        units[0]->kicking = s.kickA;
+        units[1]->kicking = s.kickB;
+        test->step(2);
+        write(CHANNEL_A, s.baseA);
+        write(CHANNEL_B, s.baseB);
+        for (int oe : {CHANNEL_A, CHANNEL_B}) {
+            std::array<double, mps::VALVE_COUNT> commanded{};
+            Controller().GetCommandedPositions(oe, commanded.data());
+            for (int v = 0; v < mps::VALVE_COUNT; ++v)
+                EXPECT_EQ(commanded[static_cast<std::size_t>(v)], (s.held + v) / 4095.0)
+                    << s.what << ", output electronics " << oe << ", valve " << v;
+            EXPECT_EQ(Controller().OE_ReadStorageRegister(oe), ValveWord(s.held + 4, 7)) << s.what;
+        }
+    }
+}
+
+// Output electronics do not decode again words that repeat words which changed nothing. A write in
+// between, a single word or a restored scenario line, must make the repeat decode again.
+TEST_F(ControllerHardware, RepeatedWordsAfterAnotherWriteAreDecodedAgain) {
+    std::array<std::uint16_t, mps::VALVE_COUNT> words{};
+    for (int v = 0; v < mps::VALVE_COUNT; ++v)
+        words[static_cast<std::size_t>(v)] = ValveWord(1000 + 100 * v, 3 + v);
+    auto writeAll = [this, &words] {
+        Controller().GetComputerInterface(CHANNEL_A).WriteOutputs(words.data(), mps::VALVE_COUNT);
+    };
+    auto expectWords = [this, &words](const std::string& what) {
+        for (int oe : {CHANNEL_A, CHANNEL_B}) {
+            std::array<double, mps::VALVE_COUNT> commanded{};
+            Controller().GetCommandedPositions(oe, commanded.data());
+            for (int v = 0; v < mps::VALVE_COUNT; ++v)
+                EXPECT_EQ(commanded[static_cast<std::size_t>(v)], (1000 + 100 * v) / 4095.0)
+                    << what << ", output electronics " << oe << ", valve " << v;
+            EXPECT_EQ(Controller().OE_ReadStorageRegister(oe), words[4])
+                << what << ", output electronics " << oe;
+        }
+    };
+    auto parseBoth = [this](const std::string& name, const std::string& value) {
+        for (int oe : {CHANNEL_A, CHANNEL_B}) {
+            const std::string line = std::string("OE_ch") + mps::ChannelLetter(oe) + " " + name + " " + value;
+            ASSERT_TRUE(Controller().GetOutputElectronics(oe).ParseLine(line.c_str())) << line;
+        }
+    };
+    test->step(2);
+    writeAll();
+    writeAll();  // changes nothing: remembered
+    expectWords("written twice");
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"single word",
+         [this] {
+             for (int oe : {CHANNEL_A, CHANNEL_B})
+                 Controller().OE_WriteStorageRegister(oe, ValveWord(4000, 3), CHANNEL_A);
+         }},
+        {"restored positions", [&parseBoth] { parseBoth("SH", "0.5 0.5 0.5 0.5 0.5"); }},
+        {"restored storage register", [&parseBoth] { parseBoth("StorageRegister", "3"); }},
+        {"restored on/off registers", [&parseBoth] { parseBoth("ONOFFCommandRegister", "16 0"); }},
+    };
+    for (const auto& [what, write] : writes) {
+        write();
+        writeAll();
+        expectWords(what);
+        writeAll();
+        expectWords(std::string(what) + ", repeated");
+    }
+}
+
+// Words with unknown codes are never taken for repeats: each write logs them again, word by word,
+// output electronics A before B, as single writes do.
+TEST_F(ControllerHardware, UnknownWordsWrittenTogetherAreLoggedAtEveryWrite) {
+    test->step(2);
+    const std::array<std::uint16_t, 2> words = {ValveWord(1, 8), ValveWord(2, 9)};
+    const std::string first = " OutputElectronics_BLOCK_II::CommandDecoder || 24";
+    const std::string second = " OutputElectronics_BLOCK_II::CommandDecoder || 41";
+    for (int write = 0; write < 2; ++write) {
+        const std::size_t mark = test->log().size();
+        Controller().GetComputerInterface(CHANNEL_A).WriteOutputs(words.data(), 2);
+        std::vector<std::string> logged;
+        for (const std::string& line : test->logSince(mark))
+            if (line.find("CommandDecoder") != std::string::npos) logged.push_back(line);
+        ASSERT_EQ(logged.size(), 4u) << "write " << write;
+        for (std::size_t k = 0; k < logged.size(); ++k)
+            EXPECT_NE(logged[k].find(k < 2 ? first : second), std::string::npos)
+                << "write " << write << ": " << logged[k];
+    }
 }
 
 TEST_F(ControllerHardware, OnOffRegisterOneDrivesEachChannelsIgniters) {

@@ -50,6 +50,29 @@ TEST(RateLimitedValve, RefusesTargetsOutsideFullTravelAndKeepsTheOldOne) {
     EXPECT_EQ(valve.GetTarget(), 0.0);
 }
 
+// Readers skip their work while the count of target changes stands: every way to a new target must
+// move it, a refused target must not, and a step only moves the position.
+TEST(RateLimitedValve, EveryNewTargetMovesTheTargetCount) {
+    mps::RateLimitedValve valve(0.0, 100.0);
+    struct Change {
+        const char* what;
+        void (*change)(mps::RateLimitedValve&);
+        bool counted;
+    };
+    const Change changes[] = {
+        {"new target", [](mps::RateLimitedValve& v) { v.SetTarget(0.75); }, true},
+        {"refused target", [](mps::RateLimitedValve& v) { v.SetTarget(2.0); }, false},
+        {"step", [](mps::RateLimitedValve& v) { v.Step(0.1); }, false},
+        {"close", [](mps::RateLimitedValve& v) { v.Close(); }, true},
+        {"restore", [](mps::RateLimitedValve& v) { v.Set(0.5); }, true},
+    };
+    for (const Change& c : changes) {
+        const unsigned before = valve.GetTargetChanges();
+        c.change(valve);
+        EXPECT_EQ(valve.GetTargetChanges() != before, c.counted) << c.what;
+    }
+}
+
 TEST(RateLimitedValve, SetRestoresPositionAndTargetUnchecked) {
     mps::RateLimitedValve valve(0.0, 100.0);
     valve.Set(1.5);
