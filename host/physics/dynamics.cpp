@@ -276,13 +276,13 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     for (auto& r : p.propellants) {
         if (r->flow <= 0) continue;
         const double need = r->flow * dt;
-        const double frac = need > r->mass ? r->mass / need : 1.0;
+        const double frac = need > r->mass() ? r->mass() / need : 1.0;
         if (frac < 1.0) {
             for (auto& th : p.thrusters)
                 if (th->resource == r.get()) th->lastForce *= frac;
             r->flow *= frac;
         }
-        r->mass = std::max(0.0, r->mass - r->flow * dt);
+        r->setMass(std::max(0.0, r->mass() - r->flow * dt));
     }
     for (auto& th : p.thrusters) {
         if (th->lastForce <= 0) continue;

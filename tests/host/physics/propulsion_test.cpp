@@ -143,6 +143,63 @@ TEST_F(PropulsionTest, HandlesFindTheirOwnRecordsAfterOthersAreDeletedAndADelete
     }
 }
 
+// The propellant total is remembered between changes: every way a resource's mass, its capacity or
+// the list of resources changes must show in the vessel's mass at once, though the mass was just
+// asked for before the change.
+TEST_F(PropulsionTest, TheMassFollowsEveryChangeOfThePropellantAtOnce) {
+    VESSEL& ves = v();
+    auto expectMass = [&](const char* after) {
+        double sum = 0;
+        for (DWORD i = 0; i < ves.GetPropellantCount(); ++i)
+            sum += ves.GetPropellantMass(ves.GetPropellantHandleByIndex(i));
+        EXPECT_EQ(ves.GetTotalPropellantMass(), sum) << after;
+        EXPECT_EQ(ves.GetMass(), 1000 + sum) << after;
+    };
+    expectMass("no resources");
+    PROPELLANT_HANDLE a = ves.CreatePropellantResource(500);
+    expectMass("a new full resource");
+    PROPELLANT_HANDLE b = ves.CreatePropellantResource(200, 50);
+    expectMass("a new resource with a given mass");
+    ves.SetPropellantMass(a, 300);
+    expectMass("a mass set");
+    ves.SetPropellantMaxMass(a, 100);
+    expectMass("a capacity set below the mass");
+    THRUSTER_HANDLE th = ves.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1e4, b, 3000);
+    ves.SetThrusterLevel(th, 1);
+    t.step();
+    EXPECT_LT(ves.GetPropellantMass(b), 50);
+    expectMass("a frame of burning");
+    ves.DelPropellantResource(a);
+    expectMass("a resource deleted");
+    VESSELSTATUS2 st;
+    ves.GetStatusEx(&st);
+    VESSELSTATUS2::FUELSPEC fuel{0, 0.25};
+    st.flag = VS_FUELLIST;
+    st.nfuel = 1;
+    st.fuel = &fuel;
+    ves.DefSetStateEx(&st);
+    EXPECT_EQ(ves.GetPropellantMass(b), 50);
+    expectMass("a state record with a level");
+    st.flag = VS_FUELRESET;
+    ves.DefSetStateEx(&st);
+    expectMass("a state record that empties the resources");
+    ves.SetPropellantMass(b, 20);
+    expectMass("a mass set again");
+    ves.ClearPropellantResources();
+    expectMass("every resource deleted");
+}
+
+// A level read from the scenario replaces the full tank the vessel made for itself.
+TEST(PropellantLevels, AScenarioLevelShowsInTheMassOfTheVesselThatMadeItsTankFull) {
+    orvex::testing::TestHost h;
+    h.addClass("Craft", "Module = OrvexPhysicsTestCraft\n");
+    h.host().registerLinkedModule("OrvexPhysicsTestCraft", craftModule());
+    ASSERT_TRUE(h.load(vessels({{"C", "Craft", freeState(kFar, {}) + "  PRPLEVEL 0:0.25\n"}})));
+    Craft& c = *h.vesselAs<Craft>("C");
+    EXPECT_EQ(c.GetPropellantMass(c.tank), 125);
+    EXPECT_EQ(c.GetMass(), 1125);
+}
+
 }  // namespace
 }  // namespace orvex::physics_test
 
