@@ -28,7 +28,7 @@ AirState airState(const VesselPhysics& p) {
     a.atm = atmosphereAt(p);
     a.altitude = p.atmosphereMemo.altitude_m;
     a.soundSpeed = earth::speedOfSound(a.atm.T);
-    a.airVelGlobal = p.vel - crossp(earth::rotationVector(), p.pos);
+    a.airVelGlobal = airVelocity(p);
     a.airVelVessel = tmul(p.R, a.airVelGlobal);
     a.airspeed = length(a.airVelGlobal);
     a.mach = a.airspeed / a.soundSpeed;
@@ -237,7 +237,7 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
             break;
         }
     }
-    const double airspeed = length(p.vel - crossp(earth::rotationVector(), p.pos));  // as airState has it
+    const double airspeed = length(airVelocity(p));  // as airState has it
     // The air pass sets every thruster's force; without it none gives any.
     if (firing || airspeed > kStillAir_ms)
         airForces(p, dt, F, T);
@@ -264,6 +264,11 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     const AirState air = airState(p);
 
     // Thrusters: demand per resource first, so a nearly empty tank gives a part of a step's thrust.
+    // The ones given a force are noted in list order, for the sum below: of a vessel's many
+    // thrusters few fire at once. Every other one's force is 0, which no starved tank changes.
+    std::vector<OrvexThruster*>& fired = p.firedThrusters;
+    fired.clear();
+    if (fired.capacity() < p.thrusters.size()) fired.reserve(p.thrusters.size());
     for (auto& th : p.thrusters) {
         th->lastForce = 0;
         const double lev = th->effectiveLevel();
@@ -271,6 +276,7 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         const double isp = thrusterIsp(*th, air.atm.p);
         if (!(isp > 0)) continue;
         th->lastForce = lev * thrusterMax(*th, air.atm.p);
+        fired.push_back(th.get());
         th->resource->flow += th->lastForce / (isp * std::max(th->resource->efficiency, 1e-9));
     }
     for (auto& r : p.propellants) {
@@ -284,7 +290,7 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         }
         r->setMass(std::max(0.0, r->mass() - r->flow * dt));
     }
-    for (auto& th : p.thrusters) {
+    for (OrvexThruster* th : fired) {
         if (th->lastForce <= 0) continue;
         const VECTOR3 f = unit(th->dir) * th->lastForce;
         s.thrust += f;

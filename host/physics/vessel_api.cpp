@@ -71,13 +71,13 @@ double VESSEL::GetAltitude() const {
 }
 double VESSEL::GetAirspeed() const {
     const VesselPhysics* p = P(this);
-    return p ? length(p->vel - crossp(earth::rotationVector(), p->pos)) : 0.0;
+    return p ? length(orvex::host::physics::airVelocity(*p)) : 0.0;
 }
 
 double VESSEL::GetGroundspeed() const {
     const VesselPhysics* p = P(this);
     if (!p) return 0;
-    return length(p->vel - crossp(earth::rotationVector(), p->pos));
+    return length(orvex::host::physics::airVelocity(*p));
 }
 
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3& v) const {
@@ -111,7 +111,11 @@ double VESSEL::GetAtmTemperature() const {
     return atm(P(this)).T;
 }
 double VESSEL::GetDynPressure() const {
-    return air(P(this)).q;
+    // As airState has it, without the speed of sound and the vessel-axis airflow.
+    const VesselPhysics* p = P(this);
+    if (!p) return AirState{}.q;
+    const double v = length(orvex::host::physics::airVelocity(*p));
+    return 0.5 * atm(p).rho * v * v;
 }
 
 double VESSEL::GetAOA() const {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "physics/earth.h"
+
 namespace orvex::host {
 class HostVessel;
 }
@@ -168,6 +170,9 @@ class VesselPhysics {
     //! Every thruster's lastForce is 0 and only the air pass sets one again (a new thruster starts at
     //! 0): a vessel standing without thrust zeroes them once, not every frame.
     bool thrusterForcesZero = false;
+    //! The thrusters the air pass gives a force, in list order: filled and read within the pass (kept
+    //! between passes so that a frame allocates nothing).
+    std::vector<OrvexThruster*> firedThrusters;
     std::vector<std::unique_ptr<OrvexThrusterGroup>> groups;
     OrvexThrusterGroup* standardGroup[THGROUP_STANDARD_COUNT] = {};
     double manualLevel[THGROUP_STANDARD_COUNT] = {};
@@ -364,6 +369,10 @@ struct AirState {
     double q = 0;  //!< [Pa] dynamic pressure
 };
 AirState airState(const VesselPhysics& p);
+//! The vessel's velocity relative to the air, which turns with the planet (global frame).
+inline VECTOR3 airVelocity(const VesselPhysics& p) {
+    return p.vel - crossp(earth::rotationVector(), p.pos);
+}
 //! The atmosphere at the vessel's altitude (the part of airState that thrust needs).
 const ATMPARAM& atmosphereAt(const VesselPhysics& p);
 

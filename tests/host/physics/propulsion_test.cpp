@@ -143,6 +143,42 @@ TEST_F(PropulsionTest, HandlesFindTheirOwnRecordsAfterOthersAreDeletedAndADelete
     }
 }
 
+// The air pass sums the forces of the thrusters it fired in that pass only: a thruster that stopped
+// must add nothing, one that started must add its force, and one on an empty tank nothing.
+TEST_F(PropulsionTest, EachFrameSumsTheForcesOfExactlyTheThrustersThatFireInIt) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(1e4);
+    PROPELLANT_HANDLE empty = ves.CreatePropellantResource(10, 0);
+    struct Engine {
+        VECTOR3 pos, dir;
+        double thrust;
+        PROPELLANT_HANDLE from;
+        THRUSTER_HANDLE h = nullptr;
+    };
+    std::vector<Engine> engines = {
+        {_V(1, 0, 0), _V(0, 0, 1), 100, tank},   {_V(0, 2, 0), _V(1, 0, 0), 200, tank},
+        {_V(0, 0, -3), _V(0, 1, 0), 300, tank},  {_V(-1, 1, 0), _V(0, 0, 1), 400, tank},
+        {_V(2, 0, 1), _V(0, 0, -1), 500, empty}, {_V(0, -1, 2), _V(-1, 0, 0), 600, tank}};
+    for (Engine& e : engines) e.h = ves.CreateThruster(e.pos, e.dir, e.thrust, e.from, 3000);
+    const std::vector<std::vector<double>> frames = {
+        {1, 0, 0.5, 0, 0, 0},     {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},  {1, 1, 1, 1, 1, 1},
+        {0, 0, 0, 0.25, 1, 0.75}, {0, 0, 0, 0, 1, 0}, {0.5, 0, 0, 0, 0, 1}};
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        VECTOR3 expected{};
+        for (std::size_t i = 0; i < engines.size(); ++i) {
+            ves.SetThrusterLevel(engines[i].h, frames[f][i]);
+            if (engines[i].from == tank)
+                expected += crossp(engines[i].pos, engines[i].dir * (frames[f][i] * engines[i].thrust));
+        }
+        t.step();
+        VECTOR3 torque;
+        ves.GetTorqueVector(torque);
+        EXPECT_NEAR(torque.x, expected.x, 1e-9) << "frame " << f;
+        EXPECT_NEAR(torque.y, expected.y, 1e-9) << "frame " << f;
+        EXPECT_NEAR(torque.z, expected.z, 1e-9) << "frame " << f;
+    }
+}
+
 // The propellant total is remembered between changes: every way a resource's mass, its capacity or
 // the list of resources changes must show in the vessel's mass at once, though the mass was just
 // asked for before the change.
