@@ -12,14 +12,11 @@
 
 namespace orvex::host::physics {
 
-const ATMPARAM& atmosphereAt(const VesselPhysics& p) {
-    const double altitude = length(p.pos) - earth::kRadius;
+const ATMPARAM& atmosphereAtNewAltitude(const VesselPhysics& p, double altitude) {
     VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
-    if (!memo.valid || !sameBits(memo.altitude_m, altitude)) {
-        memo.valid = true;
-        memo.altitude_m = altitude;
-        memo.atm = earth::atmosphere(altitude);
-    }
+    memo.valid = true;
+    memo.altitude_m = altitude;
+    memo.atm = earth::atmosphere(altitude);
     return memo.atm;
 }
 
@@ -34,17 +31,6 @@ AirState airState(const VesselPhysics& p) {
     a.mach = a.airspeed / a.soundSpeed;
     a.q = 0.5 * a.atm.rho * a.airspeed * a.airspeed;
     return a;
-}
-
-double thrusterIsp(const OrvexThruster& th, double p) {
-    if (!(th.isp0 > 0)) return 0.0;
-    if (!(th.ispRef > 0) || !(th.pRef > 0)) return th.isp0;
-    return std::max(0.0, th.isp0 - (th.isp0 - th.ispRef) * p / th.pRef);
-}
-
-double thrusterMax(const OrvexThruster& th, double p) {
-    if (!(th.isp0 > 0) || !(th.max0 > 0)) return 0.0;
-    return th.max0 * thrusterIsp(th, p) / th.isp0;
 }
 
 namespace {

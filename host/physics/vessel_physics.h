@@ -373,8 +373,16 @@ AirState airState(const VesselPhysics& p);
 inline VECTOR3 airVelocity(const VesselPhysics& p) {
     return p.vel - crossp(earth::rotationVector(), p.pos);
 }
-//! The atmosphere at the vessel's altitude (the part of airState that thrust needs).
-const ATMPARAM& atmosphereAt(const VesselPhysics& p);
+//! The atmosphere at a new altitude of the vessel, into its memo.
+const ATMPARAM& atmosphereAtNewAltitude(const VesselPhysics& p, double altitude_m);
+//! The atmosphere at the vessel's altitude (the part of airState that thrust needs); inline, as
+//! thrust and the queries ask for it many times a frame at one altitude.
+inline const ATMPARAM& atmosphereAt(const VesselPhysics& p) {
+    const double altitude = length(p.pos) - earth::kRadius;
+    const VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
+    if (memo.valid && sameBits(memo.altitude_m, altitude)) return memo.atm;
+    return atmosphereAtNewAltitude(p, altitude);
+}
 
 //! Euler angles (a, b, c) [rad] of the status record: vessel -> global = Rx(a) Ry(b) Rz(c).
 VECTOR3 eulerAngles(const MATRIX3& R);
@@ -394,8 +402,15 @@ double addMoment(double torque, double scale, double q, double y, double x, Angl
 }
 
 //! Isp [m/s] of a thruster at an ambient pressure (linear in pressure, never below 0).
-double thrusterIsp(const OrvexThruster& th, double p);
+inline double thrusterIsp(const OrvexThruster& th, double p) {
+    if (!(th.isp0 > 0)) return 0.0;
+    if (!(th.ispRef > 0) || !(th.pRef > 0)) return th.isp0;
+    return std::max(0.0, th.isp0 - (th.isp0 - th.ispRef) * p / th.pRef);
+}
 //! Thrust [N] at level 1 and an ambient pressure; 0 for a thruster without a vacuum Isp.
-double thrusterMax(const OrvexThruster& th, double p);
+inline double thrusterMax(const OrvexThruster& th, double p) {
+    if (!(th.isp0 > 0) || !(th.max0 > 0)) return 0.0;
+    return th.max0 * thrusterIsp(th, p) / th.isp0;
+}
 
 }  // namespace orvex::host::physics
