@@ -99,8 +99,8 @@ void World::writeDefaultState(HostVessel& vessel, FILEHANDLE scn) {
         std::string s;
         for (std::size_t i = 0; i < p->propellants.size(); ++i) {
             const OrvexPropellant& r = *p->propellants[i];
-            double level = r.maxMass > 0 ? r.mass / r.maxMass : 0.0;
-            if (i < p->prpMemo.size() && p->prpMemo[i].first == r.mass) level = p->prpMemo[i].second;
+            double level = r.maxMass() > 0 ? r.mass() / r.maxMass() : 0.0;
+            if (i < p->prpMemo.size() && p->prpMemo[i].first == r.mass()) level = p->prpMemo[i].second;
             appendLevel(s, i, level);
         }
         oapiWriteScenario_string(scn, "PRPLEVEL", s.c_str());
@@ -236,9 +236,31 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
     return false;
 }
 
+namespace {
+//! Whether every number stateFault checks is finite and within its limits, in one pass with few
+//! branches: every vessel is checked after every frame and nearly always is sound, so the checks
+//! that name the fault run only when this fails.
+bool stateSound(const VesselPhysics& p) {
+    auto zero = [](const VECTOR3& a) { return zeroIfFinite(a.x) + zeroIfFinite(a.y) + zeroIfFinite(a.z); };
+    const MATRIX3& R = p.R;
+    double z = zero(p.pos) + zero(p.vel) + zero(p.wStd) + zero(_V(R.m11, R.m12, R.m13)) +
+               zero(_V(R.m21, R.m22, R.m23)) + zero(_V(R.m31, R.m32, R.m33));
+    if (z != 0.0 || !p.propellantsFinite()) return false;
+    if (p.parent()) return true;
+    auto within = [](const VECTOR3& a, NumberRange r) {
+        return r.Contains(a.x) & r.Contains(a.y) & r.Contains(a.z);
+    };
+    if (p.mode == VesselPhysics::Mode::Landed)
+        return limits::kAngle_deg.Contains(p.lng * DEG) & limits::kLatitude_deg.Contains(p.lat * DEG) &
+               limits::kAngle_deg.Contains(p.hdg * DEG);
+    return within(p.pos, limits::kPosition_m) & within(p.vel, limits::kVelocity_ms) &
+           within(p.wStd * DEG, limits::kRate_degs);
+}
+}  // namespace
+
 std::string World::stateFault(const HostVessel& vessel) const {
     const VesselPhysics* p = vessel.physics;
-    if (!p) return {};
+    if (!p || stateSound(*p)) return {};
     auto finite = [](const VECTOR3& a) {
         return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
     };
@@ -273,7 +295,7 @@ std::string World::stateFault(const HostVessel& vessel) const {
     }
     for (std::size_t i = 0; i < p->propellants.size(); ++i) {
         const OrvexPropellant& r = *p->propellants[i];
-        if (!std::isfinite(r.mass) || !std::isfinite(r.maxMass))
+        if (!std::isfinite(r.mass()) || !std::isfinite(r.maxMass()))
             return "propellant resource " + std::to_string(i) + " mass not finite";
     }
     return {};
@@ -318,9 +340,9 @@ void World::applyDefaultState(HostVessel& vessel, const VESSELSTATUS2& st) {
             continue;
         }
         OrvexPropellant& r = *p->propellants[idx];
-        r.mass = std::clamp(level, 0.0, 1.0) * r.maxMass;
+        r.setMass(std::clamp(level, 0.0, 1.0) * r.maxMass());
         if (p->prpMemo.size() <= idx) p->prpMemo.resize(idx + 1, {-1.0, 0.0});
-        p->prpMemo[idx] = {r.mass, level};
+        p->prpMemo[idx] = {r.mass(), level};
     }
     if (p->mode == VesselPhysics::Mode::Landed && parsed.pos) {
         p->surfMemo = {true, _V(p->lng, p->lat, p->hdg), _V(parsed.lngDeg, parsed.latDeg, parsed.hdgDeg)};

@@ -12,14 +12,11 @@
 
 namespace orvex::host::physics {
 
-const ATMPARAM& atmosphereAt(const VesselPhysics& p) {
-    const double altitude = length(p.pos) - earth::kRadius;
+const ATMPARAM& atmosphereAtNewAltitude(const VesselPhysics& p, double altitude) {
     VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
-    if (!memo.valid || !sameBits(memo.altitude_m, altitude)) {
-        memo.valid = true;
-        memo.altitude_m = altitude;
-        memo.atm = earth::atmosphere(altitude);
-    }
+    memo.valid = true;
+    memo.altitude_m = altitude;
+    memo.atm = earth::atmosphere(altitude);
     return memo.atm;
 }
 
@@ -28,23 +25,12 @@ AirState airState(const VesselPhysics& p) {
     a.atm = atmosphereAt(p);
     a.altitude = p.atmosphereMemo.altitude_m;
     a.soundSpeed = earth::speedOfSound(a.atm.T);
-    a.airVelGlobal = p.vel - crossp(earth::rotationVector(), p.pos);
+    a.airVelGlobal = airVelocity(p);
     a.airVelVessel = tmul(p.R, a.airVelGlobal);
     a.airspeed = length(a.airVelGlobal);
     a.mach = a.airspeed / a.soundSpeed;
     a.q = 0.5 * a.atm.rho * a.airspeed * a.airspeed;
     return a;
-}
-
-double thrusterIsp(const OrvexThruster& th, double p) {
-    if (!(th.isp0 > 0)) return 0.0;
-    if (!(th.ispRef > 0) || !(th.pRef > 0)) return th.isp0;
-    return std::max(0.0, th.isp0 - (th.isp0 - th.ispRef) * p / th.pRef);
-}
-
-double thrusterMax(const OrvexThruster& th, double p) {
-    if (!(th.isp0 > 0) || !(th.max0 > 0)) return 0.0;
-    return th.max0 * thrusterIsp(th, p) / th.isp0;
 }
 
 namespace {
@@ -248,7 +234,7 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
             break;
         }
     }
-    const double airspeed = length(p.vel - crossp(earth::rotationVector(), p.pos));  // as airState has it
+    const double airspeed = length(airVelocity(p));  // as airState has it
     // The air pass sets every thruster's force; without it none gives any.
     if (firing || airspeed > kStillAir_ms)
         airForces(p, dt, F, T);
@@ -275,6 +261,11 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     const AirState air = airState(p);
 
     // Thrusters: demand per resource first, so a nearly empty tank gives a part of a step's thrust.
+    // The ones given a force are noted in list order, for the sum below: of a vessel's many
+    // thrusters few fire at once. Every other one's force is 0, which no starved tank changes.
+    std::vector<OrvexThruster*>& fired = p.firedThrusters;
+    fired.clear();
+    if (fired.capacity() < p.thrusters.size()) fired.reserve(p.thrusters.size());
     for (auto& th : p.thrusters) {
         th->lastForce = 0;
         const double lev = th->effectiveLevel();
@@ -282,20 +273,21 @@ void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
         const double isp = thrusterIsp(*th, air.atm.p);
         if (!(isp > 0)) continue;
         th->lastForce = lev * thrusterMax(*th, air.atm.p);
+        fired.push_back(th.get());
         th->resource->flow += th->lastForce / (isp * std::max(th->resource->efficiency, 1e-9));
     }
     for (auto& r : p.propellants) {
         if (r->flow <= 0) continue;
         const double need = r->flow * dt;
-        const double frac = need > r->mass ? r->mass / need : 1.0;
+        const double frac = need > r->mass() ? r->mass() / need : 1.0;
         if (frac < 1.0) {
             for (auto& th : p.thrusters)
                 if (th->resource == r.get()) th->lastForce *= frac;
             r->flow *= frac;
         }
-        r->mass = std::max(0.0, r->mass - r->flow * dt);
+        r->setMass(std::max(0.0, r->mass() - r->flow * dt));
     }
-    for (auto& th : p.thrusters) {
+    for (OrvexThruster* th : fired) {
         if (th->lastForce <= 0) continue;
         const VECTOR3 f = unit(th->dir) * th->lastForce;
         s.thrust += f;

@@ -85,22 +85,47 @@ constexpr std::array<Layer, 7> kLayers{{{0, -6.5e-3},
                                         {71000, -2.0e-3}}};
 constexpr double kTopH = 84852.0;  // geopotential top of the lower atmosphere (86 km geometric)
 
+double layerTop(std::size_t i) {
+    return i + 1 < kLayers.size() ? kLayers[i + 1].H : kTopH;
+}
+
+// Temperature and pressure of a layer at a height h [m] above its base, from those at the base.
+void climb(std::size_t i, double h, double& T, double& p) {
+    const double a = kLayers[i].lapse;
+    if (a == 0.0) {
+        p *= std::exp(-kG0 * h / (kR * T));
+    } else {
+        const double T1 = T + a * h;
+        p *= std::pow(T1 / T, -kG0 / (a * kR));
+        T = T1;
+    }
+}
+
+// Temperature and pressure at each layer's base. The layers below a point are crossed whole,
+// the same way for every point above them, so they are crossed once: from these, a point takes
+// the one step through its own layer, with the same numbers as the whole climb from sea level.
+struct LayerBase {
+    double T, p;
+};
+const std::array<LayerBase, kLayers.size()> kLayerBases = [] {
+    // Read through volatile, so that the library works the chain out at run time as it does for
+    // every point, rather than the compiler folding it with a rounding of its own.
+    volatile double seaT = 288.15, seaP = kSeaLevelPressure;
+    std::array<LayerBase, kLayers.size()> b{};
+    double T = seaT, p = seaP;
+    for (std::size_t i = 0; i < kLayers.size(); ++i) {
+        b[i] = {T, p};
+        climb(i, layerTop(i) - kLayers[i].H, T, p);
+    }
+    return b;
+}();
+
 ATMPARAM lower(double z) {
     const double H = kR0 * z / (kR0 + z);
-    double T = 288.15, p = kSeaLevelPressure;
-    for (std::size_t i = 0; i < kLayers.size(); ++i) {
-        const double top = i + 1 < kLayers.size() ? kLayers[i + 1].H : kTopH;
-        const double h = std::min(H, top) - kLayers[i].H;
-        const double a = kLayers[i].lapse;
-        if (a == 0.0) {
-            p *= std::exp(-kG0 * h / (kR * T));
-        } else {
-            const double T1 = T + a * h;
-            p *= std::pow(T1 / T, -kG0 / (a * kR));
-            T = T1;
-        }
-        if (H <= top) break;
-    }
+    std::size_t i = 0;
+    while (i + 1 < kLayers.size() && H > layerTop(i)) ++i;  // the first layer whose top is not below
+    double T = kLayerBases[i].T, p = kLayerBases[i].p;
+    climb(i, std::min(H, layerTop(i)) - kLayers[i].H, T, p);
     return ATMPARAM{T, p, p / (kR * T)};
 }
 

@@ -71,13 +71,13 @@ double VESSEL::GetAltitude() const {
 }
 double VESSEL::GetAirspeed() const {
     const VesselPhysics* p = P(this);
-    return p ? length(p->vel - crossp(earth::rotationVector(), p->pos)) : 0.0;
+    return p ? length(orvex::host::physics::airVelocity(*p)) : 0.0;
 }
 
 double VESSEL::GetGroundspeed() const {
     const VesselPhysics* p = P(this);
     if (!p) return 0;
-    return length(p->vel - crossp(earth::rotationVector(), p->pos));
+    return length(orvex::host::physics::airVelocity(*p));
 }
 
 bool VESSEL::GetHorizonAirspeedVector(VECTOR3& v) const {
@@ -111,7 +111,11 @@ double VESSEL::GetAtmTemperature() const {
     return atm(P(this)).T;
 }
 double VESSEL::GetDynPressure() const {
-    return air(P(this)).q;
+    // As airState has it, without the speed of sound and the vessel-axis airflow.
+    const VesselPhysics* p = P(this);
+    if (!p) return AirState{}.q;
+    const double v = length(orvex::host::physics::airVelocity(*p));
+    return 0.5 * atm(p).rho * v * v;
 }
 
 double VESSEL::GetAOA() const {
@@ -300,7 +304,7 @@ bool VESSEL::GetThrustVector(VECTOR3& T) const {
     const double pa = atm(p).p;
     for (const auto& th : p->thrusters) {
         const double lev = th->effectiveLevel();
-        if (lev <= 0 || !th->resource || th->resource->mass <= 0) continue;
+        if (lev <= 0 || !th->resource || th->resource->mass() <= 0) continue;
         T += unit(th->dir) * (lev * orvex::host::physics::thrusterMax(*th, pa));
     }
     return length(T) > 0;
@@ -358,8 +362,8 @@ void VESSEL::GetStatus(VESSELSTATUS& status) const {
     status.port = 0;
     status.status = st.status;
     const VesselPhysics* p = P(this);
-    status.fuel = p && !p->propellants.empty() && p->propellants[0]->maxMass > 0
-                      ? p->propellants[0]->mass / p->propellants[0]->maxMass
+    status.fuel = p && !p->propellants.empty() && p->propellants[0]->maxMass() > 0
+                      ? p->propellants[0]->mass() / p->propellants[0]->maxMass()
                       : 0.0;
     status.vdata[0] = _V(st.surf_lng, st.surf_lat, st.surf_hdg);
 }
@@ -536,11 +540,12 @@ PROPELLANT_HANDLE VESSEL::CreatePropellantResource(double maxmass, double mass, 
     if (!p) return nullptr;
     auto r = std::make_unique<OrvexPropellant>();
     r->owner = p;
-    r->maxMass = std::max(maxmass, 0.0);
-    r->mass = mass < 0 ? r->maxMass : std::min(mass, r->maxMass);
+    r->setMaxMass(std::max(maxmass, 0.0));
+    r->setMass(mass < 0 ? r->maxMass() : std::min(mass, r->maxMass()));
     r->efficiency = efficiency > 0 ? efficiency : 1.0;
     OrvexPropellant* h = r.get();
     p->propellants.push_back(std::move(r));
+    p->propellantsChanged();
     if (!p->defaultPropellant) p->defaultPropellant = h;
     return h;
 }
@@ -553,6 +558,7 @@ void VESSEL::DelPropellantResource(PROPELLANT_HANDLE& ph) {
         if (th->resource == r) th->resource = nullptr;
     if (p->defaultPropellant == r) p->defaultPropellant = nullptr;
     std::erase_if(p->propellants, [r](const auto& x) { return x.get() == r; });
+    p->propellantsChanged();
     if (!p->defaultPropellant && !p->propellants.empty()) p->defaultPropellant = p->propellants[0].get();
     ph = nullptr;
 }
@@ -562,6 +568,7 @@ void VESSEL::ClearPropellantResources() {
     if (!p) return;
     for (auto& th : p->thrusters) th->resource = nullptr;
     p->propellants.clear();
+    p->propellantsChanged();
     p->defaultPropellant = nullptr;
 }
 
@@ -578,27 +585,27 @@ PROPELLANT_HANDLE VESSEL::GetPropellantHandleByIndex(DWORD idx) const {
 double VESSEL::GetPropellantMaxMass(PROPELLANT_HANDLE ph) const {
     const VesselPhysics* p = P(this);
     const OrvexPropellant* r = p ? p->propellant(ph) : nullptr;
-    return r ? r->maxMass : 0.0;
+    return r ? r->maxMass() : 0.0;
 }
 
 void VESSEL::SetPropellantMaxMass(PROPELLANT_HANDLE ph, double maxmass) {
     VesselPhysics* p = P(this);
     if (OrvexPropellant* r = p ? p->propellant(ph) : nullptr) {
-        r->maxMass = std::max(maxmass, 0.0);
-        r->mass = std::min(r->mass, r->maxMass);
+        r->setMaxMass(std::max(maxmass, 0.0));
+        r->setMass(std::min(r->mass(), r->maxMass()));
     }
 }
 
 double VESSEL::GetPropellantMass(PROPELLANT_HANDLE ph) const {
     const VesselPhysics* p = P(this);
     const OrvexPropellant* r = p ? p->propellant(ph) : nullptr;
-    return r ? r->mass : 0.0;
+    return r ? r->mass() : 0.0;
 }
 
 void VESSEL::SetPropellantMass(PROPELLANT_HANDLE ph, double mass) {
     VesselPhysics* p = P(this);
     if (OrvexPropellant* r = p ? p->propellant(ph) : nullptr; r && std::isfinite(mass))
-        r->mass = std::clamp(mass, 0.0, r->maxMass);
+        r->setMass(std::clamp(mass, 0.0, r->maxMass()));
 }
 
 double VESSEL::GetPropellantEfficiency(PROPELLANT_HANDLE ph) const {
@@ -775,7 +782,7 @@ void VESSEL::IncThrusterLevel(THRUSTER_HANDLE th, double dlevel) {
 void VESSEL::GetThrusterMoment(THRUSTER_HANDLE th, VECTOR3& F, VECTOR3& T) const {
     const OrvexThruster* t = TH(this, th);
     F = T = VECTOR3{};
-    if (!t || !t->resource || t->resource->mass <= 0) return;
+    if (!t || !t->resource || t->resource->mass() <= 0) return;
     F = t->dir * (t->effectiveLevel() * orvex::host::physics::thrusterMax(*t, ambientPressure(this)));
     T = crossp(t->pos, F);
 }

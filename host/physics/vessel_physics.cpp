@@ -9,54 +9,17 @@
 
 namespace orvex::host::physics {
 
-namespace {
-// A slot of the cache is where the record of that handle was last found; a slot that no longer
-// holds it (the list changed, or two handles share the slot) sends the lookup through the list. The
-// handle is only compared, never read, so a stale one finds nothing (or the record that now has its
-// address, as the list itself would).
-template <class T, class H>
-T* findRecord(const std::vector<std::unique_ptr<T>>& list, H h, VesselPhysics::LookupCache& cache) {
-    const void* p = static_cast<const void*>(h);
-    if (!p) return nullptr;
-    const auto key = reinterpret_cast<std::uintptr_t>(p);
-    std::uint32_t& slot = cache.slot[(key >> 4 ^ key >> 9) % VesselPhysics::LookupCache::kSlots];
-    if (slot < list.size() && list[slot].get() == p) return list[slot].get();
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == p) {
-            slot = static_cast<std::uint32_t>(i);
-            return list[i].get();
-        }
-    return nullptr;
-}
-}  // namespace
-
 VesselPhysics::VesselPhysics(World& w, HostVessel& v) : world(w), vessel(v) {}
 VesselPhysics::~VesselPhysics() = default;
 
-double VesselPhysics::propellantMass() const {
+void VesselPhysics::sumPropellants() const {
     double m = 0;
-    for (const auto& p : propellants) m += p->mass;
-    return m;
-}
-
-double VesselPhysics::mass() const {
-    return std::max(emptyMass + propellantMass(), 1e-3);
-}
-
-OrvexPropellant* VesselPhysics::propellant(PROPELLANT_HANDLE h) const {
-    return findRecord(propellants, h, lookupCache.propellant);
-}
-OrvexThruster* VesselPhysics::thruster(THRUSTER_HANDLE h) const {
-    return findRecord(thrusters, h, lookupCache.thruster);
-}
-OrvexThrusterGroup* VesselPhysics::group(THGROUP_HANDLE h) const {
-    return findRecord(groups, h, lookupCache.group);
-}
-OrvexAirfoil* VesselPhysics::airfoil(AIRFOILHANDLE h) const {
-    return findRecord(airfoils, h, lookupCache.airfoil);
-}
-OrvexAttachment* VesselPhysics::attachment(ATTACHMENTHANDLE h) const {
-    return findRecord(attachments, h, lookupCache.attachment);
+    double zero = 0;
+    for (const auto& p : propellants) {
+        m += p->mass();
+        zero += zeroIfFinite(p->mass()) + zeroIfFinite(p->maxMass());
+    }
+    propellantTotals_ = {true, zero == 0.0, m};
 }
 
 void VesselPhysics::deleteThruster(OrvexThruster* th) {

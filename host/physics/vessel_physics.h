@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "physics/earth.h"
+
 namespace orvex::host {
 class HostVessel;
 }
@@ -26,10 +28,18 @@ class World;
 
 struct OrvexPropellant {
     orvex::host::physics::VesselPhysics* owner = nullptr;
-    double maxMass = 0;  //!< [kg]
-    double mass = 0;     //!< [kg]
     double efficiency = 1;
     double flow = 0;  //!< [kg/s] of the last step
+
+    double mass() const { return mass_; }        //!< [kg]
+    double maxMass() const { return maxMass_; }  //!< [kg]
+    //! Through these only, so the owner's propellant totals follow every change.
+    void setMass(double m);
+    void setMaxMass(double m);
+
+  private:
+    double maxMass_ = 0;
+    double mass_ = 0;
 };
 
 struct OrvexThruster {
@@ -99,6 +109,12 @@ inline bool sameBits(const VECTOR3& a, const VECTOR3& b) {
     return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
 }
 
+//! A zero for a finite x and NaN for any other: a sum of these is a zero exactly when every term is
+//! finite, a test of many numbers without a branch for each.
+inline double zeroIfFinite(double x) {
+    return x * 0.0;
+}
+
 struct DragElement {
     const double* value = nullptr;
     double factor = 0;
@@ -132,8 +148,20 @@ class VesselPhysics {
     AirfoilCoeffFunc liftFunc = nullptr;
     double cogElev = 0;
 
-    double mass() const;
-    double propellantMass() const;
+    // Inline, as the host and the modules ask for them many times a frame.
+    double mass() const { return std::max(emptyMass + propellantMass(), 1e-3); }
+    double propellantMass() const { return propellantTotals().mass; }
+    //! Whether every propellant mass and capacity is finite.
+    bool propellantsFinite() const { return propellantTotals().finite; }
+    //! The sum of the propellant masses (in list order) and their finiteness, as last worked out: the
+    //! mass is asked for many times a frame and changes at most once. Every change of a resource's
+    //! mass or capacity and of the list clears it (propellantsChanged).
+    struct PropellantTotals {
+        bool valid = false;
+        bool finite = true;
+        double mass = 0;  //!< [kg]
+    };
+    void propellantsChanged() { propellantTotals_.valid = false; }
 
     // ---- definitions (records owned here; handles are their addresses) ----
     std::vector<std::unique_ptr<OrvexPropellant>> propellants;
@@ -142,6 +170,9 @@ class VesselPhysics {
     //! Every thruster's lastForce is 0 and only the air pass sets one again (a new thruster starts at
     //! 0): a vessel standing without thrust zeroes them once, not every frame.
     bool thrusterForcesZero = false;
+    //! The thrusters the air pass gives a force, in list order: filled and read within the pass (kept
+    //! between passes so that a frame allocates nothing).
+    std::vector<OrvexThruster*> firedThrusters;
     std::vector<std::unique_ptr<OrvexThrusterGroup>> groups;
     OrvexThrusterGroup* standardGroup[THGROUP_STANDARD_COUNT] = {};
     double manualLevel[THGROUP_STANDARD_COUNT] = {};
@@ -178,17 +209,23 @@ class VesselPhysics {
     };
     mutable HorizonMemo horizonMemo;
 
-    OrvexPropellant* propellant(PROPELLANT_HANDLE h) const;
-    OrvexThruster* thruster(THRUSTER_HANDLE h) const;
-    OrvexThrusterGroup* group(THGROUP_HANDLE h) const;
-    OrvexAirfoil* airfoil(AIRFOILHANDLE h) const;
-    OrvexAttachment* attachment(ATTACHMENTHANDLE h) const;
-    //! Where each lookup above found its records, by handle: a vessel asks for its thrusters and
+    //! Where each lookup below found its records, by handle: a vessel asks for its thrusters and
     //! groups by handle many times a frame. Checked at every use, so it needs no upkeep.
     struct LookupCache {
         static constexpr std::size_t kSlots = 64;
         std::uint32_t slot[kSlots] = {};
     };
+    OrvexPropellant* propellant(PROPELLANT_HANDLE h) const {
+        return findRecord(propellants, h, lookupCache.propellant);
+    }
+    OrvexThruster* thruster(THRUSTER_HANDLE h) const {
+        return findRecord(thrusters, h, lookupCache.thruster);
+    }
+    OrvexThrusterGroup* group(THGROUP_HANDLE h) const { return findRecord(groups, h, lookupCache.group); }
+    OrvexAirfoil* airfoil(AIRFOILHANDLE h) const { return findRecord(airfoils, h, lookupCache.airfoil); }
+    OrvexAttachment* attachment(ATTACHMENTHANDLE h) const {
+        return findRecord(attachments, h, lookupCache.attachment);
+    }
     struct LookupCaches {
         LookupCache propellant, thruster, group, airfoil, attachment;
     };
@@ -279,9 +316,44 @@ class VesselPhysics {
         double lngDeg = 0, latDeg = 0, hdgDeg = 0;
         std::vector<std::pair<DWORD, double>> fuel;  //!< resource index, level
     } parsed;
+
+  private:
+    // A slot of the cache is where the record of that handle was last found; a slot that no longer
+    // holds it (the list changed, or two handles share the slot) sends the lookup through the list.
+    // The handle is only compared, never read, so a stale one finds nothing (or the record that now
+    // has its address, as the list itself would).
+    template <class T, class H>
+    static T* findRecord(const std::vector<std::unique_ptr<T>>& list, H h, LookupCache& cache) {
+        const void* p = static_cast<const void*>(h);
+        if (!p) return nullptr;
+        const auto key = reinterpret_cast<std::uintptr_t>(p);
+        std::uint32_t& slot = cache.slot[(key >> 4 ^ key >> 9) % LookupCache::kSlots];
+        if (slot < list.size() && list[slot].get() == p) return list[slot].get();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == p) {
+                slot = static_cast<std::uint32_t>(i);
+                return list[i].get();
+            }
+        return nullptr;
+    }
+    const PropellantTotals& propellantTotals() const {
+        if (!propellantTotals_.valid) sumPropellants();
+        return propellantTotals_;
+    }
+    void sumPropellants() const;
+    mutable PropellantTotals propellantTotals_;
 };
 
 }  // namespace orvex::host::physics
+
+inline void OrvexPropellant::setMass(double m) {
+    mass_ = m;
+    if (owner) owner->propellantsChanged();
+}
+inline void OrvexPropellant::setMaxMass(double m) {
+    maxMass_ = m;
+    if (owner) owner->propellantsChanged();
+}
 
 namespace orvex::host::physics {
 
@@ -297,8 +369,20 @@ struct AirState {
     double q = 0;  //!< [Pa] dynamic pressure
 };
 AirState airState(const VesselPhysics& p);
-//! The atmosphere at the vessel's altitude (the part of airState that thrust needs).
-const ATMPARAM& atmosphereAt(const VesselPhysics& p);
+//! The vessel's velocity relative to the air, which turns with the planet (global frame).
+inline VECTOR3 airVelocity(const VesselPhysics& p) {
+    return p.vel - crossp(earth::rotationVector(), p.pos);
+}
+//! The atmosphere at a new altitude of the vessel, into its memo.
+const ATMPARAM& atmosphereAtNewAltitude(const VesselPhysics& p, double altitude_m);
+//! The atmosphere at the vessel's altitude (the part of airState that thrust needs); inline, as
+//! thrust and the queries ask for it many times a frame at one altitude.
+inline const ATMPARAM& atmosphereAt(const VesselPhysics& p) {
+    const double altitude = length(p.pos) - earth::kRadius;
+    const VesselPhysics::AtmosphereMemo& memo = p.atmosphereMemo;
+    if (memo.valid && sameBits(memo.altitude_m, altitude)) return memo.atm;
+    return atmosphereAtNewAltitude(p, altitude);
+}
 
 //! Euler angles (a, b, c) [rad] of the status record: vessel -> global = Rx(a) Ry(b) Rz(c).
 VECTOR3 eulerAngles(const MATRIX3& R);
@@ -318,8 +402,15 @@ double addMoment(double torque, double scale, double q, double y, double x, Angl
 }
 
 //! Isp [m/s] of a thruster at an ambient pressure (linear in pressure, never below 0).
-double thrusterIsp(const OrvexThruster& th, double p);
+inline double thrusterIsp(const OrvexThruster& th, double p) {
+    if (!(th.isp0 > 0)) return 0.0;
+    if (!(th.ispRef > 0) || !(th.pRef > 0)) return th.isp0;
+    return std::max(0.0, th.isp0 - (th.isp0 - th.ispRef) * p / th.pRef);
+}
 //! Thrust [N] at level 1 and an ambient pressure; 0 for a thruster without a vacuum Isp.
-double thrusterMax(const OrvexThruster& th, double p);
+inline double thrusterMax(const OrvexThruster& th, double p) {
+    if (!(th.isp0 > 0) || !(th.max0 > 0)) return 0.0;
+    return th.max0 * thrusterIsp(th, p) / th.isp0;
+}
 
 }  // namespace orvex::host::physics

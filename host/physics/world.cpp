@@ -233,12 +233,12 @@ void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
         p.setFree(origin + st.rpos, st.rvel, eulerMatrix(st.arot), -st.vrot);
     }
     if (st.flag & VS_FUELRESET)
-        for (auto& r : p.propellants) r->mass = 0;
+        for (auto& r : p.propellants) r->setMass(0);
     if ((st.flag & VS_FUELLIST) && st.fuel) {
         for (DWORD i = 0; i < st.nfuel; ++i) {
             if (st.fuel[i].idx >= p.propellants.size()) continue;
             auto& r = p.propellants[st.fuel[i].idx];
-            r->mass = std::clamp(st.fuel[i].level, 0.0, 1.0) * r->maxMass;
+            r->setMass(std::clamp(st.fuel[i].level, 0.0, 1.0) * r->maxMass());
         }
     }
     if (st.flag & VS_THRUSTRESET)

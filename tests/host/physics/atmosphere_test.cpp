@@ -30,6 +30,19 @@ TEST(Us76Atmosphere, MatchesTheStandardTable) {
     }
 }
 
+// A point climbs from the base of its own layer, with the base values worked out once for all
+// points: at every base, the layer below and the layer above must meet, as the table meets them.
+TEST(Us76Atmosphere, LayersMeetWithoutAJumpAtEveryBase) {
+    const double R0 = 6356766.0;  // the standard's radius for geopotential altitude
+    for (double H : {11000.0, 20000.0, 32000.0, 47000.0, 51000.0, 71000.0}) {
+        const double z = R0 * H / (R0 - H);  // geometric altitude of the base
+        const ATMPARAM below = earth::atmosphere(z - 1e-3), above = earth::atmosphere(z + 1e-3);
+        EXPECT_NEAR(above.T / below.T, 1, 1e-6) << "base " << H << " m";
+        EXPECT_NEAR(above.p / below.p, 1, 1e-6) << "base " << H << " m";
+        EXPECT_NEAR(above.rho / below.rho, 1, 1e-6) << "base " << H << " m";
+    }
+}
+
 // Above 500 km the standard's gases are in diffusive equilibrium at its thermosphere temperature:
 // each falls off with its own molecular mass. Number densities at 500 km [m^-3] of atomic
 // oxygen, helium, nitrogen and hydrogen reproduce the standard's density and pressure at 500 and

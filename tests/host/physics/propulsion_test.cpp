@@ -143,6 +143,99 @@ TEST_F(PropulsionTest, HandlesFindTheirOwnRecordsAfterOthersAreDeletedAndADelete
     }
 }
 
+// The air pass sums the forces of the thrusters it fired in that pass only: a thruster that stopped
+// must add nothing, one that started must add its force, and one on an empty tank nothing.
+TEST_F(PropulsionTest, EachFrameSumsTheForcesOfExactlyTheThrustersThatFireInIt) {
+    VESSEL& ves = v();
+    PROPELLANT_HANDLE tank = ves.CreatePropellantResource(1e4);
+    PROPELLANT_HANDLE empty = ves.CreatePropellantResource(10, 0);
+    struct Engine {
+        VECTOR3 pos, dir;
+        double thrust;
+        PROPELLANT_HANDLE from;
+        THRUSTER_HANDLE h = nullptr;
+    };
+    std::vector<Engine> engines = {
+        {_V(1, 0, 0), _V(0, 0, 1), 100, tank},   {_V(0, 2, 0), _V(1, 0, 0), 200, tank},
+        {_V(0, 0, -3), _V(0, 1, 0), 300, tank},  {_V(-1, 1, 0), _V(0, 0, 1), 400, tank},
+        {_V(2, 0, 1), _V(0, 0, -1), 500, empty}, {_V(0, -1, 2), _V(-1, 0, 0), 600, tank}};
+    for (Engine& e : engines) e.h = ves.CreateThruster(e.pos, e.dir, e.thrust, e.from, 3000);
+    const std::vector<std::vector<double>> frames = {
+        {1, 0, 0.5, 0, 0, 0},     {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},  {1, 1, 1, 1, 1, 1},
+        {0, 0, 0, 0.25, 1, 0.75}, {0, 0, 0, 0, 1, 0}, {0.5, 0, 0, 0, 0, 1}};
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        VECTOR3 expected{};
+        for (std::size_t i = 0; i < engines.size(); ++i) {
+            ves.SetThrusterLevel(engines[i].h, frames[f][i]);
+            if (engines[i].from == tank)
+                expected += crossp(engines[i].pos, engines[i].dir * (frames[f][i] * engines[i].thrust));
+        }
+        t.step();
+        VECTOR3 torque;
+        ves.GetTorqueVector(torque);
+        EXPECT_NEAR(torque.x, expected.x, 1e-9) << "frame " << f;
+        EXPECT_NEAR(torque.y, expected.y, 1e-9) << "frame " << f;
+        EXPECT_NEAR(torque.z, expected.z, 1e-9) << "frame " << f;
+    }
+}
+
+// The propellant total is remembered between changes: every way a resource's mass, its capacity or
+// the list of resources changes must show in the vessel's mass at once, though the mass was just
+// asked for before the change.
+TEST_F(PropulsionTest, TheMassFollowsEveryChangeOfThePropellantAtOnce) {
+    VESSEL& ves = v();
+    auto expectMass = [&](const char* after) {
+        double sum = 0;
+        for (DWORD i = 0; i < ves.GetPropellantCount(); ++i)
+            sum += ves.GetPropellantMass(ves.GetPropellantHandleByIndex(i));
+        EXPECT_EQ(ves.GetTotalPropellantMass(), sum) << after;
+        EXPECT_EQ(ves.GetMass(), 1000 + sum) << after;
+    };
+    expectMass("no resources");
+    PROPELLANT_HANDLE a = ves.CreatePropellantResource(500);
+    expectMass("a new full resource");
+    PROPELLANT_HANDLE b = ves.CreatePropellantResource(200, 50);
+    expectMass("a new resource with a given mass");
+    ves.SetPropellantMass(a, 300);
+    expectMass("a mass set");
+    ves.SetPropellantMaxMass(a, 100);
+    expectMass("a capacity set below the mass");
+    THRUSTER_HANDLE th = ves.CreateThruster(_V(0, 0, 0), _V(0, 0, 1), 1e4, b, 3000);
+    ves.SetThrusterLevel(th, 1);
+    t.step();
+    EXPECT_LT(ves.GetPropellantMass(b), 50);
+    expectMass("a frame of burning");
+    ves.DelPropellantResource(a);
+    expectMass("a resource deleted");
+    VESSELSTATUS2 st;
+    ves.GetStatusEx(&st);
+    VESSELSTATUS2::FUELSPEC fuel{0, 0.25};
+    st.flag = VS_FUELLIST;
+    st.nfuel = 1;
+    st.fuel = &fuel;
+    ves.DefSetStateEx(&st);
+    EXPECT_EQ(ves.GetPropellantMass(b), 50);
+    expectMass("a state record with a level");
+    st.flag = VS_FUELRESET;
+    ves.DefSetStateEx(&st);
+    expectMass("a state record that empties the resources");
+    ves.SetPropellantMass(b, 20);
+    expectMass("a mass set again");
+    ves.ClearPropellantResources();
+    expectMass("every resource deleted");
+}
+
+// A level read from the scenario replaces the full tank the vessel made for itself.
+TEST(PropellantLevels, AScenarioLevelShowsInTheMassOfTheVesselThatMadeItsTankFull) {
+    orvex::testing::TestHost h;
+    h.addClass("Craft", "Module = OrvexPhysicsTestCraft\n");
+    h.host().registerLinkedModule("OrvexPhysicsTestCraft", craftModule());
+    ASSERT_TRUE(h.load(vessels({{"C", "Craft", freeState(kFar, {}) + "  PRPLEVEL 0:0.25\n"}})));
+    Craft& c = *h.vesselAs<Craft>("C");
+    EXPECT_EQ(c.GetPropellantMass(c.tank), 125);
+    EXPECT_EQ(c.GetMass(), 1125);
+}
+
 }  // namespace
 }  // namespace orvex::physics_test
 

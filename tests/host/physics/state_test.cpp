@@ -1,6 +1,9 @@
 // Default scenario state, lift-off from the ground, centre-of-gravity shifts and drag elements.
+#include <limits>
 #include <memory>
 
+#include "core/host_vessel.h"
+#include "physics/vessel_physics.h"
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
@@ -346,6 +349,81 @@ TEST_F(StateTest, StateLostDuringARunStopsItWithOneLineNamingTheVesselAndNoSave)
         EXPECT_TRUE(h.logContains("(Host) Save refused: the run has failed"));
         EXPECT_FALSE(h.host().saveScenarioFile("Scenarios/Lost.scn"));
     }
+}
+
+// Every vessel's state is checked after every frame; a check that passed over one number (or read
+// a propellant total from before the number changed) would let that number into the rest of the
+// host and into a save.
+TEST(StateFault, EveryNumberOfAStateIsCheckedAndTheFaultNamed) {
+    using orvex::host::physics::VesselPhysics;
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    struct Case {
+        const char* vessel;
+        const char* what;
+        std::function<void(VesselPhysics&)> spoil;
+        const char* fault;  //!< in the message; null: no fault
+    };
+    std::vector<Case> cases = {
+        {"F", "position x", [&](VesselPhysics& p) { p.pos.x = nan; }, "not finite"},
+        {"F", "position z", [&](VesselPhysics& p) { p.pos.z = -inf; }, "not finite"},
+        {"F", "velocity y", [&](VesselPhysics& p) { p.vel.y = inf; }, "not finite"},
+        {"F", "rotation z", [&](VesselPhysics& p) { p.wStd.z = nan; }, "not finite"},
+        {"F", "position past the limits", [](VesselPhysics& p) { p.pos.y = 2e12; }, "position"},
+        {"F", "velocity past the limits", [](VesselPhysics& p) { p.vel.z = -2e5; }, "velocity"},
+        {"F", "rotation past the limits", [](VesselPhysics& p) { p.wStd.x = 100; }, "rotation rate"},
+        {"F", "propellant mass", [&](VesselPhysics& p) { p.propellants[0]->setMass(nan); }, "propellant"},
+        {"F", "propellant capacity", [&](VesselPhysics& p) { p.propellants[0]->setMaxMass(inf); },
+         "propellant"},
+        {"L", "longitude", [](VesselPhysics& p) { p.lng = 7; }, "longitude"},
+        {"L", "latitude", [](VesselPhysics& p) { p.lat = -2; }, "latitude"},
+        {"L", "heading", [&](VesselPhysics& p) { p.hdg = nan; }, "heading"},
+        {"L", "landed velocity", [&](VesselPhysics& p) { p.vel.x = nan; }, "not finite"},
+        {"C", "carried position", [&](VesselPhysics& p) { p.pos.x = inf; }, "not finite"},
+        // A carried vessel's place is its parent's: the limits are the parent's to check.
+        {"C", "carried position past the limits", [](VesselPhysics& p) { p.pos.x = 2e12; }, nullptr},
+        {"C", "carried rotation past the limits", [](VesselPhysics& p) { p.wStd.y = 100; }, nullptr},
+        {"F", "landed values of a free vessel", [](VesselPhysics& p) { p.lng = 7; }, nullptr},
+    };
+    double MATRIX3::*const entries[9] = {&MATRIX3::m11, &MATRIX3::m12, &MATRIX3::m13,
+                                         &MATRIX3::m21, &MATRIX3::m22, &MATRIX3::m23,
+                                         &MATRIX3::m31, &MATRIX3::m32, &MATRIX3::m33};
+    for (int i = 0; i < 9; ++i)
+        cases.push_back({"F", "attitude entry",
+                         [&, i](VesselPhysics& p) { p.R.*entries[i] = i % 2 ? nan : -inf; },
+                         "attitude not finite"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.vessel) + ": " + c.what);
+        auto h = craftHost();
+        ASSERT_TRUE(
+            h->load(vessels({{"F", "Craft", freeState(_V(6771000, 0, 0), _V(0, 7668.6, 0))},
+                             {"L", "Craft", "  STATUS Landed Earth\n  POS -80.6 28.6\n  HEADING 90\n"},
+                             {"C", "Craft", freeState(_V(0, 6771000, 0), _V(7668.6, 0, 0))}})));
+        Craft& carrier = *h->vesselAs<Craft>("F");
+        ASSERT_TRUE(carrier.AttachChild(h->vessel("C")->GetHandle(), carrier.childPoint,
+                                        h->vesselAs<Craft>("C")->parentPoint));
+        orvex::host::physics::World& world = h->host().world();
+        orvex::host::HostVessel& hv = *h->vessel(c.vessel)->hostVessel();
+        ASSERT_EQ(world.stateFault(hv), "");
+        c.spoil(*hv.physics);
+        const std::string fault = world.stateFault(hv);
+        if (c.fault)
+            EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+        else
+            EXPECT_EQ(fault, "");
+    }
+}
+
+// The finiteness of the propellant is remembered with its total: a mended mass clears the fault.
+TEST(StateFault, APropellantMassMendedIsSoundAgain) {
+    auto h = craftHost();
+    ASSERT_TRUE(h->load(vessels({{"F", "Craft", freeState(_V(6771000, 0, 0), _V(0, 7668.6, 0))}})));
+    orvex::host::HostVessel& hv = *h->vessel("F")->hostVessel();
+    OrvexPropellant& tank = *hv.physics->propellants[0];
+    orvex::host::physics::World& world = h->host().world();
+    tank.setMass(std::nan(""));
+    EXPECT_NE(world.stateFault(hv).find("propellant resource 0"), std::string::npos);
+    tank.setMass(200);
+    EXPECT_EQ(world.stateFault(hv), "");
 }
 
 }  // namespace
