@@ -12,13 +12,13 @@ namespace orvex::host {
 
 namespace {
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
+}  // namespace
 
-// Removing the old file first keeps the renaming below from replacing a file that has blocks,
-// which ext4 follows with writing the new file's data out at once.
-void removeOld(const std::filesystem::path& file) {
+// Removing the old file first also keeps a renaming from replacing a file that has blocks, which
+// ext4 follows with writing the new file's data out at once.
+void clearForNewFile(const std::filesystem::path& file) {
     ::unlink(file.c_str());
 }
-}  // namespace
 
 bool writeAll(int fd, std::string_view text) noexcept {
     while (!text.empty()) {
@@ -46,7 +46,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view text) {
         ::unlink(temporary.c_str());
         return false;
     }
-    removeOld(file);
+    clearForNewFile(file);
     if (std::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -55,7 +55,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view text) {
 }
 
 int openNewFile(const std::filesystem::path& file) {
-    removeOld(file);
+    clearForNewFile(file);
     // O_TRUNC still, for a file another writer made between the two calls.
     return ::open(file.c_str(), kNewFileFlags | O_TRUNC, 0666);
 }

@@ -16,8 +16,12 @@ namespace orvex::host {
 //! never part of either.
 bool replaceFile(const std::filesystem::path& file, std::string_view text);
 
-//! Opens file for writing as a new, empty file: an old one of that name is removed first, so what
-//! it held never shows in the new one. A descriptor (close-on-exec), or -1 when it cannot be made.
+//! Removes an old file of that name, so that a file written there next is a new one and what the
+//! old one held never shows in it (a stream that writes a file as it goes opens it after this).
+void clearForNewFile(const std::filesystem::path& file);
+
+//! Opens file for writing as a new, empty file (clearForNewFile first). A descriptor
+//! (close-on-exec), or -1 when it cannot be made.
 int openNewFile(const std::filesystem::path& file);
 
 //! Writes all of text to fd, or as much as the file takes; false when some is lost. Safe in a
