@@ -1,12 +1,10 @@
 #include "core/host.h"
 
-#include <fcntl.h>
 #include <orvex/scenario_numbers.h>
 #include <orvex/vessel.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "cockpit/cockpit_host.h"
 #include "core/files.h"
 #include "core/lua_host.h"
+#include "core/output_file.h"
 #include "core/plain_vessel.h"
 #include "physics/world.h"
 
@@ -80,8 +79,7 @@ Host::Host(HostOptions options)
     std::error_code ec;
     fs::create_directories(options_.runDir, ec);
     if (!options_.logFile.empty()) {
-        const fs::path logPath = options_.runDir / options_.logFile;
-        logFd_ = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        logFd_ = openNewFile(options_.runDir / options_.logFile);
         if (logFd_ < 0) std::cerr << "orvex: cannot write the host log in " << options_.runDir << "\n";
     }
     // The interpreter comes first so the other parts can register script functions when they start.
@@ -152,28 +150,15 @@ void Host::log(const std::string& line) {
     if (options_.echoLog) std::cerr << line << '\n';
 }
 
-namespace {
-// All of it, or as much as the file takes (a full disk loses the rest, as a stream would).
-void writeAll(int fd, const char* data, std::size_t size) noexcept {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-}  // namespace
-
 void Host::flushLog() {
-    if (logFd_ >= 0 && !logPending_.empty()) writeAll(logFd_, logPending_.data(), logPending_.size());
+    if (logFd_ >= 0 && !logPending_.empty()) writeAll(logFd_, logPending_);
     logPending_.clear();
     logPendingLines_ = 0;
 }
 
 void Host::flushLogsOnCrash() noexcept {
     for (Host* h : liveHosts())
-        if (h->logFd_ >= 0) writeAll(h->logFd_, h->logPending_.data(), h->logPending_.size());
+        if (h->logFd_ >= 0) writeAll(h->logFd_, h->logPending_);
 }
 
 void Host::warn(const std::string& line) {
@@ -590,13 +575,14 @@ void Host::recordEvent(HostVessel& vessel, const char* type, const char* event) 
 bool Host::writeRecordedEvents(const std::string& rootRelativePath) {
     auto path = resolveWrite(rootRelativePath);
     if (!path) return false;
-    std::ofstream out(*path, std::ios::out | std::ios::trunc);
+    std::string text;
     for (const PlaybackEvent& e : recorded_) {
         char t[64];
         std::snprintf(t, sizeof t, "%.6f", e.simt);
-        out << t << '\t' << e.vessel << '\t' << e.type << '\t' << e.event << '\n';
+        text.append(t).append(1, '\t').append(e.vessel).append(1, '\t').append(e.type);
+        text.append(1, '\t').append(e.event).append(1, '\n');
     }
-    return static_cast<bool>(out);
+    return replaceFile(*path, text);
 }
 
 bool Host::startPlayback(const std::string& path) {

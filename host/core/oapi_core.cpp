@@ -19,6 +19,7 @@
 
 #include "core/files.h"
 #include "core/host.h"
+#include "core/output_file.h"
 
 using orvex::FormatScenarioNumber;
 using orvex::host::Host;
@@ -151,10 +152,15 @@ void oapiCloseFile(FILEHANDLE f, FileAccessMode) {
         return;
     }
     if (f->use == OrvexFile::Use::Write && !f->writePath.empty()) {
-        std::ofstream out(f->writePath,
-                          std::ios::out | std::ios::binary | (f->append ? std::ios::app : std::ios::trunc));
-        out << f->out.str();
-        if (!out) oapiWriteLogV("(oapiCloseFile) Cannot write \"%s\"", f->name.c_str());
+        bool written = false;
+        if (f->append) {
+            std::ofstream out(f->writePath, std::ios::out | std::ios::binary | std::ios::app);
+            out << f->out.view();
+            written = static_cast<bool>(out);
+        } else {
+            written = orvex::host::replaceFile(f->writePath, f->out.view());
+        }
+        if (!written) oapiWriteLogV("(oapiCloseFile) Cannot write \"%s\"", f->name.c_str());
     }
     delete f;
 }

@@ -13,6 +13,7 @@
 
 #include "core/files.h"
 #include "core/host.h"
+#include "core/output_file.h"
 #include "physics/world.h"
 
 namespace orvex::host {
@@ -301,9 +302,7 @@ bool Host::saveScenarioFile(const std::string& rootRelativePath) {
     if (!path) return false;
     const std::string text = saveScenarioText();
     if (text.empty()) return false;
-    std::ofstream out(*path, std::ios::out | std::ios::trunc | std::ios::binary);
-    out << text;
-    if (!out) {
+    if (!replaceFile(*path, text)) {
         log("(Host) Cannot write scenario \"" + rootRelativePath + "\"");
         return false;
     }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
@@ -18,6 +17,7 @@
 #include "cockpit/cockpit_host.h"
 #include "core/host.h"
 #include "core/lua_host.h"
+#include "core/output_file.h"
 #include "runner/trace.h"
 #include "runner/vessel_text.h"
 
@@ -378,9 +378,7 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
     if (const std::string text = host.saveScenarioText(); !text.empty()) {
         std::error_code ec;
         if (savePath.has_parent_path()) fs::create_directories(savePath.parent_path(), ec);
-        std::ofstream file(savePath, std::ios::out | std::ios::trunc | std::ios::binary);
-        file << text;
-        saved = static_cast<bool>(file);
+        saved = host::replaceFile(savePath, text);
     }
     const bool eventsWritten = host.recordedEvents().empty() || host.writeRecordedEvents("events.txt");
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();

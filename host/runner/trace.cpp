@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/host.h"
+#include "core/output_file.h"
 #include "runner/vessel_text.h"
 
 namespace orvex::runner {
@@ -78,6 +79,7 @@ const std::vector<std::string>& TraceWriter::HostColumns() {
 bool TraceWriter::open(const std::filesystem::path& file, host::Host& host) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    host::clearForNewFile(file);
     out_.open(file, std::ios::out | std::ios::trunc);
     if (!out_) return false;
     const std::vector<std::string>& hostColumns = HostColumns();

@@ -50,6 +50,7 @@ std::optional<BusReply> BusTerminal::BusCommand(const BusCommandRecord& command)
 
 std::uint16_t BusTerminal::WriteData(std::uint16_t count, const std::uint16_t* words) {
     if (words == nullptr || count < 1 || count > MAX_WRITE_WORDS) return 0;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint16_t[]>(BUFFER_WORDS);
     std::uint16_t taken = 0;
     while (taken < count && writeCount_ < BUFFER_WORDS) buffer_[writeCount_++] = words[taken++];
     return taken;

@@ -136,7 +136,9 @@ class BusTerminal : public BIU {
     std::uint16_t GetReadIndex() const { return readIndex_; }
 
   private:
-    std::array<std::uint16_t, BUFFER_WORDS> buffer_{};
+    //! Made by the first write and kept: most terminals of a vessel are never written, and a buffer
+    //! in each would cost its pages at construction. Only the words before writeCount_ are read.
+    std::unique_ptr<std::uint16_t[]> buffer_;
     std::uint16_t writeCount_ = 0;
     std::uint16_t readIndex_ = 0;
 };

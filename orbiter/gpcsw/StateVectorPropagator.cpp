@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <iterator>
 
 #include "gpcsw/OrbitalElements.h"
@@ -61,17 +63,59 @@ void OMSBurnPropagator::GetCutoffState(VECTOR3& position, VECTOR3& velocity) con
 
 // ---- StateVectorPropagator ----
 
-StateVectorPropagator::StateVectorPropagator(double stepSize, int stepsPerCall, double horizon)
-    : stepSize_(stepSize), stepsPerCall_(stepsPerCall), horizon_(horizon) {
-    // Map nodes for every node of a full horizon (one per NODE_INTERVAL, the seed and the last) are
-    // made here, so that neither filling the horizon nor recycling allocates in flight.
-    const double span =
-        std::isfinite(horizon) && horizon > 0.0 ? std::min(horizon / NODE_INTERVAL, 1e5) : 0.0;
-    const std::size_t count = static_cast<std::size_t>(span) + 4;
-    spareNodes_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) nodes_.emplace(static_cast<double>(i), Node{});
-    RecycleNodes(nodes_.begin(), nodes_.end());
+namespace {
+//! Map nodes for every node of a full horizon: one per NODE_INTERVAL, the seed and the last.
+std::size_t NodesOfHorizon(double horizon) {
+    const double span = std::isfinite(horizon) && horizon > 0.0
+                            ? std::min(horizon / StateVectorPropagator::NODE_INTERVAL, 1e5)
+                            : 0.0;
+    return static_cast<std::size_t>(span) + 4;
 }
+//! A map node holds its value and the tree's links (a colour and three pointers).
+constexpr std::size_t kMapNodeBytes =
+    sizeof(std::pair<const double, StateVectorPropagator::Node>) + 4 * sizeof(void*);
+}  // namespace
+
+NodeSlab::NodeSlab(std::size_t slotBytes, std::size_t slots)
+    : slotBytes_((slotBytes + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                 alignof(std::max_align_t)),
+      slots_(slots),
+      // malloc'ed, not filled: the pages of slots never taken are never touched.
+      block_(static_cast<unsigned char*>(std::malloc(slotBytes_ * slots_ > 0 ? slotBytes_ * slots_ : 1))) {
+    if (!block_) throw std::bad_alloc();
+}
+
+NodeSlab::~NodeSlab() {
+    std::free(block_);
+}
+
+void* NodeSlab::Take(std::size_t bytes) {
+    if (bytes > slotBytes_) return nullptr;
+    if (free_) {
+        FreeSlot* slot = free_;
+        free_ = slot->next;
+        return slot;
+    }
+    if (used_ == slots_) return nullptr;
+    return block_ + slotBytes_ * used_++;
+}
+
+bool NodeSlab::Owns(const void* p) const {
+    const auto* byte = static_cast<const unsigned char*>(p);
+    return std::less_equal<const unsigned char*>()(block_, byte) &&
+           std::less<const unsigned char*>()(byte, block_ + slotBytes_ * slots_);
+}
+
+void NodeSlab::Give(void* p) {
+    free_ = ::new (p) FreeSlot{free_};
+}
+
+StateVectorPropagator::StateVectorPropagator(double stepSize, int stepsPerCall, double horizon)
+    : nodes_(SlabAllocator<std::pair<const double, Node>>(
+          std::make_shared<NodeSlab>(kMapNodeBytes, NodesOfHorizon(horizon)))),
+      stepSize_(stepSize),
+      stepsPerCall_(stepsPerCall),
+      horizon_(horizon) {}
 
 void StateVectorPropagator::SetPlanet(double vesselMass, double planetMass, double planetRadius, double J2) {
     muPlanet_ = GGRAV * planetMass;
@@ -91,30 +135,8 @@ void StateVectorPropagator::SetPerturbation(PropagatorPerturbation* perturbation
 }
 
 void StateVectorPropagator::StoreNode(double time, const VECTOR3& position, const VECTOR3& velocity) {
-    const Node node{SwapYZ(position), SwapYZ(velocity)};
-    if (spareNodes_.empty()) {
-        nodes_.emplace(time, node);
-        return;
-    }
-    std::map<double, Node>::node_type spare = std::move(spareNodes_.back());
-    spareNodes_.pop_back();
-    spare.key() = time;
-    spare.mapped() = node;
-    // A time already stored keeps its node, as emplace would.
-    auto result = nodes_.insert(std::move(spare));
-    if (!result.inserted) spareNodes_.push_back(std::move(result.node));
-}
-
-void StateVectorPropagator::RecycleNodes(std::map<double, Node>::iterator first,
-                                         std::map<double, Node>::iterator last) {
-    while (first != last) {
-        auto next = std::next(first);
-        if (spareNodes_.size() < spareNodes_.capacity())
-            spareNodes_.push_back(nodes_.extract(first));
-        else
-            nodes_.erase(first);
-        first = next;
-    }
+    // A time already stored keeps its node.
+    nodes_.emplace(time, Node{SwapYZ(position), SwapYZ(velocity)});
 }
 
 bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VECTOR3& velocity, double time,
@@ -122,7 +144,7 @@ bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VEC
     bool restarted = false;
     if (endTime_ > currentTime_) {
         if (reset) {
-            RecycleNodes(nodes_.begin(), nodes_.end());
+            nodes_.clear();
         } else {
             VECTOR3 predictedPosition, predictedVelocity;
             if (GetStateVectors(time, predictedPosition, predictedVelocity) &&
@@ -130,11 +152,11 @@ bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VEC
                 VectorsEqual(predictedVelocity, velocity, kKeepVelocity)) {
                 return false;
             }
-            RecycleNodes(nodes_.begin(), nodes_.end());
+            nodes_.clear();
             restarted = true;
         }
     } else if (reset) {
-        RecycleNodes(nodes_.begin(), nodes_.end());
+        nodes_.clear();
     }
     position_ = position;
     velocity_ = velocity;
@@ -149,14 +171,13 @@ bool StateVectorPropagator::UpdateStateVector(const VECTOR3& position, const VEC
 }
 
 void StateVectorPropagator::Step(double timeNow, double frameLength) {
-    while (nodes_.size() > 1 && nodes_.begin()->first < timeNow)
-        RecycleNodes(nodes_.begin(), std::next(nodes_.begin()));
+    while (nodes_.size() > 1 && nodes_.begin()->first < timeNow) nodes_.erase(nodes_.begin());
     // Bounded work per frame: a frame as long as one call's span would need more steps than a call
     // may make, so the prediction waits for shorter frames.
     if (!(currentTime_ < endTime_ && frameLength < stepsPerCall_ * stepSize_)) return;
     Integrate(stepsPerCall_, stepSize_);
     if (currentTime_ - lastStoredTime_ > NODE_INTERVAL) {
-        RecycleNodes(nodes_.upper_bound(lastStoredTime_), nodes_.lower_bound(currentTime_));
+        nodes_.erase(nodes_.upper_bound(lastStoredTime_), nodes_.lower_bound(currentTime_));
         StoreNode(currentTime_, position_, velocity_);
         lastStoredTime_ = currentTime_;
     }

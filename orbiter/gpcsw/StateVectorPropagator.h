@@ -11,9 +11,11 @@
 
 #include <orvex/types.h>
 
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <new>
 #include <optional>
-#include <vector>
 
 //! An extra acceleration acting on a propagated trajectory, in the propagator's frame.
 class PropagatorPerturbation {
@@ -53,6 +55,72 @@ class OMSBurnPropagator : public PropagatorPerturbation {
     VECTOR3 cutoffVelocity_{};
 };
 
+//! Storage for a fixed number of small objects of up to `slotBytes` each, handed out one at a time.
+//! Slots are taken from the block in order the first time, so pages of it that are never needed
+//! are never touched; a given-back slot is taken again before a new one.
+class NodeSlab {
+  public:
+    NodeSlab(std::size_t slotBytes, std::size_t slots);
+    ~NodeSlab();
+    NodeSlab(const NodeSlab&) = delete;
+    NodeSlab& operator=(const NodeSlab&) = delete;
+
+    //! A slot of at least `bytes`; null when the slab is full or the object too large for a slot.
+    void* Take(std::size_t bytes);
+    //! True when p is a slot of this slab (and so goes back with Give).
+    bool Owns(const void* p) const;
+    void Give(void* p);
+
+  private:
+    struct FreeSlot {
+        FreeSlot* next;
+    };
+    std::size_t slotBytes_;
+    std::size_t slots_;
+    std::size_t used_ = 0;  //!< slots taken from the block so far
+    unsigned char* block_;
+    FreeSlot* free_ = nullptr;
+};
+
+//! A container allocator that takes single objects from a shared NodeSlab and anything else (or
+//! what does not fit) from the heap.
+template <typename T>
+class SlabAllocator {
+  public:
+    using value_type = T;
+    using propagate_on_container_copy_assignment = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    explicit SlabAllocator(std::shared_ptr<NodeSlab> slab) : slab_(std::move(slab)) {}
+    //! Copies also stand for moves: a moved-from allocator must still be equal to its copy.
+    SlabAllocator(const SlabAllocator&) = default;
+    SlabAllocator& operator=(const SlabAllocator&) = default;
+    template <typename U>
+    SlabAllocator(const SlabAllocator<U>& other) : slab_(other.slab_) {}
+
+    T* allocate(std::size_t n) {
+        if (n == 1 && alignof(T) <= alignof(std::max_align_t))
+            if (void* p = slab_->Take(sizeof(T))) return static_cast<T*>(p);
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) {
+        if (slab_->Owns(p))
+            slab_->Give(p);
+        else
+            ::operator delete(p);
+    }
+    template <typename U>
+    bool operator==(const SlabAllocator<U>& other) const {
+        return slab_ == other.slab_;
+    }
+
+  private:
+    template <typename U>
+    friend class SlabAllocator;
+    std::shared_ptr<NodeSlab> slab_;
+};
+
 class StateVectorPropagator {
   public:
     //! Position and velocity of a node, y and z exchanged against the owner's frame.
@@ -60,6 +128,7 @@ class StateVectorPropagator {
         VECTOR3 position;  //!< [m]
         VECTOR3 velocity;  //!< [m/s]
     };
+    using NodeMap = std::map<double, Node, std::less<double>, SlabAllocator<std::pair<const double, Node>>>;
     //! Propagated time after which the next node is stored.
     static constexpr double NODE_INTERVAL = 20.0;
 
@@ -91,7 +160,7 @@ class StateVectorPropagator {
     //! the orbit never reaches that radius.
     std::optional<double> GetTimeAtRadius(double altitude) const;
 
-    const std::map<double, Node>& GetNodes() const { return nodes_; }
+    const NodeMap& GetNodes() const { return nodes_; }
     double GetCurrentTime() const { return currentTime_; }
     double GetEndTime() const { return endTime_; }
     double GetMuTotal() const { return muTotal_; }
@@ -101,15 +170,12 @@ class StateVectorPropagator {
     VECTOR3 Acceleration(const VECTOR3& position, const VECTOR3& velocity, double time) const;
     void Integrate(int steps, double h);
     bool ApsisData(double time, bool apogee, double& radius, double& apsisTime) const;
-    //! Stores a node, in a map node kept from an erased one when there is one.
     void StoreNode(double time, const VECTOR3& position, const VECTOR3& velocity);
-    //! Erases nodes [first, last), keeping their map nodes for StoreNode.
-    void RecycleNodes(std::map<double, Node>::iterator first, std::map<double, Node>::iterator last);
 
-    std::map<double, Node> nodes_;
-    //! Map nodes of erased nodes: a running prediction drops old nodes as it adds new ones, so a
-    //! steady propagation allocates none.
-    std::vector<std::map<double, Node>::node_type> spareNodes_;
+    //! Map nodes come from a slab with room for a full horizon, so that neither filling the horizon
+    //! nor dropping old nodes while adding new ones allocates in flight, and a propagation that
+    //! never runs far touches none of its pages.
+    NodeMap nodes_;
     double stepSize_;  //!< [s]
     int stepsPerCall_;
     double horizon_;                   //!< [s]

@@ -124,6 +124,34 @@ TEST_F(ShuttleBusTest, ReadDataCopiesOnlyUnreadWordsUntilCleared) {
     EXPECT_EQ(out[0], 7);
 }
 
+TEST_F(ShuttleBusTest, ATerminalWithoutATakenWriteReadsNothing) {
+    const std::uint16_t words[2] = {5, 6};
+    struct Case {
+        const char* what;
+        std::uint16_t count;  // of the one write before the read
+        const std::uint16_t* words;
+    };
+    const Case cases[] = {
+        {"never written", 0, nullptr},
+        {"a write of no words", 0, words},
+        {"a write of too many words", 513, words},
+        {"a write without words", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        BusTerminal terminal;
+        if (c.words != nullptr || c.count > 0) {
+            EXPECT_EQ(terminal.WriteData(c.count, c.words), 0) << c.what;
+        }
+        std::uint16_t out[4] = {1, 2, 3, 4};
+        EXPECT_EQ(terminal.ReadData(4, out), 0) << c.what;
+        EXPECT_EQ(out[0], 1) << c.what;
+        EXPECT_TRUE(terminal.ClearBuffer()) << c.what;
+        ASSERT_EQ(terminal.WriteData(2, words), 2) << c.what;
+        EXPECT_EQ(terminal.ReadData(4, out), 2) << c.what;
+        EXPECT_EQ(out[1], 6) << c.what;
+    }
+}
+
 //! A device that records what reaches it and answers with its words, or not at all.
 struct RecordingDevice : dps::IConnectedToBus {
     bool answers = true;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -202,6 +204,81 @@ TEST_F(StateVectorPropagatorNodes, CarriedGravityLeavesTheTrajectoryBitForBitThe
             ASSERT_EQ(i->second.velocity, j->second.velocity) << c.name << " at " << i->first;
         }
     }
+}
+
+//! True when both hold the same nodes, bit for bit.
+::testing::AssertionResult SameNodes(const StateVectorPropagator& a, const StateVectorPropagator& b) {
+    const auto &x = a.GetNodes(), &y = b.GetNodes();
+    if (x.size() != y.size())
+        return ::testing::AssertionFailure() << x.size() << " nodes against " << y.size();
+    for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+        if (i->first != j->first || !(i->second.position == j->second.position) ||
+            !(i->second.velocity == j->second.velocity))
+            return ::testing::AssertionFailure() << "nodes differ at " << i->first << " / " << j->first;
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(StateVectorPropagatorNodes, APropagatorReseededCopiedOrMovedRunsOnAsAFreshOne) {
+    VECTOR3 r1, v1, r2, v2;
+    CircularAtNode(kRe + 400e3, 51.6 * RAD, r1, v1);
+    CircularAtNode(kRe + 300e3, 28.5 * RAD, r2, v2);
+    auto seeded = [](StateVectorPropagator& p, const VECTOR3& r, const VECTOR3& v) {
+        p.SetPlanet(0, kEarthMass, kRe, kJ2);
+        p.UpdateStateVector(r, v, 0, true);
+    };
+    StateVectorPropagator fresh(0.2, 50, 7200);
+    seeded(fresh, r2, v2);
+    RunToEnd(fresh);
+    ASSERT_GT(fresh.GetNodes().size(), 200u);
+
+    // Every node of a full run dropped and made again from another orbit.
+    StateVectorPropagator reseeded(0.2, 50, 7200);
+    seeded(reseeded, r1, v1);
+    RunToEnd(reseeded);
+    seeded(reseeded, r2, v2);
+    RunToEnd(reseeded);
+    EXPECT_TRUE(SameNodes(reseeded, fresh)) << "reseeded";
+
+    // A copy made half-way runs on beside its original; both end as the fresh one.
+    StateVectorPropagator original(0.2, 50, 7200);
+    seeded(original, r2, v2);
+    for (int i = 0; i < 200; ++i) original.Step(0, 0.02);
+    StateVectorPropagator copy = original;
+    RunToEnd(copy);
+    RunToEnd(original);
+    EXPECT_TRUE(SameNodes(copy, fresh)) << "copy";
+    EXPECT_TRUE(SameNodes(original, fresh)) << "original";
+
+    // A short propagator given the storage of a longer one, as a targeting that sets up anew does.
+    StateVectorPropagator replaced(0.2, 50, 600);
+    seeded(replaced, r1, v1);
+    RunToEnd(replaced);
+    replaced = StateVectorPropagator(0.2, 50, 7200);
+    seeded(replaced, r2, v2);
+    RunToEnd(replaced);
+    EXPECT_TRUE(SameNodes(replaced, fresh)) << "replaced";
+}
+
+TEST(NodeSlab, GivenBackSlotsAreTakenAgainFirstAndAFullSlabTakesNone) {
+    NodeSlab slab(24, 3);
+    EXPECT_EQ(slab.Take(sizeof(std::max_align_t) * 4), nullptr);  // larger than a slot
+    void* a = slab.Take(24);
+    void* b = slab.Take(8);
+    void* c = slab.Take(24);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(a != b && b != c && a != c);
+    for (void* p : {a, b, c}) {
+        EXPECT_TRUE(slab.Owns(p));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+    }
+    EXPECT_EQ(slab.Take(24), nullptr);
+    int outside = 0;
+    EXPECT_FALSE(slab.Owns(&outside));
+    slab.Give(b);
+    slab.Give(a);
+    EXPECT_EQ(slab.Take(24), a);
+    EXPECT_EQ(slab.Take(24), b);
+    EXPECT_EQ(slab.Take(24), nullptr);
 }
 
 TEST_F(StateVectorPropagatorTest, CircularOrbitStaysCircularWithoutJ2) {

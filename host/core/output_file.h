@@ -1,0 +1,31 @@
+// Output files (the host log, saves, files modules write) are written as new files, never by
+// truncating the old file and writing it again in place: truncating a file that has blocks costs
+// about a millisecond on an ext4 disk with discard, and a crash between the truncation and the
+// end of the writing would leave part of the new text where the old file was.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace orvex::host {
+
+//! Makes text the whole of file. The text goes into a new file beside it first, which then takes
+//! the file's name; false when that fails, and then the new file is gone (and an old file of that
+//! name as it was, unless the failure was in taking the name). A crash leaves the old text or the
+//! new one under the name (or, between the two steps, the complete new file beside a missing one),
+//! never part of either.
+bool replaceFile(const std::filesystem::path& file, std::string_view text);
+
+//! Removes an old file of that name, so that a file written there next is a new one and what the
+//! old one held never shows in it (a stream that writes a file as it goes opens it after this).
+void clearForNewFile(const std::filesystem::path& file);
+
+//! Opens file for writing as a new, empty file (clearForNewFile first). A descriptor
+//! (close-on-exec), or -1 when it cannot be made.
+int openNewFile(const std::filesystem::path& file);
+
+//! Writes all of text to fd, or as much as the file takes; false when some is lost. Safe in a
+//! signal handler.
+bool writeAll(int fd, std::string_view text) noexcept;
+
+}  // namespace orvex::host
