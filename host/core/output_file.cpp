@@ -14,8 +14,6 @@ namespace {
 constexpr int kNewFileFlags = O_WRONLY | O_CREAT | O_CLOEXEC;
 }  // namespace
 
-// Removing the old file first also keeps a renaming from replacing a file that has blocks, which
-// ext4 follows with writing the new file's data out at once.
 void clearForNewFile(const std::filesystem::path& file) {
     ::unlink(file.c_str());
 }
@@ -46,7 +44,7 @@ bool replaceFile(const std::filesystem::path& file, std::string_view text) {
         ::unlink(temporary.c_str());
         return false;
     }
-    clearForNewFile(file);
+    // The rename replaces the old file in one step, so the name never stands empty or missing.
     if (std::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

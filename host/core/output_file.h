@@ -10,10 +10,9 @@
 namespace orvex::host {
 
 //! Makes text the whole of file. The text goes into a new file beside it first, which then takes
-//! the file's name; false when that fails, and then the new file is gone (and an old file of that
-//! name as it was, unless the failure was in taking the name). A crash leaves the old text or the
-//! new one under the name (or, between the two steps, the complete new file beside a missing one),
-//! never part of either.
+//! the file's name in one step; false when that fails, and then the new file is gone and an old
+//! file of that name as it was. A crash leaves the old text or the new one under the name, never
+//! part of either.
 bool replaceFile(const std::filesystem::path& file, std::string_view text);
 
 //! Removes an old file of that name, so that a file written there next is a new one and what the
