@@ -38,9 +38,10 @@
 #include <vector>
 
 #include "FlightTimeline.h"
+#include "GimbalTurn.h"
 #include "OrvexOptions.h"
-#include "panels/OldStylePanels.h"
 #include "aero/Airfoils.h"
+#include "panels/OldStylePanels.h"
 
 struct lua_State;
 
@@ -978,6 +979,7 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     //! the engines are aimed anew. Saved ("SSME_GIMBAL", "SRB_GIMBAL"), so a loaded stack pushes along
     //! the lines the saved one did until its guidance commands again.
     std::array<std::array<double, 2>, 3> ssmeGimbal_deg_{};
+    GimbalTurn ssmeYawTurn_;  //!< the last main-engine yaw set
     std::array<std::array<double, 2>, 2> srbGimbal_deg_{};
     //! The angles a scenario gave, kept apart: the configuration the load applies aims the engines anew.
     std::optional<std::array<std::array<double, 2>, 3>> loadedSSMEGimbal_deg_;

@@ -7,7 +7,9 @@
 #include <orvex/oapi.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "Atlantis.h"
 #include "AtlantisGeometry.h"
@@ -65,12 +67,13 @@ constexpr THGROUP_TYPE kControlInputGroups[Atlantis::CONTROL_INPUT_COUNT] = {
 
 // ---- gimbal geometry ----
 
+VECTOR3 GimbalThrustDir(const VECTOR3& n, const GimbalTurn& pitch, const GimbalTurn& yaw) {
+    const VECTOR3 pitched{n.x, n.y * pitch.cos + n.z * pitch.sin, n.z * pitch.cos - n.y * pitch.sin};
+    return {pitched.x * yaw.cos - pitched.z * yaw.sin, pitched.y, pitched.z * yaw.cos + pitched.x * yaw.sin};
+}
+
 VECTOR3 GimbalThrustDir(const VECTOR3& n, double pitch_deg, double yaw_deg) {
-    const double p = pitch_deg * RAD;
-    const double w = yaw_deg * RAD;
-    const VECTOR3 pitched{n.x, n.y * std::cos(p) + n.z * std::sin(p), n.z * std::cos(p) - n.y * std::sin(p)};
-    return {pitched.x * std::cos(w) - pitched.z * std::sin(w), pitched.y,
-            pitched.z * std::cos(w) + pitched.x * std::sin(w)};
+    return GimbalThrustDir(n, GimbalTurn(pitch_deg), GimbalTurn(yaw_deg));
 }
 
 VECTOR3& CalcOMSThrustDir(VECTOR3& dir, int engine, double pitch_deg, double yaw_deg) {
@@ -128,7 +131,11 @@ bool Atlantis::SetSSMEGimbalAngles(unsigned short engine, double pitch_deg, doub
     if (engine > 3) return false;
     pitch_deg = std::clamp(pitch_deg, -kSSMEPitchLimit_deg, kSSMEPitchLimit_deg);
     yaw_deg = std::clamp(yaw_deg, -kSSMEYawLimit_deg, kSSMEYawLimit_deg);
-    if (!SetSSMEDir(engine, GimbalThrustDir(ssmeNullDir_[engine - 1u], pitch_deg, yaw_deg))) return false;
+    // The guidance gives two engines the same yaw: its turn is worked out once.
+    if (std::bit_cast<std::uint64_t>(ssmeYawTurn_.angle_deg) != std::bit_cast<std::uint64_t>(yaw_deg))
+        ssmeYawTurn_ = GimbalTurn(yaw_deg);
+    if (!SetSSMEDir(engine, GimbalThrustDir(ssmeNullDir_[engine - 1u], GimbalTurn(pitch_deg), ssmeYawTurn_)))
+        return false;
     ssmeGimbal_deg_[engine - 1u] = {pitch_deg, yaw_deg};
     return true;
 }

@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 
+#include "GimbalTurn.h"
+
 // ---- meshes, attachments, engines ----
 inline constexpr VECTOR3 ODS_MESH_POS{0.0, 0.85, 9.0};  //!< x, y of the airlock/docking-system mesh offset
 inline constexpr VECTOR3 ET_ATTACH_POS{0.0, -7.7, 6.209};
@@ -190,6 +192,7 @@ inline constexpr std::array<VECTOR3, 2> PANEL_O3_SWITCH_PIVOTS{{
 //! z' = z cos p - y sin p), then by yaw [deg] about the y axis (x'' = x' cos w - z' sin w,
 //! z'' = z' cos w + x' sin w).
 VECTOR3 GimbalThrustDir(const VECTOR3& nullDir, double pitch_deg, double yaw_deg);
+VECTOR3 GimbalThrustDir(const VECTOR3& nullDir, const GimbalTurn& pitch, const GimbalTurn& yaw);
 
 //! The thrust direction of OMS engine 0 (left; any other value is the right engine) at the gimbal angles
 //! [deg] of the cockpit and the burn software: its null direction turned by -pitch and -yaw. Written

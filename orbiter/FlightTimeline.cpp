@@ -90,7 +90,8 @@ void FlightTimeline::Observe(Atlantis& orbiter, double simT, double mjd) {
         }
     }
     r.liftOff = orbiter.GetLiftOffFlag();
-    r.dynamicPressure_Pa = orbiter.GetDynPressure();
+    // Only the search for the maximum reads the dynamic pressure; once it is noted the host is not asked.
+    if (!maxQNoted_) r.dynamicPressure_Pa = orbiter.GetDynPressure();
     if (NeedsState(r)) {
         OBJHANDLE body = orbiter.GetSurfaceRef();
         VECTOR3 pos{0, 0, 0}, vel{0, 0, 0};

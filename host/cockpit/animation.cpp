@@ -82,11 +82,6 @@ bool AnimationSet::set(UINT anim, double state) {
     return true;
 }
 
-double AnimationSet::get(UINT anim) const {
-    const Animation* a = lookup(anim);
-    return a == nullptr ? -1.0 : a->state;
-}
-
 bool AnimationSet::remove(UINT anim) {
     auto it = animations_.find(anim);
     if (it == animations_.end()) return false;

@@ -67,8 +67,11 @@ class AnimationSet {
     bool removeComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE component);
     //! Sets the state and moves every point list; false for an unknown animation.
     bool set(UINT anim, double state);
-    //! State of an animation; -1 for an unknown one.
-    double get(UINT anim) const;
+    //! State of an animation; -1 for an unknown one. Inline: modules read the states many times a frame.
+    double get(UINT anim) const {
+        const Animation* a = lookup(anim);
+        return a == nullptr ? -1.0 : a->state;
+    }
     bool remove(UINT anim);
     void clear();
     bool exists(UINT anim) const;

@@ -117,12 +117,11 @@ bool ACMotor::ConnectToSource(IACElement* source) {
     return true;
 }
 
-double ACMotor::GetTorque(double speed) const {
-    if (source_ == nullptr) return 0.0;
+ACMotor::Supply ACMotor::ReadSource() const {
     const double f = source_->GetFrequency(0);
     const double a0 = source_->GetAmplitude(0), a1 = source_->GetAmplitude(1), a2 = source_->GetAmplitude(2);
-    if (std::sqrt(a0 * a0 + a1 * a1 + a2 * a2) < MIN_SUPPLY_V) return -50.0 * speed;
-    return 4.0 * a0 * (1.0 - speed / (0.25 * f));
+    if (std::sqrt(a0 * a0 + a1 * a1 + a2 * a2) < MIN_SUPPLY_V) return {Supply::Kind::UNPOWERED, 0.0, 0.0};
+    return {Supply::Kind::POWERED, f, a0};
 }
 
 void ACMotor::SetSpeed(double speed) {

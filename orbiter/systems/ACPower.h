@@ -162,13 +162,34 @@ class ACMotor final : public IACElement {
     bool ConnectToSource(IACElement* source) override;
     void Propagate(double, double) override {}
 
-    double GetTorque(double speed) const;
+    //! What the source feeds the motor. Read once, it gives the torque at every speed of one step.
+    struct Supply {
+        enum class Kind { NONE, UNPOWERED, POWERED } kind = Kind::NONE;
+        double frequency = 0.0, amplitude = 0.0;  //!< of phase 0, when powered
+
+        //! Nothing without a source, drag when unpowered, else falling to 0 at a quarter of the frequency.
+        double Torque(double speed) const {
+            switch (kind) {
+                case Kind::NONE:
+                    return 0.0;
+                case Kind::UNPOWERED:
+                    return -50.0 * speed;
+                default:
+                    return 4.0 * amplitude * (1.0 - speed / (0.25 * frequency));
+            }
+        }
+    };
+    //! Inline for the motors without a source, which need no more.
+    Supply ReadSupply() const { return source_ == nullptr ? Supply{} : ReadSource(); }
+    double GetTorque(double speed) const { return ReadSupply().Torque(speed); }
     //! Only with a source; an unwired motor keeps its speed.
     void SetSpeed(double speed);
     double GetSpeed() const { return speed_; }
     double GetInertia() const { return INERTIA; }
 
   private:
+    Supply ReadSource() const;
+
     IACElement* source_ = nullptr;  // not owned
     double speed_ = 0.0;
 };

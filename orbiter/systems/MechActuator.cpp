@@ -18,9 +18,10 @@ void MechActuator::SetStrokeTime(double strokeTime_s) {
     if (strokeTime_s > 0.0) maxSpeed_ = 1.0 / strokeTime_s;
 }
 
-double MechActuator::SummedTorque(double speedOffset) const {
+double MechActuator::SummedTorque(const Supplies& supplies, double speedOffset) const {
     double torque = 0.0;
-    for (const eps::ACMotor& m : motors_) torque += m.GetTorque(m.GetSpeed() + speedOffset);
+    for (std::size_t i = 0; i < MOTORS; ++i)
+        torque += supplies[i].Torque(motors_[i].GetSpeed() + speedOffset);
     return torque;
 }
 
@@ -47,10 +48,13 @@ void MechActuator::OnPropagate(double, double simDT, double) {
     // Motor stage: fourth-order Runge-Kutta on the motor speed; unpowered motors add nothing.
     double inertia = speedRatio_ * inertiaFactor_;
     for (const eps::ACMotor& m : motors_) inertia += m.GetInertia();
-    const double s1 = SummedTorque(0.0);
-    const double s2 = SummedTorque(0.5 * simDT * s1 / inertia);
-    const double s3 = SummedTorque(0.5 * simDT * s2 / inertia);
-    const double s4 = SummedTorque(simDT * s3 / inertia);
+    // The supplies stand still within the step: read once for the four stages.
+    Supplies supplies;
+    for (std::size_t i = 0; i < MOTORS; ++i) supplies[i] = motors_[i].ReadSupply();
+    const double s1 = SummedTorque(supplies, 0.0);
+    const double s2 = SummedTorque(supplies, 0.5 * simDT * s1 / inertia);
+    const double s3 = SummedTorque(supplies, 0.5 * simDT * s2 / inertia);
+    const double s4 = SummedTorque(supplies, simDT * s3 / inertia);
     const double motorDelta = simDT / 6.0 * (s1 + 2.0 * s2 + 2.0 * s3 + s4) / inertia;
     v += motorDelta / speedRatio_;
     for (eps::ACMotor& m : motors_) m.SetSpeed(speedRatio_ * v);

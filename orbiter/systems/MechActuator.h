@@ -8,6 +8,7 @@
 #include <subsystems/AtlantisSubsystem.h>
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "systems/ACPower.h"
@@ -45,11 +46,13 @@ class MechActuator : public AtlantisSubsystem {
     }
 
   private:
-    double SummedTorque(double speedOffset) const;
+    static constexpr std::size_t MOTORS = 2;
+    using Supplies = std::array<eps::ACMotor::Supply, MOTORS>;
+    double SummedTorque(const Supplies& supplies, double speedOffset) const;
 
     double position_ = 0.0, speed_ = 0.0;
     double maxSpeed_ = DEFAULT_MAX_SPEED;
     double speedRatio_ = 1.0, inertiaFactor_ = 1.0;
     unsigned int animation_ = NO_ANIMATION;
-    std::array<eps::ACMotor, 2> motors_;
+    std::array<eps::ACMotor, MOTORS> motors_;
 };

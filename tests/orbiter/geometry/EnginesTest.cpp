@@ -170,6 +170,26 @@ TEST_F(EnginesTest, GimbalAnglesAreClampedAndTurnTheNullDirection) {
     EXPECT_FALSE(sts->SetSSMEGimbalAngles(4, 0, 0));
 }
 
+// The engines keep the turn of the last yaw they were given, for the next engine of the same yaw; a
+// turn kept for another yaw would aim that engine along the old one.
+TEST_F(EnginesTest, EachEngineTurnsByItsOwnYawWhenTheYawsRepeatOrChange) {
+    VesselPropulsionTestAccess::CreatePropellant(*sts, true);
+    sts->CreateMainEngines(_V(0, 0, 0));
+    std::array<VECTOR3, 3> null;
+    for (unsigned short e = 1; e <= 3; ++e) null[e - 1u] = Dir(sts->GetSSMEThruster(e));
+    const struct {
+        unsigned short engine;
+        double pitch_deg, yaw_deg;
+    } commands[] = {{1, 2.0, -3.0}, {2, 1.0, -3.0}, {3, -1.0, -3.0}, {1, 2.0, 4.0}, {2, 2.0, -3.0},
+                    {3, 2.0, 4.0},  {1, 0.5, 0.0},  {2, 0.5, -0.0},  {3, 0.5, 0.0}, {1, 0.5, 0.0}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(testing::Message() << c.engine << " " << c.pitch_deg << " " << c.yaw_deg);
+        ASSERT_TRUE(sts->SetSSMEGimbalAngles(c.engine, c.pitch_deg, c.yaw_deg));
+        ExpectDir(Dir(sts->GetSSMEThruster(c.engine)),
+                  GimbalThrustDir(null[c.engine - 1u], c.pitch_deg, c.yaw_deg));
+    }
+}
+
 TEST_F(EnginesTest, ThrustAnglesWeighTheNullDirectionsByLevel) {
     VesselPropulsionTestAccess::CreatePropellant(*sts, true);
     sts->CreateMainEngines(_V(0, 0, 0));

@@ -142,6 +142,45 @@ TEST_F(MechActuatorTest, APositionPastAnEndIsHeldThereWithoutSpeed) {
     EXPECT_EQ(a.GetPosition(), 1.0);
 }
 
+//! A supply whose amplitude (all three phases) and frequency a test sets.
+struct SetSupply final : eps::IACElement {
+    double amplitude = 0.0, frequency = 400.0;
+    double GetAmplitude(int) const override { return amplitude; }
+    double GetPhase(int) const override { return 0.0; }
+    double GetFrequency(int) const override { return frequency; }
+    double GetCurrent(int) const override { return 0.0; }
+    bool DrawPower(double) override { return true; }
+    bool DrawPhasePower(int, double) override { return true; }
+    bool ConnectToSource(eps::IACElement*) override { return false; }
+    void Propagate(double, double) override {}
+};
+
+// The motors' supply is read once per step for all four stages of the integration; a supply read
+// once and kept would drive the motor on after its power went, or leave it dragging after it came.
+TEST_F(MechActuatorTest, EachStepDrivesTheMotorsWithTheSupplyOfThatStep) {
+    ASSERT_NE(LoadOrbiter(), nullptr);
+    // A stroke this short never limits the speed within the test.
+    MovingActuator a(sts->GetSubsystemDirector(), "T", 0.001);
+    SetSupply supply;
+    ASSERT_TRUE(a.GetMotor(0).ConnectToSource(&supply));
+    a.SetMotion(0.5, 0.0);
+    struct Step {
+        double amplitude;
+        int change;  //!< sign of the motor speed change
+    } const steps[] = {{120.0, +1}, {120.0, +1}, {0.0, -1}, {0.0, -1}, {120.0, +1}, {-120.0, -1}};
+    for (const Step& step : steps) {
+        supply.amplitude = step.amplitude;
+        const double before = a.GetMotor(0).GetSpeed();
+        a.OnPropagate(0, 0.001, 0);
+        const double after = a.GetMotor(0).GetSpeed();
+        EXPECT_EQ(after > before   ? 1
+                  : after < before ? -1
+                                   : 0,
+                  step.change)
+            << step.amplitude << ": " << before << " -> " << after;
+    }
+}
+
 TEST_F(MechActuatorTest, TheDebugLineShowsAClosedActuatorWhenEnabled) {
     WriteClassConfig("EnableMCADebug = TRUE\n");
     ASSERT_NE(LoadOrbiter(), nullptr);

@@ -262,6 +262,24 @@ TEST_F(AnimationsTest, StatesSetBeforeTheAnimationsExistAreKeptAndShownWhenTheyA
     EXPECT_EQ(Animations().count(), defined);
 }
 
+// The vessel gives the host only a state the host does not hold already; a skip on any other state
+// would leave an animation standing where it no longer is.
+TEST_F(AnimationsTest, EveryStateThatDiffersFromTheHostsReachesTheHost) {
+    ASSERT_NE(LoadMission(""), nullptr);
+    sts->ApplyAnimationStates();
+    // The door opens from 0, the air data probes and star-tracker doors from 1.
+    const Atlantis::AnimationIds& ids = sts->GetAnimationIds();
+    for (UINT id : {ids.door, ids.airDataProbe[0], ids.starTrackerZ, ids.kuAlpha}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(id, Atlantis::NO_ANIMATION);
+        const double initial = Animations().get(id);
+        for (double state : {0.0, 1.0, 0.25, 0.25, initial, 0.5, -0.0, 0.0, initial}) {
+            sts->SetAnimationState(id, state);
+            EXPECT_EQ(Animations().get(id), state) << state;
+        }
+    }
+}
+
 TEST_F(AnimationsTest, TheVisualLightsTheCockpitPanelMaterials) {
     ASSERT_NE(LoadMission(""), nullptr);
     // A cockpit mesh with twenty materials, none of them glowing, before the first frame makes the visual.
