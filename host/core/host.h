@@ -184,13 +184,7 @@ class Host {
     static double ticksToSeconds(std::int64_t t) { return static_cast<double>(t) / kTicksPerSecond; }
     double rand01() {
         ++randomDraws_;
-        return unitFromDraw(rng_());
-    }
-    //! The number std::uniform_real_distribution<double>(0, 1) makes of one draw of the generator: the
-    //! draw over 2^64, held below 1. Written out, it skips the distribution's set-up at every call.
-    static double unitFromDraw(std::uint64_t draw) {
-        const double u = static_cast<double>(draw) * 0x1p-64;
-        return u < 1.0 ? u : 0x1.fffffffffffffp-1;
+        return std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
     }
     //! oapiRand's generator as a scenario keeps it: its seed and the numbers drawn from it since.
     std::uint32_t randomSeed() const { return randomSeed_; }

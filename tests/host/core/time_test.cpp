@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <random>
 
 #include "test_support.h"
 #include "test_vessel.h"
@@ -97,42 +94,6 @@ TEST(Time, RandomNumbersAreUniformAndRepeatableFromTheSeed) {
     }
     TestHost t2;
     for (double r : first) EXPECT_EQ(oapiRand(), r);
-}
-
-// The host turns a draw into a number in [0, 1) by hand; the numbers must stay those the standard
-// distribution makes of the same draws, down to the last bit, or every run with noise changes.
-TEST(Time, RandomNumbersAreThoseOfTheStandardUniformDistribution) {
-    struct OneDraw {  // a generator that yields one chosen value
-        using result_type = std::uint64_t;
-        static constexpr result_type min() { return 0; }
-        static constexpr result_type max() { return ~result_type{0}; }
-        result_type value;
-        result_type operator()() const { return value; }
-    };
-    auto standard = [](std::uint64_t draw) {
-        OneDraw g{draw};
-        return std::uniform_real_distribution<double>(0.0, 1.0)(g);
-    };
-    constexpr std::uint64_t kTop = ~std::uint64_t{0};
-    // Zero, the smallest draws, the edges of exact conversion, and the draws that round up to 2^64.
-    for (std::uint64_t draw :
-         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2047}, std::uint64_t{1} << 53,
-          (std::uint64_t{1} << 53) + 1, std::uint64_t{1} << 63, kTop - 1024, kTop - 1023, kTop - 1025, kTop})
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(orvex::host::Host::unitFromDraw(draw)),
-                  std::bit_cast<std::uint64_t>(standard(draw)))
-            << draw;
-    std::mt19937_64 rng(12345);
-    for (int i = 0; i < 100000; ++i) {
-        const std::uint64_t draw = rng();
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(orvex::host::Host::unitFromDraw(draw)),
-                  std::bit_cast<std::uint64_t>(standard(draw)))
-            << draw;
-    }
-    // The host's own generator gives what the distribution gives on an engine of the same seed.
-    TestHost t;
-    std::mt19937_64 same(t.host().randomSeed());
-    std::uniform_real_distribution<double> uniform(0.0, 1.0);
-    for (int i = 0; i < 1000; ++i) ASSERT_EQ(oapiRand(), uniform(same)) << i;
 }
 
 // Regression: a loaded run started the generator over from its seed, so the numbers it drew (engine
