@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +89,13 @@ TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
                                       "9007199254740993",
                                       "900719925474099.3",
                                       "123456789012345678",
+                                      "000000000000000001.5",
+                                      "0000000000000000001.5",
+                                      "0000000000000000000001",
+                                      "18446744073709551616",
+                                      "18446744073709551617.5",
+                                      "-99999999999999999999",
+                                      "9007199254740992.0000",
                                       "0.000000000000000000000001",
                                       "-2.7182818284590452",
                                       "1.7976931348623157e308",
@@ -133,8 +139,7 @@ TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
 
 TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
     ThreeDLookup table;
-    std::istringstream in(kLinearTable);
-    ASSERT_TRUE(table.ReadTable(in, true));
+    ASSERT_TRUE(table.ReadTable(kLinearTable, true));
     EXPECT_TRUE(table.IsComplete());
     struct Point {
         double m, x, y;
@@ -152,10 +157,10 @@ TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
 
 TEST_F(AeroLookupTest, BodyAxisRowsBecomeLiftAndDrag) {
     ThreeDLookup table;
-    std::istringstream in(
-        "0,10\n0,30\n1,1\n0.5,0.5\n0.1,0.1\n0,40\n1,1\n0.5,0.5\n0.1,0.1\n"
-        "5,30\n1,1\n0.5,0.5\n0.1,0.1\n5,40\n1,1\n0.5,0.5\n0.1,0.1\n");
-    ASSERT_TRUE(table.ReadTable(in, false));
+    ASSERT_TRUE(
+        table.ReadTable("0,10\n0,30\n1,1\n0.5,0.5\n0.1,0.1\n0,40\n1,1\n0.5,0.5\n0.1,0.1\n"
+                        "5,30\n1,1\n0.5,0.5\n0.1,0.1\n5,40\n1,1\n0.5,0.5\n0.1,0.1\n",
+                        false));
     const double a = 30.0 * PI / 180.0;
     ExpectValues(table.GetValues(1, 30, 5), std::cos(a) - 0.5 * std::sin(a), std::sin(a) + 0.5 * std::cos(a),
                  0.1);
@@ -182,8 +187,7 @@ TEST_F(AeroLookupTest, InvalidOrOutOfOrderBlocksEndReadingWithTheirLogLines) {
         SCOPED_TRACE(c.text);
         const std::size_t before = Log().size();
         ThreeDLookup table;
-        std::istringstream in(c.text);
-        EXPECT_EQ(static_cast<bool>(table.ReadTable(in, true)), c.log.empty());
+        EXPECT_EQ(static_cast<bool>(table.ReadTable(c.text, true)), c.log.empty());
         const std::vector<std::string> logged(Log().begin() + before, Log().end());
         EXPECT_EQ(logged, c.log);
     }
