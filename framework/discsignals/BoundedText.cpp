@@ -5,18 +5,28 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+#include <memory>
 
 namespace fw {
 
 namespace {
 
+// The framework's lines fit a buffer on the stack; a line written in flight then costs the module
+// no heap allocation beyond its text.
+constexpr std::size_t kStackLine = 512;
+
 std::string FormatV(std::size_t limit, const char* format, va_list args) {
     if (limit == 0) return {};
-    std::vector<char> buffer(limit);
-    const int n = std::vsnprintf(buffer.data(), limit, format, args);
+    char stackLine[kStackLine];
+    std::unique_ptr<char[]> heapLine;
+    char* line = stackLine;
+    if (limit > kStackLine) {
+        heapLine = std::make_unique<char[]>(limit);
+        line = heapLine.get();
+    }
+    const int n = std::vsnprintf(line, limit, format, args);
     if (n < 0) return {};
-    return std::string(buffer.data());
+    return std::string(line);
 }
 
 }  // namespace
@@ -30,9 +40,6 @@ std::string BoundedFormat(std::size_t limit, const char* format, ...) {
 }
 
 void WriteLog(std::size_t limit, const char* format, ...) {
-    // The framework's lines fit a buffer on the stack; a line written in flight then costs the
-    // module no heap allocation.
-    constexpr std::size_t kStackLine = 512;
     va_list args;
     va_start(args, format);
     if (limit == 0 || limit > kStackLine) {
