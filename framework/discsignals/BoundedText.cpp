@@ -1,10 +1,13 @@
 #include "discsignals/BoundedText.h"
 
 #include <orvex/oapi.h>
+#include <orvex/scenario_lines.h>
 
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace fw {
@@ -15,6 +18,53 @@ namespace {
 // no heap allocation beyond its text.
 constexpr std::size_t kStackLine = 512;
 
+//! Writes the lines whose only conversions are %s, %d and %% without vsnprintf, which costs most of a
+//! log line; false (nothing written) for any other conversion or a null text, which vsnprintf then
+//! writes as before. The text is cut at limit - 1 characters as vsnprintf cuts it.
+bool FormatPlain(char* line, std::size_t limit, const char* format, va_list args) {
+    for (const char* f = format; *f != '\0'; ++f) {
+        if (*f != '%') continue;
+        ++f;
+        if (*f != 's' && *f != 'd' && *f != '%') return false;
+    }
+    const std::size_t room = limit - 1;
+    std::size_t n = 0;
+    auto put = [&](const char* text, std::size_t length) {
+        length = std::min(length, room - n);
+        std::memcpy(line + n, text, length);
+        n += length;
+    };
+    for (const char* f = format; *f != '\0'; ++f) {
+        const char* plain = f;
+        while (*f != '\0' && *f != '%') ++f;
+        put(plain, static_cast<std::size_t>(f - plain));
+        if (*f == '\0') break;
+        ++f;
+        if (*f == 's') {
+            const char* text = va_arg(args, const char*);
+            if (text == nullptr) return false;
+            put(text, std::strlen(text));
+        } else if (*f == 'd') {
+            char digits[16];
+            const auto result = std::to_chars(digits, digits + sizeof digits, va_arg(args, int));
+            put(digits, static_cast<std::size_t>(result.ptr - digits));
+        } else {
+            put(f, 1);
+        }
+    }
+    line[n] = '\0';
+    return true;
+}
+
+//! vsnprintf into line (limit > 0), through FormatPlain where it can.
+int FormatInto(char* line, std::size_t limit, const char* format, va_list args) {
+    va_list plain;
+    va_copy(plain, args);
+    const bool done = FormatPlain(line, limit, format, plain);
+    va_end(plain);
+    return done ? 0 : std::vsnprintf(line, limit, format, args);
+}
+
 std::string FormatV(std::size_t limit, const char* format, va_list args) {
     if (limit == 0) return {};
     char stackLine[kStackLine];
@@ -24,8 +74,7 @@ std::string FormatV(std::size_t limit, const char* format, va_list args) {
         heapLine = std::make_unique<char[]>(limit);
         line = heapLine.get();
     }
-    const int n = std::vsnprintf(line, limit, format, args);
-    if (n < 0) return {};
+    if (FormatInto(line, limit, format, args) < 0) return {};
     return std::string(line);
 }
 
@@ -49,7 +98,7 @@ void WriteLog(std::size_t limit, const char* format, ...) {
         return;
     }
     char line[kStackLine];
-    const int n = std::vsnprintf(line, limit, format, args);
+    const int n = FormatInto(line, limit, format, args);
     va_end(args);
     oapiWriteLog(n < 0 ? "" : line);
 }
@@ -65,8 +114,8 @@ bool StartsWithNoCase(const char* line, const char* keyword) {
     if (line == nullptr) return false;
     for (; *keyword != '\0'; ++line, ++keyword) {
         if (*line == '\0') return false;
-        if (std::toupper(static_cast<unsigned char>(*line)) !=
-            std::toupper(static_cast<unsigned char>(*keyword)))
+        if (orvex::ScenarioUpper(static_cast<unsigned char>(*line)) !=
+            orvex::ScenarioUpper(static_cast<unsigned char>(*keyword)))
             return false;
     }
     return true;
