@@ -155,6 +155,42 @@ TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
     EXPECT_FALSE(LoggedContaining("ERROR"));
 }
 
+// Files written on another system end their lines with CR LF, and a last line may have no line break.
+TEST_F(AeroLookupTest, LineEndsOfEveryKindReadAlike) {
+    auto withLineEnd = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    const std::string plain = kLinearTable, crlf = withLineEnd(plain, "\r\n");
+    const std::string variants[] = {crlf, plain.substr(0, plain.size() - 1), crlf.substr(0, crlf.size() - 2),
+                                    crlf.substr(0, crlf.size() - 1), plain + "\n \t\n\r\n"};
+    ThreeDLookup reference;
+    ASSERT_TRUE(reference.ReadTable(plain, true));
+    for (const std::string& text : variants) {
+        SCOPED_TRACE(text);
+        ThreeDLookup table;
+        ASSERT_TRUE(table.ReadTable(text, true));
+        ASSERT_TRUE(table.IsComplete());
+        for (double m : {0.5, 1.0, 1.7, 2.5})
+            for (double x : {-5.0, 0.0, 4.0, 12.0}) {
+                const Coefficients a = table.GetValues(m, x, 3.0), b = reference.GetValues(m, x, 3.0);
+                EXPECT_EQ(a, b) << m << " " << x;
+            }
+    }
+    // The four-axis file of FourDLookupReadsOneSubTablePerAxisValue, with CR LF line ends throughout.
+    WriteRunFile("Config/FourCRLF.csv",
+                 withLineEnd(std::string("10,20\ndescription\nMach 10\n") + kLinearTable + "\nMach 20\n" +
+                                 kLinearTable,
+                             "\r\n"));
+    FourDLookup four;
+    EXPECT_TRUE(four.LoadFile("Config/FourCRLF.csv", true));
+    EXPECT_TRUE(four.IsComplete());
+    const double v = Linear(1.5, 5, 5);
+    ExpectValues(four.GetValues(15, 5, 5, 1.5), v, 2 * v, -v);
+    EXPECT_FALSE(LoggedContaining("ERROR"));
+}
+
 TEST_F(AeroLookupTest, BodyAxisRowsBecomeLiftAndDrag) {
     ThreeDLookup table;
     ASSERT_TRUE(
