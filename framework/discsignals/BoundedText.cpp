@@ -22,11 +22,8 @@ constexpr std::size_t kStackLine = 512;
 //! log line; false (nothing written) for any other conversion or a null text, which vsnprintf then
 //! writes as before. The text is cut at limit - 1 characters as vsnprintf cuts it.
 bool FormatPlain(char* line, std::size_t limit, const char* format, va_list args) {
-    for (const char* f = format; *f != '\0'; ++f) {
-        if (*f != '%') continue;
-        ++f;
-        if (*f != 's' && *f != 'd' && *f != '%') return false;
-    }
+    for (const char* f = std::strchr(format, '%'); f != nullptr; f = std::strchr(f + 2, '%'))
+        if (f[1] != 's' && f[1] != 'd' && f[1] != '%') return false;
     const std::size_t room = limit - 1;
     std::size_t n = 0;
     auto put = [&](const char* text, std::size_t length) {
@@ -36,9 +33,12 @@ bool FormatPlain(char* line, std::size_t limit, const char* format, va_list args
     };
     for (const char* f = format; *f != '\0'; ++f) {
         const char* plain = f;
-        while (*f != '\0' && *f != '%') ++f;
+        f = std::strchr(plain, '%');
+        if (f == nullptr) {
+            put(plain, std::strlen(plain));
+            break;
+        }
         put(plain, static_cast<std::size_t>(f - plain));
-        if (*f == '\0') break;
         ++f;
         if (*f == 's') {
             const char* text = va_arg(args, const char*);
