@@ -1,5 +1,4 @@
 #include "discsignals/discsignals.h"
-#include "discsignals/BoundedText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "discsignals/BoundedText.h"
 #include "testing/test_host.h"
 
 using discsignals::BundleSpec;

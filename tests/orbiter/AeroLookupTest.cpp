@@ -179,10 +179,9 @@ TEST_F(AeroLookupTest, LineEndsOfEveryKindReadAlike) {
             }
     }
     // The four-axis file of FourDLookupReadsOneSubTablePerAxisValue, with CR LF line ends throughout.
-    WriteRunFile("Config/FourCRLF.csv",
-                 withLineEnd(std::string("10,20\ndescription\nMach 10\n") + kLinearTable + "\nMach 20\n" +
-                                 kLinearTable,
-                             "\r\n"));
+    WriteRunFile("Config/FourCRLF.csv", withLineEnd(std::string("10,20\ndescription\nMach 10\n") +
+                                                        kLinearTable + "\nMach 20\n" + kLinearTable,
+                                                    "\r\n"));
     FourDLookup four;
     EXPECT_TRUE(four.LoadFile("Config/FourCRLF.csv", true));
     EXPECT_TRUE(four.IsComplete());
