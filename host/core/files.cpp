@@ -160,11 +160,12 @@ bool readText(const fs::path& file, std::string& text) {
     if (!fs::is_regular_file(file, ec)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
-    text.clear();
+    // Straight into the text; whatever the file holds past the size taken is appended after it.
     const auto size = fs::file_size(file, ec);
-    if (!ec) text.reserve(static_cast<std::size_t>(size));
-    // Whatever the file holds when it is read, should it have changed since its size was taken.
-    char chunk[16384];
+    text.resize(ec ? 0 : static_cast<std::size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    char chunk[256];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
         text.append(chunk, static_cast<std::size_t>(in.gcount()));
     return true;

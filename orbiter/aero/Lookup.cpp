@@ -90,7 +90,7 @@ bool ReadTableFile(const std::string& path, std::string& text) {
     }
     oapiWriteLog("Loading aerodynamic data from file");
     oapiWriteLog(path.c_str());
-    char chunk[16384];
+    char chunk[4096];
     std::size_t n = 0;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
     std::fclose(file);
