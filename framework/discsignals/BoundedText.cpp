@@ -18,12 +18,12 @@ namespace {
 // no heap allocation beyond its text.
 constexpr std::size_t kStackLine = 512;
 
-//! Writes the lines whose only conversions are %s, %d and %% without vsnprintf, which costs most of a
+//! Writes the lines whose only conversions are %s, %d, %c and %% without vsnprintf, which costs most of a
 //! log line; false (nothing written) for any other conversion or a null text, which vsnprintf then
 //! writes as before. The text is cut at limit - 1 characters as vsnprintf cuts it.
 bool FormatPlain(char* line, std::size_t limit, const char* format, va_list args) {
     for (const char* f = std::strchr(format, '%'); f != nullptr; f = std::strchr(f + 2, '%'))
-        if (f[1] != 's' && f[1] != 'd' && f[1] != '%') return false;
+        if (f[1] != 's' && f[1] != 'd' && f[1] != 'c' && f[1] != '%') return false;
     const std::size_t room = limit - 1;
     std::size_t n = 0;
     auto put = [&](const char* text, std::size_t length) {
@@ -48,6 +48,9 @@ bool FormatPlain(char* line, std::size_t limit, const char* format, va_list args
             char digits[16];
             const auto result = std::to_chars(digits, digits + sizeof digits, va_arg(args, int));
             put(digits, static_cast<std::size_t>(result.ptr - digits));
+        } else if (*f == 'c') {
+            const char c = static_cast<char>(static_cast<unsigned char>(va_arg(args, int)));
+            put(&c, 1);
         } else {
             put(f, 1);
         }

@@ -417,7 +417,7 @@ std::string Snprintf(std::size_t limit, const char* format, ...) {
 }
 }  // namespace
 
-// Log and scenario lines are written by a short path for %s and %d and by vsnprintf for every other
+// Log and scenario lines are written by a short path for %s, %d and %c and by vsnprintf for every other
 // conversion: each gives the text snprintf gives, cut where snprintf cuts it.
 TEST(BoundedText, LinesReadAsSnprintfWritesThem) {
     orvex::testing::TestHost host;
@@ -438,6 +438,8 @@ TEST(BoundedText, LinesReadAsSnprintfWritesThem) {
         row(400, "Read 3D table block ending at %d", 64),
         row(400, "%d\t:\t%s\t:\t%d", -2147483647 - 1, "BUNDLE", 2147483647),
         row(400, "100%% of %s", "it"),
+        row(64, "OE_ch%c %s", 'A', "StorageRegister"),
+        row(64, "%c%c", '\0', 'x'),
         row(400, "no conversion"),
         row(400, "%s", ""),
         row(12, "Create subsystem %s.", "LONGER_THAN_ROOM"),
