@@ -70,6 +70,8 @@ bool readLines(const std::filesystem::path& file, std::vector<std::string>& line
 
 //! Splits text into lines (CR/LF removed).
 std::vector<std::string> splitLines(std::string_view text);
+//! The lines of splitLines as views into text, which must outlive them.
+std::vector<std::string_view> splitLineViews(std::string_view text);
 
 //! "Key = value" lookup in configuration lines: case-insensitive key, ';' starts a comment.
 std::optional<std::string> configItem(const std::vector<std::string>& lines, std::string_view key);

@@ -30,7 +30,7 @@ const char* boolText(bool b) {
 
 //! The first line of a vessel's saved text with a non-finite number after its key, or empty.
 std::string nonFiniteLine(const std::string& text) {
-    for (const std::string& line : splitLines(text)) {
+    for (const std::string_view line : splitLineViews(text)) {
         std::string_view rest = trimLeft(line);
         bool key = true;
         while (!rest.empty()) {
@@ -74,15 +74,21 @@ bool Host::loadScenarioFile(const std::string& path) {
         scenarioError("(Host) Cannot read scenario \"" + path + "\"");
         return false;
     }
+    std::size_t size = 0;
+    for (const auto& l : lines) size += l.size() + 1;
     std::string text;
-    for (const auto& l : lines) text += l + "\n";
+    text.reserve(size);
+    for (const auto& l : lines) {
+        text += l;
+        text += '\n';
+    }
     return loadScenarioText(text, path);
 }
 
 bool Host::loadScenarioText(const std::string& text, const std::string& sourceName) {
     const LogBatch batch(*this);
     const int errorsBefore = loadErrors_;
-    const std::vector<std::string> lines = splitLines(text);
+    const std::vector<std::string_view> lines = splitLineViews(text);
     std::vector<VesselBlock> blocks;
     std::string focusName;
     std::string desc;

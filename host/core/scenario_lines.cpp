@@ -2,7 +2,6 @@
 #include <orvex/scenario_lines.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace orvex {
@@ -28,8 +27,8 @@ const char* ScenarioKeyValue(const char* line, std::string_view key) {
     if (line == nullptr || key.empty()) return nullptr;
     for (std::size_t i = 0; i < key.size(); ++i) {
         // The terminator differs from every key character, so a short line stops here.
-        if (std::toupper(static_cast<unsigned char>(line[i])) !=
-            std::toupper(static_cast<unsigned char>(key[i])))
+        if (ScenarioUpper(static_cast<unsigned char>(line[i])) !=
+            ScenarioUpper(static_cast<unsigned char>(key[i])))
             return nullptr;
     }
     const char* after = line + key.size();

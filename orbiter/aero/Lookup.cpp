@@ -9,8 +9,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace Aerodynamics {
 
@@ -47,28 +48,53 @@ Coefficients AcrossAxis(const std::vector<double>& axis, std::vector<Table>& tab
     return Lerp(axis[i], lookup(tables[i]), axis[i + 1], lookup(tables[i + 1]), v);
 }
 
-void StripCarriageReturn(std::string& line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-}
+//! The lines of a text as std::getline gives them (the last one needs no closing line break), each
+//! without one closing carriage return. The lines are views into the text.
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : text_(text) {}
+    bool Next(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
+        line = text_.substr(pos_, end - pos_);
+        pos_ = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+    }
 
-bool IsBlank(const std::string& line) {
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+bool IsBlank(std::string_view line) {
     for (unsigned char c : line)
         if (!std::isspace(c)) return false;
     return true;
 }
 
-//! Opens a root-relative file for reading through the host's path rules.
-bool OpenTableFile(const std::string& path, std::ifstream& in) {
+//! A line of the log as a C string ends at its first NUL, as the line read from a stream did.
+void LogLine(std::string_view line) {
+    oapiWriteLog(std::string(line).c_str());
+}
+
+//! Reads a whole root-relative file through the host's path rules, so that its lines are parsed in place.
+bool ReadTableFile(const std::string& path, std::string& text) {
     char real[1024] = {};
-    if (oapiResolvePath(path.c_str(), real, sizeof real) && real[0] != '\0') in.open(real);
-    if (in.is_open()) {
-        oapiWriteLog("Loading aerodynamic data from file");
+    std::FILE* file = nullptr;
+    if (oapiResolvePath(path.c_str(), real, sizeof real) && real[0] != '\0') file = std::fopen(real, "rb");
+    if (file == nullptr) {
+        oapiWriteLog("ERROR: Could not find aerodynamic data file");
         oapiWriteLog(path.c_str());
-        return true;
+        return false;
     }
-    oapiWriteLog("ERROR: Could not find aerodynamic data file");
+    oapiWriteLog("Loading aerodynamic data from file");
     oapiWriteLog(path.c_str());
-    return false;
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::fclose(file);
+    return true;
 }
 
 TableLoad Incomplete(const std::string& path) {
@@ -129,7 +155,7 @@ bool ReadPlainNumber(const char* p, const char* end, double& value, const char*&
     return true;
 }
 
-bool ReadCSVLine(const std::string& line, std::vector<double>& values) {
+bool ReadCSVLine(std::string_view line, std::vector<double>& values) {
     values.clear();
     const char* p = line.data();
     const char* end = p + line.size();
@@ -204,30 +230,28 @@ bool ThreeDLookup::IsComplete() const {
     return AxisComplete(axis_, tables_);
 }
 
-TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
-    std::string line;
+TableLoad ThreeDLookup::ReadTable(std::string_view text, bool valuesAsStored) {
+    Lines in(text);
+    std::string_view line;
     std::vector<double> columns;
-    if (!std::getline(in, line)) return {};
-    StripCarriageReturn(line);
+    if (!in.Next(line)) return {};
     if (!ReadCSVLine(line, columns)) {
         oapiWriteLog("ERROR: Invalid aerodynamic data file \nData block at line 1");
-        oapiWriteLog(line.c_str());
+        LogLine(line);
         return TableLoad::Failed({}, 1, "the column values are no list of numbers");
     }
 
     int lineCounter = 2;
     double previousA = -100.0, previousX = -100.0;
     std::vector<double> header;
-    while (in.good()) {
-        if (!std::getline(in, line)) break;  // the text ends where a header would begin
-        StripCarriageReturn(line);
+    while (in.Next(line)) {  // the text ends where a header would begin
         bool valid = true;
         std::string what;
         int faultLine = lineCounter;
         if (IsBlank(line)) {
             // Blank lines after the last block end the text; anywhere else a blank header is invalid.
-            std::string rest;
-            while (valid && std::getline(in, rest)) valid = IsBlank(rest);
+            std::string_view rest;
+            while (valid && in.Next(rest)) valid = IsBlank(rest);
             if (valid) break;
         }
 
@@ -236,12 +260,11 @@ TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
         std::array<std::vector<double>, 3> outputs;
         for (std::size_t k = 0; valid && k < 3; ++k) {
             faultLine = lineCounter + static_cast<int>(k) + 1;
-            if (!std::getline(in, line)) {
+            if (!in.Next(line)) {
                 valid = false;
                 what = "the block ends before its three output lines";
                 break;
             }
-            StripCarriageReturn(line);
             outputs[k].reserve(columns.size());
             valid = ReadCSVLine(line, outputs[k]) && outputs[k].size() == columns.size();
             if (!valid)
@@ -250,7 +273,7 @@ TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
         }
         if (!valid) {
             fw::WriteLog(400, "ERROR: Invalid aerodynamic data file \nData block at line %d", lineCounter);
-            oapiWriteLog(line.c_str());
+            LogLine(line);
             return TableLoad::Failed({}, faultLine, what);
         }
 
@@ -289,9 +312,9 @@ TableLoad ThreeDLookup::ReadTable(std::istream& in, bool valuesAsStored) {
 
 TableLoad ThreeDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
     Clear();
-    std::ifstream in;
-    if (!OpenTableFile(path, in)) return TableLoad::Failed(path, 0, "the file cannot be opened");
-    TableLoad load = ReadTable(in, valuesAsStored);
+    std::string text;
+    if (!ReadTableFile(path, text)) return TableLoad::Failed(path, 0, "the file cannot be opened");
+    TableLoad load = ReadTable(text, valuesAsStored);
     load.file = path;
     if (load && !IsComplete()) load = Incomplete(path);
     if (!load) Clear();
@@ -318,40 +341,37 @@ bool FourDLookup::IsComplete() const {
 
 TableLoad FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
     Clear();
-    std::ifstream in;
-    if (!OpenTableFile(path, in)) return TableLoad::Failed(path, 0, "the file cannot be opened");
+    std::string file;
+    if (!ReadTableFile(path, file)) return TableLoad::Failed(path, 0, "the file cannot be opened");
 
-    std::string line;
-    bool valid = static_cast<bool>(std::getline(in, line));
-    if (valid) {
-        StripCarriageReturn(line);
-        valid = ReadCSVLine(line, axis_);
-    }
+    Lines in(file);
+    std::string_view line;
+    bool valid = in.Next(line);
+    if (valid) valid = ReadCSVLine(line, axis_);
     if (!valid) {
         oapiWriteLog("ERROR: Invalid aerodynamic data file \nData block at line 1");
-        oapiWriteLog(line.c_str());
+        LogLine(line);
         Clear();
         return TableLoad::Failed(path, 1, "the axis values are no list of numbers");
     }
-    std::getline(in, line);  // two description lines
-    std::getline(in, line);
+    in.Next(line);  // two description lines
+    in.Next(line);
     int fileLine = 3;
 
     // A sub-table's faults are reported at their line in the file.
     TableLoad load;
     int blockStart = fileLine + 1;
-    auto readBlock = [&](const std::string& text) {
-        std::istringstream block(text);
+    auto readBlock = [&](std::string_view block) {
         tables_.emplace_back();
         load = tables_.back().ReadTable(block, valuesAsStored);
         if (!load) load.line += blockStart - 1;
         return static_cast<bool>(load);
     };
 
+    // Each line of a block loses one closing carriage return here and one more in ReadTable.
     std::string text;
     int linesRead = 0;
-    while (valid && std::getline(in, line)) {
-        StripCarriageReturn(line);
+    while (valid && in.Next(line)) {
         ++linesRead;
         ++fileLine;
         if (!line.empty()) {
@@ -362,7 +382,7 @@ TableLoad FourDLookup::LoadFile(const std::string& path, bool valuesAsStored) {
         valid = readBlock(text);
         fw::WriteLog(400, "Read 3D table block ending at %d", linesRead);
         text.clear();
-        if (std::getline(in, line)) ++fileLine;  // label line of the next block
+        if (in.Next(line)) ++fileLine;  // label line of the next block
         blockStart = fileLine + 1;
     }
     if (valid && !text.empty()) valid = readBlock(text);

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <cstddef>
-#include <istream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,7 +41,7 @@ bool ReadPlainNumber(const char* p, const char* end, double& value, const char*&
 
 //! Appends the comma-separated numbers of line to values (emptied first); blanks around a number
 //! are skipped. False at the first field that is not a number; the numbers before it stay.
-bool ReadCSVLine(const std::string& line, std::vector<double>& values);
+bool ReadCSVLine(std::string_view line, std::vector<double>& values);
 
 class TwoDLookup {
   public:
@@ -90,7 +90,7 @@ class ThreeDLookup {
     TableLoad LoadFile(const std::string& path, bool valuesAsStored);
     //! Reads the text of one table; at an invalid or out-of-order block it logs the block and fails
     //! with the text's line (no file), keeping the blocks before it.
-    TableLoad ReadTable(std::istream& in, bool valuesAsStored);
+    TableLoad ReadTable(std::string_view text, bool valuesAsStored);
     Coefficients GetValues(double a, double x, double y);
     bool IsComplete() const;
     bool Empty() const { return axis_.empty(); }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "discsignals/BoundedText.h"
 #include "testing/test_host.h"
 
 using discsignals::BundleSpec;
@@ -401,4 +404,58 @@ TEST_F(DiscreteSignals, ConnectPortsMakesEachCataloguedBundleWithItsCountAndConn
     EXPECT_FALSE(beyond.IsConnected());
     EXPECT_TRUE(late.IsConnected());
     EXPECT_FALSE(manager_.Audit().IsSound());
+}
+
+namespace {
+std::string Snprintf(std::size_t limit, const char* format, ...) {
+    std::vector<char> text(limit + 1, '\0');
+    va_list args;
+    va_start(args, format);
+    if (limit > 0) std::vsnprintf(text.data(), limit, format, args);
+    va_end(args);
+    return text.data();
+}
+}  // namespace
+
+// Log and scenario lines are written by a short path for %s, %d and %c and by vsnprintf for every other
+// conversion: each gives the text snprintf gives, cut where snprintf cuts it.
+TEST(BoundedText, LinesReadAsSnprintfWritesThem) {
+    orvex::testing::TestHost host;
+    const std::size_t before = host.log().size();
+    const std::string longName(600, 'n');
+    const char* const nullText = nullptr;
+    struct Case {
+        std::string expected;
+        std::string formatted;
+    };
+    auto row = [](std::size_t limit, const char* format, auto... args) {
+        std::string formatted = fw::BoundedFormat(limit, format, args...);
+        fw::WriteLog(limit, format, args...);
+        return Case{Snprintf(limit, format, args...), formatted};
+    };
+    const Case cases[] = {
+        row(400, "Added subsystem %s.", "SSME1"),
+        row(400, "Read 3D table block ending at %d", 64),
+        row(400, "%d\t:\t%s\t:\t%d", -2147483647 - 1, "BUNDLE", 2147483647),
+        row(400, "100%% of %s", "it"),
+        row(64, "OE_ch%c %s", 'A', "StorageRegister"),
+        row(64, "%c%c", '\0', 'x'),
+        row(400, "no conversion"),
+        row(400, "%s", ""),
+        row(12, "Create subsystem %s.", "LONGER_THAN_ROOM"),
+        row(12, "at %d and %d", 123456, 7890),
+        row(12, "%s%s", "abcdefghij", "klmnop"),
+        row(1, "%s", "gone"),
+        row(600, "long %s end", longName.c_str()),
+        row(400, "(%s) %0.4f %5d %zu %c", "other", 1.25, 42, std::size_t{7}, 'x'),
+        row(400, "null %s", nullText),
+        row(0, "%s", "none"),
+    };
+    const std::vector<std::string>& log = host.log();
+    ASSERT_EQ(log.size(), before + std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].expected);
+        EXPECT_EQ(cases[i].formatted, cases[i].expected);
+        EXPECT_EQ(log[before + i], cases[i].expected);
+    }
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +89,13 @@ TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
                                       "9007199254740993",
                                       "900719925474099.3",
                                       "123456789012345678",
+                                      "000000000000000001.5",
+                                      "0000000000000000001.5",
+                                      "0000000000000000000001",
+                                      "18446744073709551616",
+                                      "18446744073709551617.5",
+                                      "-99999999999999999999",
+                                      "9007199254740992.0000",
                                       "0.000000000000000000000001",
                                       "-2.7182818284590452",
                                       "1.7976931348623157e308",
@@ -133,8 +139,7 @@ TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
 
 TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
     ThreeDLookup table;
-    std::istringstream in(kLinearTable);
-    ASSERT_TRUE(table.ReadTable(in, true));
+    ASSERT_TRUE(table.ReadTable(kLinearTable, true));
     EXPECT_TRUE(table.IsComplete());
     struct Point {
         double m, x, y;
@@ -150,12 +155,47 @@ TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
     EXPECT_FALSE(LoggedContaining("ERROR"));
 }
 
+// Files written on another system end their lines with CR LF, and a last line may have no line break.
+TEST_F(AeroLookupTest, LineEndsOfEveryKindReadAlike) {
+    auto withLineEnd = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    const std::string plain = kLinearTable, crlf = withLineEnd(plain, "\r\n");
+    const std::string variants[] = {crlf, plain.substr(0, plain.size() - 1), crlf.substr(0, crlf.size() - 2),
+                                    crlf.substr(0, crlf.size() - 1), plain + "\n \t\n\r\n"};
+    ThreeDLookup reference;
+    ASSERT_TRUE(reference.ReadTable(plain, true));
+    for (const std::string& text : variants) {
+        SCOPED_TRACE(text);
+        ThreeDLookup table;
+        ASSERT_TRUE(table.ReadTable(text, true));
+        ASSERT_TRUE(table.IsComplete());
+        for (double m : {0.5, 1.0, 1.7, 2.5})
+            for (double x : {-5.0, 0.0, 4.0, 12.0}) {
+                const Coefficients a = table.GetValues(m, x, 3.0), b = reference.GetValues(m, x, 3.0);
+                EXPECT_EQ(a, b) << m << " " << x;
+            }
+    }
+    // The four-axis file of FourDLookupReadsOneSubTablePerAxisValue, with CR LF line ends throughout.
+    WriteRunFile("Config/FourCRLF.csv", withLineEnd(std::string("10,20\ndescription\nMach 10\n") +
+                                                        kLinearTable + "\nMach 20\n" + kLinearTable,
+                                                    "\r\n"));
+    FourDLookup four;
+    EXPECT_TRUE(four.LoadFile("Config/FourCRLF.csv", true));
+    EXPECT_TRUE(four.IsComplete());
+    const double v = Linear(1.5, 5, 5);
+    ExpectValues(four.GetValues(15, 5, 5, 1.5), v, 2 * v, -v);
+    EXPECT_FALSE(LoggedContaining("ERROR"));
+}
+
 TEST_F(AeroLookupTest, BodyAxisRowsBecomeLiftAndDrag) {
     ThreeDLookup table;
-    std::istringstream in(
-        "0,10\n0,30\n1,1\n0.5,0.5\n0.1,0.1\n0,40\n1,1\n0.5,0.5\n0.1,0.1\n"
-        "5,30\n1,1\n0.5,0.5\n0.1,0.1\n5,40\n1,1\n0.5,0.5\n0.1,0.1\n");
-    ASSERT_TRUE(table.ReadTable(in, false));
+    ASSERT_TRUE(
+        table.ReadTable("0,10\n0,30\n1,1\n0.5,0.5\n0.1,0.1\n0,40\n1,1\n0.5,0.5\n0.1,0.1\n"
+                        "5,30\n1,1\n0.5,0.5\n0.1,0.1\n5,40\n1,1\n0.5,0.5\n0.1,0.1\n",
+                        false));
     const double a = 30.0 * PI / 180.0;
     ExpectValues(table.GetValues(1, 30, 5), std::cos(a) - 0.5 * std::sin(a), std::sin(a) + 0.5 * std::cos(a),
                  0.1);
@@ -182,8 +222,7 @@ TEST_F(AeroLookupTest, InvalidOrOutOfOrderBlocksEndReadingWithTheirLogLines) {
         SCOPED_TRACE(c.text);
         const std::size_t before = Log().size();
         ThreeDLookup table;
-        std::istringstream in(c.text);
-        EXPECT_EQ(static_cast<bool>(table.ReadTable(in, true)), c.log.empty());
+        EXPECT_EQ(static_cast<bool>(table.ReadTable(c.text, true)), c.log.empty());
         const std::vector<std::string> logged(Log().begin() + before, Log().end());
         EXPECT_EQ(logged, c.log);
     }

@@ -18,6 +18,12 @@
 
 namespace orvex {
 
+//! A scenario letter in upper case. Keys are ASCII, so this is toupper of the "C" locale the host
+//! runs in, without a library call for every character of every key compared.
+constexpr unsigned char ScenarioUpper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
 //! The value text after key when line starts with key as a whole word (any letter case): it starts
 //! at the blank or tab after the key, or is empty when the key ends the line. Null when line is null
 //! or does not hold the key.

@@ -198,3 +198,47 @@ TEST(KeptListings, ALookupSeesFilesMadeOrRemovedAfterTheFolderWasListed) {
     }
     fs::remove_all(base);
 }
+
+TEST(TextFiles, LinesLoseOneClosingCarriageReturnAndTheLastLineNeedsNoLineBreak) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\r\n", {"a\r"}},
+        {"a\rb\n", {"a\rb"}},
+        {"\n\n", {"", ""}},
+        {"a\nb", {"a", "b"}},
+        {"a\r", {"a"}},
+        {std::string("a\0b\nc", 5), {std::string("a\0b", 3), "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(orvex::host::splitLines(c.text), c.lines);
+        const std::vector<std::string_view> views = orvex::host::splitLineViews(c.text);
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.lines);
+    }
+}
+
+TEST(TextFiles, AFileIsReadWholeWhateverItsSize) {
+    const fs::path dir = fs::temp_directory_path() / ("orvex_read_text_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{16384}, std::size_t{16385}, std::size_t{100000}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919) % 256);
+        const fs::path file = dir / ("bytes" + std::to_string(size));
+        std::ofstream(file, std::ios::binary) << bytes;
+        std::string text = "stale";
+        ASSERT_TRUE(orvex::host::readText(file, text)) << size;
+        EXPECT_EQ(text, bytes) << size;
+    }
+    std::string text;
+    EXPECT_FALSE(orvex::host::readText(dir / "missing", text));
+    EXPECT_FALSE(orvex::host::readText(dir, text));
+    fs::remove_all(dir);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <orvex/scenario_lines.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -27,6 +28,10 @@ TEST(ScenarioLines, AKeyIsTakenOnlyAsAWholeWordInAnyLetterCase) {
         {"IDP22 SPEC 3", "IDP2 SPEC", nullptr},
         {"", "ODS", nullptr},
         {"ODS", "", nullptr},
+        {"@panel x", "@PANEL", " x"},
+        {"`PANEL x", "@PANEL", nullptr},  // the characters next to the letters are no letters
+        {"{X 1", "[X", nullptr},
+        {"\xe9T\xc9 1", "\xc9T\xc9", nullptr},  // only ASCII letters have a case
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " / " + c.key);
@@ -39,6 +44,11 @@ TEST(ScenarioLines, AKeyIsTakenOnlyAsAWholeWordInAnyLetterCase) {
         }
     }
     EXPECT_EQ(orvex::ScenarioKeyValue(nullptr, "ODS"), nullptr);
+}
+
+TEST(ScenarioLines, LettersFoldAsTheCLocaleFoldsThem) {
+    for (int c = 0; c < 256; ++c)
+        EXPECT_EQ(orvex::ScenarioUpper(static_cast<unsigned char>(c)), std::toupper(c)) << c;
 }
 
 TEST(ScenarioLines, FlagsAreZeroOrOne) {

@@ -64,8 +64,7 @@ std::string Table3(const std::vector<double>& as, const std::vector<double>& xs,
 
 void Fill(Aerodynamics::ThreeDLookup& table, const std::string& text) {
     table.Clear();
-    std::istringstream in(text);
-    ASSERT_TRUE(table.ReadTable(in, true));
+    ASSERT_TRUE(table.ReadTable(text, true));
     ASSERT_TRUE(table.IsComplete());
 }
 
