@@ -219,8 +219,11 @@ void addAt(VECTOR3& F, VECTOR3& T, const VECTOR3& f, const VECTOR3& r) {
 VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T, bool weigh) {
     F = T = VECTOR3{};
     StepForces& s = p.last;
-    s = StepForces{};
-    for (auto& r : p.propellants) r->flow = 0;
+    if (!p.lastClear) {
+        s = StepForces{};
+        for (auto& r : p.propellants) r->flow = 0;
+        p.lastClear = true;
+    }
     // The air acts on a thruster that fires (its Isp) and on a vessel that moves through it; a
     // vessel at rest in the air without thrust (one standing on the ground) needs none of it.
     // A thruster without vacuum thrust or Isp (one that only shows an exhaust) gives nothing at any
@@ -242,6 +245,7 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
         for (auto& th : p.thrusters) th->lastForce = 0;
         p.thrusterForcesZero = true;
     }
+    if (!p.userForces.empty()) p.lastClear = false;
     for (const auto& uf : p.userForces) addAt(F, T, uf.F, uf.r);
     s.torque = T;
     return weigh ? addWeight(p, F) : VECTOR3{};
@@ -249,6 +253,7 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
 
 VECTOR3 World::addWeight(VesselPhysics& p, const VECTOR3& F) {
     StepForces& s = p.last;
+    p.lastClear = false;
     const VECTOR3 g = earth::gravity(p.pos, nonsphericalGravity());
     s.weight = tmul(p.R, g) * p.mass();
     s.total = F + s.weight;
@@ -257,6 +262,7 @@ VECTOR3 World::addWeight(VesselPhysics& p, const VECTOR3& F) {
 
 void World::airForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T) {
     p.thrusterForcesZero = false;
+    p.lastClear = false;
     StepForces& s = p.last;
     const AirState air = airState(p);
 

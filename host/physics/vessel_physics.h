@@ -266,6 +266,9 @@ class VesselPhysics {
     };
     std::vector<PointForce> userForces;
     StepForces last;
+    //! last is StepForces{} and every propellant's flow +0: a frame that adds no force (a vessel
+    //! standing still) need not clear them again.
+    bool lastClear = true;
 
     //! Puts the vessel landed at a planet-fixed place (touchdown points on the ground).
     void setLanded(double lng, double lat, double hdg);

@@ -206,6 +206,48 @@ TEST_F(StandingTest, AStandingVesselLiftsOffOnlyWhenAForceExceedsItsWeight) {
     }
 }
 
+TEST_F(StandingTest, AStandingVesselReportsNoForceInTheFramesAfterItsForceStops) {
+    const double weight = 1500 * 9.8;
+    const ForceCase cases[] = {
+        {"an engine short of its weight", 0.5 * weight, 3000, 0, false},
+        {"a force of its own short of its weight", 0, 0, 0.5 * weight, false},
+    };
+    for (const ForceCase& fc : cases) {
+        SCOPED_TRACE(fc.what);
+        OwnHost run;
+        ASSERT_TRUE(run.t.load(vessels({{"C", "Craft", kLandedCraft}})));
+        Craft& c = run.craft("C");
+        // Off the centre, so that each force also turns the vessel.
+        const VECTOR3 at = _V(0, 0, 3);
+        THRUSTER_HANDLE engine = c.CreateThruster(at, _V(0, 1, 0), fc.thrust_N, c.tank, fc.isp_m_s);
+        bool on = true;
+        c.preStep = [&](double, double, double) {
+            c.SetThrusterLevel(engine, on ? 1.0 : 0.0);
+            if (on && fc.userUp_N > 0) c.AddForce(_V(0, fc.userUp_N, 0), at);
+        };
+        run.t.step(5);
+        VECTOR3 torque;
+        c.GetTorqueVector(torque);
+        ASSERT_GT(length(torque), 0);
+        if (fc.thrust_N > 0) {
+            ASSERT_GT(c.GetPropellantFlowrate(c.tank), 0);
+        }
+        on = false;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            run.t.step();
+            c.GetTorqueVector(torque);
+            EXPECT_TRUE(sameBits(torque, VECTOR3{}));
+            EXPECT_TRUE(
+                sameBits(_V(c.GetPropellantFlowrate(c.tank), c.GetTotalPropellantFlowrate(), 0), VECTOR3{}));
+            VECTOR3 F;
+            c.GetForceVector(F);
+            EXPECT_TRUE(sameBits(F, VECTOR3{}));
+            EXPECT_TRUE(c.GetFlightStatus() & FLIGHTSTATUS_LANDED);
+        }
+    }
+}
+
 struct PointMove {
     const char* what;
     bool parentEnd;  //!< the parent's point moves (else the child's)
