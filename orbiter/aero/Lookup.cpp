@@ -195,6 +195,13 @@ bool TwoDLookup::AddRow(double x, std::span<const double> columns,
     return true;
 }
 
+void TwoDLookup::Reserve(std::size_t rows, std::size_t values) {
+    rowValues_.reserve(rows);
+    rowEnds_.reserve(rows);
+    columns_.reserve(values);
+    values_.reserve(values);
+}
+
 bool TwoDLookup::IsComplete() const {
     if (rowValues_.size() < 2) return false;
     std::size_t begin = 0;
@@ -302,6 +309,11 @@ TableLoad ThreeDLookup::ReadTable(std::string_view text, bool valuesAsStored) {
         if (axis_.empty() || a != axis_.back()) {
             axis_.push_back(a);
             tables_.emplace_back();
+            // The sub-tables of one file mostly share a shape: grow each once, not row by row.
+            if (tables_.size() > 1) {
+                const TwoDLookup& previous = tables_[tables_.size() - 2];
+                tables_.back().Reserve(previous.RowCount(), previous.ValueCount());
+            }
         }
         if (!valuesAsStored) {
             // Body-axis normal and axial coefficients become lift and drag at alpha = x.

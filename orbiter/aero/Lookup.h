@@ -61,6 +61,9 @@ class TwoDLookup {
     //! At least two rows, each with at least two columns.
     bool IsComplete() const;
     std::size_t RowCount() const { return rowValues_.size(); }
+    //! Room for rows and their column values in all (a table shaped like one already read).
+    void Reserve(std::size_t rows, std::size_t values);
+    std::size_t ValueCount() const { return columns_.size(); }
 
   private:
     Coefficients RowValues(std::size_t row, std::size_t& column, double y) const;
