@@ -21,7 +21,7 @@ double LinearInterpolate(double x0, double y0, double x1, double y1, double x) {
     return (1.0 - f) * y0 + f * y1;
 }
 
-int GetIntervalIndex(const std::vector<double>& table, double x) {
+int GetIntervalIndex(std::span<const double> table, double x) {
     return IntervalIndex(table.data(), static_cast<int>(table.size()), x);
 }
 

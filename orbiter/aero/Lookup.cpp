@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <sstream>
 #include <string_view>
 
@@ -21,7 +22,7 @@ constexpr Coefficients ZERO{0.0, 0.0, 0.0};
 
 //! Interval [axis[i], axis[i + 1]] for v: the cached one while v lies in it (both ends
 //! included), else a fresh search. The axis holds at least two values.
-std::size_t Interval(const std::vector<double>& axis, std::size_t& cache, double v) {
+std::size_t Interval(std::span<const double> axis, std::size_t& cache, double v) {
     if (cache + 1 < axis.size() && axis[cache] <= v && v <= axis[cache + 1]) return cache;
     cache = static_cast<std::size_t>(GetIntervalIndex(axis, v));
     return cache;
@@ -182,37 +183,52 @@ bool ReadCSVLine(std::string_view line, std::vector<double>& values) {
 
 TwoDLookup::~TwoDLookup() = default;
 
-bool TwoDLookup::AddRow(double x, const std::vector<double>& columns,
-                        std::array<std::vector<double>, 3> outputs) {
+bool TwoDLookup::AddRow(double x, std::span<const double> columns,
+                        const std::array<std::vector<double>, 3>& outputs) {
     for (const auto& out : outputs)
         if (out.size() != columns.size()) return false;
     rowValues_.push_back(x);
-    rows_.push_back(Row{columns, std::move(outputs)});
+    columns_.insert(columns_.end(), columns.begin(), columns.end());
+    for (std::size_t j = 0; j < columns.size(); ++j)
+        values_.push_back({outputs[0][j], outputs[1][j], outputs[2][j]});
+    rowEnds_.push_back(columns_.size());
     return true;
+}
+
+void TwoDLookup::Reserve(std::size_t rows, std::size_t values) {
+    rowValues_.reserve(rows);
+    rowEnds_.reserve(rows);
+    columns_.reserve(values);
+    values_.reserve(values);
 }
 
 bool TwoDLookup::IsComplete() const {
-    if (rows_.size() < 2) return false;
-    for (const Row& row : rows_)
-        if (row.columns.size() < 2) return false;
+    if (rowValues_.size() < 2) return false;
+    std::size_t begin = 0;
+    for (const std::size_t end : rowEnds_) {
+        if (end - begin < 2) return false;
+        begin = end;
+    }
     return true;
 }
 
-Coefficients TwoDLookup::RowValues(const Row& row, std::size_t& column, double y) const {
-    if (row.columns.size() < 2) return ZERO;
-    const std::size_t j = Interval(row.columns, column, y);
+Coefficients TwoDLookup::RowValues(std::size_t row, std::size_t& column, double y) const {
+    const std::size_t begin = row == 0 ? 0 : rowEnds_[row - 1];
+    const std::span<const double> columns(columns_.data() + begin, rowEnds_[row] - begin);
+    if (columns.size() < 2) return ZERO;
+    const std::size_t j = Interval(columns, column, y);
+    const Coefficients& lo = values_[begin + j];
+    const Coefficients& hi = values_[begin + j + 1];
     Coefficients c;
-    for (std::size_t k = 0; k < 3; ++k)
-        c[k] = LinearInterpolate(row.columns[j], row.outputs[k][j], row.columns[j + 1], row.outputs[k][j + 1],
-                                 y);
+    for (std::size_t k = 0; k < 3; ++k) c[k] = LinearInterpolate(columns[j], lo[k], columns[j + 1], hi[k], y);
     return c;
 }
 
 Coefficients TwoDLookup::GetValues(double x, double y) {
     if (rowValues_.size() < 2) return ZERO;
     const std::size_t i = Interval(rowValues_, row_, x);
-    const Coefficients lo = RowValues(rows_[i], column0_, y);
-    const Coefficients hi = RowValues(rows_[i + 1], column1_, y);
+    const Coefficients lo = RowValues(i, column0_, y);
+    const Coefficients hi = RowValues(i + 1, column1_, y);
     return Lerp(rowValues_[i], lo, rowValues_[i + 1], hi, x);
 }
 
@@ -244,6 +260,7 @@ TableLoad ThreeDLookup::ReadTable(std::string_view text, bool valuesAsStored) {
     int lineCounter = 2;
     double previousA = -100.0, previousX = -100.0;
     std::vector<double> header;
+    std::array<std::vector<double>, 3> outputs;  // reused by every block
     while (in.Next(line)) {  // the text ends where a header would begin
         bool valid = true;
         std::string what;
@@ -257,7 +274,6 @@ TableLoad ThreeDLookup::ReadTable(std::string_view text, bool valuesAsStored) {
 
         valid = valid && ReadCSVLine(line, header) && header.size() == 2;
         if (!valid) what = "the block header is not two numbers";
-        std::array<std::vector<double>, 3> outputs;
         for (std::size_t k = 0; valid && k < 3; ++k) {
             faultLine = lineCounter + static_cast<int>(k) + 1;
             if (!in.Next(line)) {
@@ -293,6 +309,11 @@ TableLoad ThreeDLookup::ReadTable(std::string_view text, bool valuesAsStored) {
         if (axis_.empty() || a != axis_.back()) {
             axis_.push_back(a);
             tables_.emplace_back();
+            // The sub-tables of one file mostly share a shape: grow each once, not row by row.
+            if (tables_.size() > 1) {
+                const TwoDLookup& previous = tables_[tables_.size() - 2];
+                tables_.back().Reserve(previous.RowCount(), previous.ValueCount());
+            }
         }
         if (!valuesAsStored) {
             // Body-axis normal and axial coefficients become lift and drag at alpha = x.
@@ -304,7 +325,7 @@ TableLoad ThreeDLookup::ReadTable(std::string_view text, bool valuesAsStored) {
                 outputs[1][j] = n * sa + ax * ca;
             }
         }
-        tables_.back().AddRow(x, columns, std::move(outputs));
+        tables_.back().AddRow(x, columns, outputs);
         lineCounter += 4;
     }
     return {};

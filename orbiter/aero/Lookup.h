@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,21 +56,24 @@ class TwoDLookup {
 
     //! Appends row x with its column values and one value per column for each output; false
     //! (nothing added) when an output's length differs from the columns'.
-    bool AddRow(double x, const std::vector<double>& columns, std::array<std::vector<double>, 3> outputs);
+    bool AddRow(double x, std::span<const double> columns, const std::array<std::vector<double>, 3>& outputs);
     Coefficients GetValues(double x, double y);
     //! At least two rows, each with at least two columns.
     bool IsComplete() const;
-    std::size_t RowCount() const { return rows_.size(); }
+    std::size_t RowCount() const { return rowValues_.size(); }
+    //! Room for rows and their column values in all (a table shaped like one already read).
+    void Reserve(std::size_t rows, std::size_t values);
+    std::size_t ValueCount() const { return columns_.size(); }
 
   private:
-    struct Row {
-        std::vector<double> columns;
-        std::array<std::vector<double>, 3> outputs;
-    };
-    Coefficients RowValues(const Row& row, std::size_t& column, double y) const;
+    Coefficients RowValues(std::size_t row, std::size_t& column, double y) const;
 
+    // The rows lie one after another in columns_ and values_ (a few blocks for a whole table
+    // rather than four per row): row i ends at rowEnds_[i] and begins where row i - 1 ends.
     std::vector<double> rowValues_;
-    std::vector<Row> rows_;
+    std::vector<std::size_t> rowEnds_;
+    std::vector<double> columns_;
+    std::vector<Coefficients> values_;  //!< the three outputs at each column
     std::size_t row_ = 0;      //!< cached row interval
     std::size_t column0_ = 0;  //!< cached column interval in row row_
     std::size_t column1_ = 0;  //!< cached column interval in row row_ + 1

@@ -1,3 +1,4 @@
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -17,6 +18,7 @@ namespace {
 using Aerodynamics::Coefficients;
 using Aerodynamics::FourDLookup;
 using Aerodynamics::ThreeDLookup;
+using Aerodynamics::TwoDLookup;
 
 using AeroLookupTest = OrbiterTestHost;
 
@@ -153,6 +155,50 @@ TEST_F(AeroLookupTest, ThreeDLookupInterpolatesAndExtrapolatesLinearly) {
         ExpectValues(table.GetValues(p.m, p.x, p.y), v, 2 * v, -v);
     }
     EXPECT_FALSE(LoggedContaining("ERROR"));
+}
+
+// Rows with column axes of their own (lengths 2, 3 and 2): each lookup must read a row's own columns
+// and outputs, and a cached column interval must not be carried into a row it does not fit. Every
+// row holds out0 = y + 10 x at its columns, so every lookup has a value computed by hand.
+TEST_F(AeroLookupTest, RowsOfDifferentColumnsEachInterpolateOverTheirOwnColumns) {
+    struct Row {
+        double x;
+        std::vector<double> columns;
+    };
+    TwoDLookup table;
+    for (const Row& row : {Row{0, {0, 10}}, Row{10, {0, 5, 20}}, Row{20, {-10, 0}}}) {
+        std::array<std::vector<double>, 3> outputs;
+        for (double y : row.columns) {
+            const double v = y + 10 * row.x;
+            outputs[0].push_back(v);
+            outputs[1].push_back(2 * v);
+            outputs[2].push_back(-v);
+        }
+        ASSERT_TRUE(table.AddRow(row.x, row.columns, outputs));
+    }
+    // An output of another length than the columns adds nothing.
+    EXPECT_FALSE(table.AddRow(30, std::vector<double>{0, 1}, {{{0, 1}, {0}, {0, 1}}}));
+    EXPECT_EQ(table.RowCount(), 3u);
+    ASSERT_TRUE(table.IsComplete());
+
+    struct Point {
+        double x, y;
+    };
+    for (const Point p : {Point{5, 7}, Point{15, 2}, Point{5, 15}, Point{25, -20}, Point{-5, 30},
+                          Point{15, 7}, Point{10, 12}, Point{0, 3}}) {
+        const double v = p.y + 10 * p.x;
+        SCOPED_TRACE(testing::Message() << p.x << " " << p.y);
+        ExpectValues(table.GetValues(p.x, p.y), v, 2 * v, -v);
+    }
+}
+
+TEST_F(AeroLookupTest, ATwoDTableWithARowOfOneColumnIsIncomplete) {
+    TwoDLookup table;
+    ASSERT_TRUE(table.AddRow(0, std::vector<double>{0, 1}, {{{0, 1}, {0, 1}, {0, 1}}}));
+    ASSERT_TRUE(table.AddRow(1, std::vector<double>{0}, {{{0}, {0}, {0}}}));
+    EXPECT_FALSE(table.IsComplete());
+    ASSERT_TRUE(table.AddRow(2, std::vector<double>{0, 1}, {{{0, 1}, {0, 1}, {0, 1}}}));
+    EXPECT_FALSE(table.IsComplete());
 }
 
 // Files written on another system end their lines with CR LF, and a last line may have no line break.
