@@ -140,14 +140,14 @@ fs::path Host::defaultModuleDir() {
 // ---------------------------------------------------------------------------------------------
 // Log
 
-void Host::log(const std::string& line) {
-    logLines_.push_back(line);
+void Host::log(std::string line) {
     if (logFd_ >= 0) {
         logPending_ += line;
         logPending_ += '\n';
         if (logBatchDepth_ == 0 || ++logPendingLines_ >= kLogLinesPerWrite) flushLog();
     }
     if (options_.echoLog) std::cerr << line << '\n';
+    logLines_.push_back(std::move(line));
 }
 
 void Host::flushLog() {
