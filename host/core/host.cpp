@@ -73,6 +73,9 @@ Host::Host(HostOptions options)
     : options_(std::move(options)), rng_(options_.seed), randomSeed_(options_.seed) {
     if (options_.dataRoot.empty()) options_.dataRoot = defaultDataRoot();
     if (options_.moduleDir.empty()) options_.moduleDir = defaultModuleDir();
+    // A scenario's load alone writes over a thousand lines: room for them up front spares the
+    // regrowth, which would move every line kept so far each time.
+    logLines_.reserve(kLogLinesReserved);
     liveHosts().push_back(this);
     updateCurrentHost();
     setFrameLength(options_.frameLength_s);

@@ -310,6 +310,7 @@ class Host {
     };
     //! Lines gathered before one write, so that a long load still reaches the file as it goes.
     static constexpr int kLogLinesPerWrite = 256;
+    static constexpr std::size_t kLogLinesReserved = 2048;
     int logFd_ = -1;  //!< the log file, or -1 (memory only)
     std::string logPending_;
     int logPendingLines_ = 0;
