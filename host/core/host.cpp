@@ -73,6 +73,9 @@ Host::Host(HostOptions options)
     : options_(std::move(options)), rng_(options_.seed), randomSeed_(options_.seed) {
     if (options_.dataRoot.empty()) options_.dataRoot = defaultDataRoot();
     if (options_.moduleDir.empty()) options_.moduleDir = defaultModuleDir();
+    // A scenario's load alone writes over a thousand lines: room for them up front spares the
+    // regrowth, which would move every line kept so far each time.
+    logLines_.reserve(kLogLinesReserved);
     liveHosts().push_back(this);
     updateCurrentHost();
     setFrameLength(options_.frameLength_s);
@@ -140,14 +143,14 @@ fs::path Host::defaultModuleDir() {
 // ---------------------------------------------------------------------------------------------
 // Log
 
-void Host::log(const std::string& line) {
-    logLines_.push_back(line);
+void Host::log(std::string line) {
     if (logFd_ >= 0) {
         logPending_ += line;
         logPending_ += '\n';
         if (logBatchDepth_ == 0 || ++logPendingLines_ >= kLogLinesPerWrite) flushLog();
     }
     if (options_.echoLog) std::cerr << line << '\n';
+    logLines_.push_back(std::move(line));
 }
 
 void Host::flushLog() {

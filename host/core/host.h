@@ -195,7 +195,8 @@ class Host {
     // ---- log ----
     //! Keeps the line and writes it to the host log file: at once outside a load, a frame or a save;
     //! within one, at its end or with the lines gathered before it (one write for many lines).
-    void log(const std::string& line);
+    //! Taken by value: a line built for the call (most are) is kept without a copy.
+    void log(std::string line);
     //! Writes the log lines still waiting to the file.
     void flushLog();
     //! Writes every live host's waiting log lines, with nothing but write(): safe in a fatal-signal
@@ -309,6 +310,7 @@ class Host {
     };
     //! Lines gathered before one write, so that a long load still reaches the file as it goes.
     static constexpr int kLogLinesPerWrite = 256;
+    static constexpr std::size_t kLogLinesReserved = 2048;
     int logFd_ = -1;  //!< the log file, or -1 (memory only)
     std::string logPending_;
     int logPendingLines_ = 0;

@@ -56,10 +56,12 @@ bool MDM::LoadPROMImage(const std::string& fileName) {
         fw::WriteLog(
             600, "(MDM::LoadPROMImage) PROM image '%s' for '%s' holds %zu of %zu bytes; the rest reads as 0.",
             fileName.c_str(), GetIdentifier().c_str(), bytes.size(), PROM_BYTES);
-    prom_.fill(0);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[i]));
-        prom_[i / 2] = static_cast<std::uint16_t>(prom_[i / 2] | (i % 2 ? byte << 8 : byte));
+    // Each word is its two bytes, low byte first; words past the end of the image read as 0.
+    bytes.resize(PROM_BYTES, '\0');
+    for (std::size_t w = 0; w < PROM_WORDS; ++w) {
+        const auto low = static_cast<unsigned char>(bytes[2 * w]);
+        const auto high = static_cast<unsigned char>(bytes[2 * w + 1]);
+        prom_[w] = static_cast<std::uint16_t>(low | (high << 8));
     }
     return true;
 }
