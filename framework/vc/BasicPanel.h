@@ -198,8 +198,15 @@ void BasicPanel<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
-    postStep_.Run(components_, ISubsystem::HOOK_POST_STEP,
-                  [&](Component& c) { c.OnPostStep(simT, simDT, mjd); });
+    // Most components stepped here are lights, whose step is two port reads: polled in place, they
+    // spare the call, in the same order and frame.
+    postStep_.Run(components_, ISubsystem::HOOK_POST_STEP, [&](Component& c) {
+        if (StandardLightT<TVessel>* light = c.PolledLight()) {
+            light->Poll();
+        } else {
+            c.OnPostStep(simT, simDT, mjd);
+        }
+    });
 }
 
 template <class TVessel>
@@ -275,3 +282,6 @@ bool BasicPanel<TVessel>::OnReadState(FILEHANDLE scn) {
 }
 
 }  // namespace vc
+
+// Last: the lights' Poll is used above, and Lights.h needs the panel's component base first.
+#include "vc/Lights.h"

@@ -32,6 +32,8 @@ struct MouseRect {
 
 template <class TVessel>
 class BasicPanel;
+template <class TVessel>
+class StandardLightT;
 
 template <class TVessel>
 class BasicVCComponent : public ISubsystem {
@@ -94,8 +96,13 @@ class BasicVCComponent : public ISubsystem {
     bool AnimationsDefined() const { return animationsDefined_; }
     bool HasReference() const { return hasReference_; }
     bool HasDirection() const { return hasDirection_; }
+    //! The component as a light whose post step is only Poll (null for any other component).
+    StandardLightT<TVessel>* PolledLight() const { return polledLight_; }
 
   protected:
+    //! Called only by StandardLightT's constructor.
+    void SetPolledLight(StandardLightT<TVessel>* light) { polledLight_ = light; }
+
     double initialAnimState_ = 0.0;
 
   private:
@@ -110,6 +117,7 @@ class BasicVCComponent : public ISubsystem {
     float xmin_ = 0.0f, ymin_ = 0.0f, xmax_ = 0.0f, ymax_ = 0.0f;
     std::set<int> redrawAreas_;
     bool animationsDefined_ = false;
+    StandardLightT<TVessel>* polledLight_ = nullptr;
 };
 
 }  // namespace vc

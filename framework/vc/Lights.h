@@ -34,10 +34,16 @@ class BasicLightT : public BasicVCComponent<TVessel> {
 template <class TVessel>
 class StandardLightT : public BasicLightT<TVessel> {
   public:
-    using BasicLightT<TVessel>::BasicLightT;
+    // Its panel polls it in place of the post step call (BasicPanel::OnPostStep).
+    StandardLightT(TVessel* vessel, const std::string& name) : BasicLightT<TVessel>(vessel, name) {
+        this->SetPolledLight(this);
+    }
     ~StandardLightT() override = default;
 
-    void OnPostStep(double, double, double) override {
+    // Final: the panel calls Poll, not this.
+    void OnPostStep(double, double, double) final { Poll(); }
+    //! Reads the inputs and asks for a redraw when the lit state differs from the drawn one.
+    void Poll() {
         current_ = inputs_[0].IsSet() || inputs_[1].IsSet();
         if (current_ != drawn_) AskRedraw();
     }

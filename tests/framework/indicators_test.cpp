@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,39 @@ TEST_F(Indicators, LightIsLitByEitherInputAndDrawsItsImage) {
     EXPECT_FALSE(light.IsLit());
     ASSERT_TRUE(light.OnVCRedrawEvent(1, 0, target_.get()));
     ExpectSource(target_.get(), 10, 20, 0, 0);
+}
+
+// The panel steps its lights without their post-step call: each light must still follow its
+// inputs in the very frame they change, and the other components keep their calls.
+TEST_F(Indicators, PanelStepsItsLightsInTheFrameTheirInputsChange) {
+    std::vector<std::string> calls;
+    PlainPanel panel("L1");
+    panel.AddComponent(std::make_unique<ProbeComponent>("A", &calls));
+    Light* first = panel.AddComponent(std::make_unique<Light>(nullptr, "FIRST"));
+    Indicator* second = panel.AddComponent(std::make_unique<Indicator>(nullptr, "SECOND"));
+    panel.AddComponent(std::make_unique<ProbeComponent>("B", &calls));
+    first->ConnectLight(0, bundle_, 0);
+    first->ConnectLight(1, bundle_, 1);
+    second->ConnectAll(bundle_, 2);
+
+    struct Frame {
+        bool line0, line1, line2, firstLit, secondLit;
+    };
+    const Frame frames[] = {
+        {false, false, false, false, false}, {true, false, false, true, false},
+        {true, false, true, true, true},     {false, true, true, true, true},
+        {false, false, true, false, true},   {false, false, false, false, false},
+    };
+    for (const Frame& f : frames) {
+        Set(0, f.line0);
+        Set(1, f.line1);
+        Set(2, f.line2);
+        calls.clear();
+        panel.OnPostStep(0, 0.02, 0);
+        EXPECT_EQ(first->IsLit(), f.firstLit) << f.line0 << f.line1 << f.line2;
+        EXPECT_EQ(second->IsLit(), f.secondLit) << f.line0 << f.line1 << f.line2;
+        EXPECT_EQ(calls, (std::vector<std::string>{"A OnPostStep", "B OnPostStep"}));
+    }
 }
 
 TEST_F(Indicators, PushButtonHoldsItsLineWhilePressed) {
