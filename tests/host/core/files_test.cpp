@@ -1,6 +1,8 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -98,6 +100,38 @@ TEST_F(FileLayering, WritesGoToTheRunDirectoryAndLeaveTheDataRootAlone) {
     std::getline(in, line);
     EXPECT_EQ(line, "Where = data");
     EXPECT_EQ(t_->readFile("Config/DataOnly.cfg"), "Where = written\n");
+}
+
+TEST_F(FileLayering, AFileThatCannotBeWrittenKeepsItsOldTextUnlessItIsALog) {
+    struct Case {
+        const char* file;
+        const char* left;  //!< what the name holds after the failed write
+    };
+    // A log may be cut short; any other file (a module's save) keeps its old text whole.
+    const Case cases[] = {
+        {"Logs/Module.log", "0123456789abcdef"},
+        {"Logs/Module.LOG", "0123456789abcdef"},
+        {"Config/Module.cfg", "old text\n"},
+        {"Logs/Module.log.txt", "old text\n"},
+    };
+    for (const Case& c : cases) {
+        t_->writeFile(c.file, "old text\n");
+        FILEHANDLE f = oapiOpenFile(c.file, FILE_OUT);
+        ASSERT_NE(f, nullptr) << c.file;
+        oapiWriteLine(f, "0123456789abcdef and more than a file of 16 bytes takes");
+        // Files may grow to 16 bytes only: the write fails part-way, as on a full disk.
+        struct rlimit was {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+        struct rlimit small = was;
+        small.rlim_cur = 16;
+        void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        oapiCloseFile(f, FILE_OUT);
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        ::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(t_->readFile(c.file), c.left) << c.file;
+    }
+    EXPECT_EQ(t_->logCount("(oapiCloseFile) Cannot write"), 4);
 }
 
 TEST_F(FileLayering, AppendAddsToAnExistingFile) {

@@ -65,6 +65,18 @@ TEST_F(OutputFiles, AReplacedFileHoldsTheNewTextAloneAndNothingIsLeftBeside) {
     }
 }
 
+TEST_F(OutputFiles, ALogWrittenNewHoldsTheNewTextAloneAndNothingIsLeftBeside) {
+    for (const Rewrite& c : kRewrites) {
+        const fs::path file = dir_ / "module.log";
+        fs::remove(file);
+        if (c.old) put(file, c.old);
+        ASSERT_TRUE(orvex::host::writeNewFile(file, c.text)) << c.what;
+        EXPECT_EQ(text(file), c.text) << c.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"module.log"}) << c.what;
+    }
+    EXPECT_FALSE(orvex::host::writeNewFile(dir_ / "missing" / "module.log", "text\n"));
+}
+
 TEST_F(OutputFiles, AFileOpenedNewHoldsOnlyWhatIsWrittenAndAReaderOfTheOldKeepsIt) {
     for (const Rewrite& c : kRewrites) {
         const fs::path file = dir_ / "orvex.log";
