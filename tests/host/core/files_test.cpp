@@ -1,13 +1,12 @@
 #include "core/files.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 
+#include "file_size_limit.h"
 #include "testing/test_host.h"
 
 namespace fs = std::filesystem;
@@ -119,16 +118,11 @@ TEST_F(FileLayering, AFileThatCannotBeWrittenKeepsItsOldTextUnlessItIsALog) {
         FILEHANDLE f = oapiOpenFile(c.file, FILE_OUT);
         ASSERT_NE(f, nullptr) << c.file;
         oapiWriteLine(f, "0123456789abcdef and more than a file of 16 bytes takes");
-        // Files may grow to 16 bytes only: the write fails part-way, as on a full disk.
-        struct rlimit was {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-        struct rlimit small = was;
-        small.rlim_cur = 16;
-        void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        oapiCloseFile(f, FILE_OUT);
-        ::setrlimit(RLIMIT_FSIZE, &was);
-        ::signal(SIGXFSZ, oldHandler);
+        {
+            const orvex::testing::FileSizeLimit limit(16);
+            ASSERT_TRUE(limit.ok());
+            oapiCloseFile(f, FILE_OUT);
+        }
         EXPECT_EQ(t_->readFile(c.file), c.left) << c.file;
     }
     EXPECT_EQ(t_->logCount("(oapiCloseFile) Cannot write"), 4);
