@@ -157,6 +157,9 @@ void oapiCloseFile(FILEHANDLE f, FileAccessMode) {
             std::ofstream out(f->writePath, std::ios::out | std::ios::binary | std::ios::app);
             out << f->out.view();
             written = static_cast<bool>(out);
+        } else if (orvex::host::iequals(f->writePath.extension().native(), ".log")) {
+            // A module's log is written as the host's own: a crash may cut it short, never a save.
+            written = orvex::host::writeNewFile(f->writePath, f->out.view());
         } else {
             written = orvex::host::replaceFile(f->writePath, f->out.view());
         }

@@ -52,6 +52,13 @@ bool replaceFile(const std::filesystem::path& file, std::string_view text) {
     return true;
 }
 
+bool writeNewFile(const std::filesystem::path& file, std::string_view text) {
+    const int fd = openNewFile(file);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, text);
+    return ::close(fd) == 0 && written;
+}
+
 int openNewFile(const std::filesystem::path& file) {
     clearForNewFile(file);
     // O_TRUNC still, for a file another writer made between the two calls.

@@ -23,6 +23,12 @@ void clearForNewFile(const std::filesystem::path& file);
 //! (close-on-exec), or -1 when it cannot be made.
 int openNewFile(const std::filesystem::path& file);
 
+//! Makes text the whole of file as a new file (openNewFile), for a log: the old file goes first and
+//! a crash while writing may leave the new text cut short. Replacing a file in one step makes the
+//! file system write the new file's blocks out at once (ext4 does, so that a power loss leaves the
+//! old text or the new); a log is not worth that wait. False when the text is not all written.
+bool writeNewFile(const std::filesystem::path& file, std::string_view text);
+
 //! Writes all of text to fd, or as much as the file takes; false when some is lost. Safe in a
 //! signal handler.
 bool writeAll(int fd, std::string_view text) noexcept;

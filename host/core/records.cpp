@@ -121,6 +121,8 @@ std::string FormatScenarioNumbers(std::initializer_list<double> values) {
 
 bool IsNonFiniteNumberText(std::string_view token) {
     if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+    // Most tokens are numbers or words of other letters.
+    if (token.size() < 3 || ((token[0] | 0x20) != 'n' && (token[0] | 0x20) != 'i')) return false;
     auto startsWith = [&](std::string_view word) {
         if (token.size() < word.size()) return false;
         for (std::size_t i = 0; i < word.size(); ++i)

@@ -34,12 +34,14 @@ std::string nonFiniteLine(const std::string& text) {
         std::string_view rest = trimLeft(line);
         bool key = true;
         while (!rest.empty()) {
-            // ':' parts too: "PRPLEVEL 0:nan".
-            const std::size_t stop = rest.find_first_of(" \t:");
+            // ':' parts too: "PRPLEVEL 0:nan". Compared by hand: find_first_of looks each character
+            // up in the set with a call of its own, and a save has tens of thousands.
+            std::size_t stop = 0;
+            while (stop < rest.size() && rest[stop] != ' ' && rest[stop] != '\t' && rest[stop] != ':') ++stop;
             const std::string_view token = rest.substr(0, stop);
             if (!key && IsNonFiniteNumberText(token)) return std::string(trim(line));
             key = false;
-            if (stop == std::string_view::npos) break;
+            if (stop == rest.size()) break;
             rest = rest.substr(stop + 1);
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/keep_heap.h"
 #include "runner/runner.h"
 
 int main(int argc, char** argv) {
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
         return orvex::runner::kBadUsage;
     }
     orvex::runner::InstallCrashLogFlush();
+    // The process ends with the run: its memory goes back to the system all at once.
+    options->beforeTeardown = orvex::runner::KeepHeapToExit;
     return orvex::runner::run(*options, std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
 }

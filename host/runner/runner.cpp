@@ -285,6 +285,13 @@ int run(const RunOptions& o, std::ostream& out, std::ostream& err, bool progress
         err << "orvex: warning: " << line << "\n";
     };
     host::Host host(ho);
+    // Called at every return: after the locals below are gone, before the host goes.
+    const struct BeforeTeardown {
+        void (*call)();
+        ~BeforeTeardown() {
+            if (call) call();
+        }
+    } beforeTeardown{o.beforeTeardown};
     host.setTimeAcceleration(o.warp);
     RegisterValueMethod(host);
     const auto wallStart = std::chrono::steady_clock::now();

@@ -43,6 +43,8 @@ struct RunOptions {
     bool echoLog = false;
     //! Writes each vessel's wiring audit (VMSG_WIRING_REPORT) to out once the scenario is loaded.
     bool auditWiring = false;
+    //! Called once the run's outputs are written, before its host is taken down; may be null.
+    void (*beforeTeardown)() = nullptr;
 };
 
 //! Parses the arguments after the program name; nullopt (message in error) on bad usage.

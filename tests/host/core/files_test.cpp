@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "file_size_limit.h"
 #include "testing/test_host.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +99,33 @@ TEST_F(FileLayering, WritesGoToTheRunDirectoryAndLeaveTheDataRootAlone) {
     std::getline(in, line);
     EXPECT_EQ(line, "Where = data");
     EXPECT_EQ(t_->readFile("Config/DataOnly.cfg"), "Where = written\n");
+}
+
+TEST_F(FileLayering, AFileThatCannotBeWrittenKeepsItsOldTextUnlessItIsALog) {
+    struct Case {
+        const char* file;
+        const char* left;  //!< what the name holds after the failed write
+    };
+    // A log may be cut short; any other file (a module's save) keeps its old text whole.
+    const Case cases[] = {
+        {"Logs/Module.log", "0123456789abcdef"},
+        {"Logs/Module.LOG", "0123456789abcdef"},
+        {"Config/Module.cfg", "old text\n"},
+        {"Logs/Module.log.txt", "old text\n"},
+    };
+    for (const Case& c : cases) {
+        t_->writeFile(c.file, "old text\n");
+        FILEHANDLE f = oapiOpenFile(c.file, FILE_OUT);
+        ASSERT_NE(f, nullptr) << c.file;
+        oapiWriteLine(f, "0123456789abcdef and more than a file of 16 bytes takes");
+        {
+            const orvex::testing::FileSizeLimit limit(16);
+            ASSERT_TRUE(limit.ok());
+            oapiCloseFile(f, FILE_OUT);
+        }
+        EXPECT_EQ(t_->readFile(c.file), c.left) << c.file;
+    }
+    EXPECT_EQ(t_->logCount("(oapiCloseFile) Cannot write"), 4);
 }
 
 TEST_F(FileLayering, AppendAddsToAnExistingFile) {

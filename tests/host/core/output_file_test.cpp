@@ -1,14 +1,14 @@
 #include "core/output_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "file_size_limit.h"
 
 namespace fs = std::filesystem;
 using orvex::host::openNewFile;
@@ -65,6 +65,18 @@ TEST_F(OutputFiles, AReplacedFileHoldsTheNewTextAloneAndNothingIsLeftBeside) {
     }
 }
 
+TEST_F(OutputFiles, ALogWrittenNewHoldsTheNewTextAloneAndNothingIsLeftBeside) {
+    for (const Rewrite& c : kRewrites) {
+        const fs::path file = dir_ / "module.log";
+        fs::remove(file);
+        if (c.old) put(file, c.old);
+        ASSERT_TRUE(orvex::host::writeNewFile(file, c.text)) << c.what;
+        EXPECT_EQ(text(file), c.text) << c.what;
+        EXPECT_EQ(names(), std::vector<std::string>{"module.log"}) << c.what;
+    }
+    EXPECT_FALSE(orvex::host::writeNewFile(dir_ / "missing" / "module.log", "text\n"));
+}
+
 TEST_F(OutputFiles, AFileOpenedNewHoldsOnlyWhatIsWrittenAndAReaderOfTheOldKeepsIt) {
     for (const Rewrite& c : kRewrites) {
         const fs::path file = dir_ / "orvex.log";
@@ -89,16 +101,13 @@ TEST_F(OutputFiles, AFileOpenedNewHoldsOnlyWhatIsWrittenAndAReaderOfTheOldKeepsI
 TEST_F(OutputFiles, AReplacementThatCannotBeWrittenKeepsTheOldFileAndLeavesNoPart) {
     const fs::path file = dir_ / "saved.scn";
     put(file, "the old save\n");
-    // Files may grow to 16 bytes only: the new text's write fails part-way, as on a full disk.
-    struct rlimit was {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    struct rlimit small = was;
-    small.rlim_cur = 16;
-    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = replaceFile(file, std::string(4096, 'n'));
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    ::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        // The new text's write fails part-way.
+        const orvex::testing::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.ok());
+        written = replaceFile(file, std::string(4096, 'n'));
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(text(file), "the old save\n");
     EXPECT_EQ(names(), std::vector<std::string>{"saved.scn"});

@@ -110,9 +110,11 @@ TEST(ScenarioNumbers, WrittenTextReadsBackExactlyAndFitsABoundedLine) {
 }
 
 TEST(ScenarioNumbers, TextsOfNonFiniteValuesAreRecognised) {
-    for (const char* t : {"nan", "-nan", "NaN", "nan(0x1)", "inf", "-inf", "+INF", "Infinity", "-infinity"})
+    for (const char* t :
+         {"nan", "-nan", "NaN", "NAN", "nan(0x1)", "inf", "-inf", "+INF", "iNf", "Infinity", "-infinity"})
         EXPECT_TRUE(orvex::IsNonFiniteNumberText(t)) << t;
-    for (const char* t : {"0", "1e308", "banana", "info", "Infinity-class", "nano", "", "-"})
+    for (const char* t :
+         {"0", "1e308", "banana", "info", "Infinity-class", "nano", "", "-", "n", "na", "in", "+i", "-IN"})
         EXPECT_FALSE(orvex::IsNonFiniteNumberText(t)) << t;
     EXPECT_EQ(orvex::FormatScenarioNumber(kInf), "inf");
 }
@@ -168,6 +170,8 @@ TEST_F(ProbeHost, SaveWithANonFiniteNumberFailsLoudlyAndWritesNothing) {
         {"an indexed list", [](FILEHANDLE s) { oapiWriteScenario_string(s, "LEVELS", "0:1 1:nan"); },
          "LEVELS 0:1 1:nan"},
         {"a raw line", [](FILEHANDLE s) { oapiWriteLine(s, "  RAW -nan"); }, "RAW -nan"},
+        {"a tab between numbers", [](FILEHANDLE s) { oapiWriteLine(s, "\tTABS 1\tinf\t2"); },
+         "TABS 1\tinf\t2"},
     };
     ASSERT_TRUE(t.load(scenarioWith({{"G", "Probe"}})));
     for (const Case& c : cases) {
