@@ -171,6 +171,48 @@ TEST_F(ControllerSoftware, MainstageHoldsTheRatedValvePositions) {
     EXPECT_NEAR(Mem(CHANNEL_A, SW::M_COMMANDED + 4), 2630, 2);
 }
 
+// In steady mainstage the step length and the power level stay the same step after step; a step
+// with a new length or level must still slew and command the valves as at any other time, whatever
+// the steps before it ran at.
+TEST_F(ControllerSoftware, MainstageCommandsFollowEachNewStepLengthAndPowerLevel) {
+    LoadInProcess(16);
+    test->step(20);
+    ASSERT_EQ(Process(CHANNEL_A), 16);
+    struct Case {
+        std::uint16_t level;  //!< current power level before the step, commanded well below
+        double dt;            //!< [s]
+    };
+    // 2005 at 0.02 s and 2011 at 0.04 s both slew to 2000: one level at two step lengths.
+    const std::vector<Case> cases = {{2747, 0.02}, {2005, 0.02}, {2011, 0.04}, {2400, 0.04},
+                                     {2400, 0.01}, {2747, 0.01}, {2005, 0.02}};
+    double t = SimT();
+    using Result = std::array<std::uint16_t, 1 + mps::VALVE_COUNT>;  // the level after, the commands
+    auto stepAt = [&](const Case& c) {
+        Mem(CHANNEL_A, SW::M_CURRENT_PL) = c.level;
+        Mem(CHANNEL_A, SW::M_COMMANDED_PL) = 1000;
+        t += c.dt;
+        Unit(CHANNEL_A).Step(t, c.dt);
+        Result r{Mem(CHANNEL_A, SW::M_CURRENT_PL)};
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            r[1 + static_cast<std::size_t>(v)] = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+        return r;
+    };
+    std::vector<Result> forward;
+    for (const Case& c : cases) {
+        forward.push_back(stepAt(c));
+        EXPECT_EQ(stepAt(c), forward.back()) << "repeated " << c.level << " at " << c.dt;
+    }
+    for (std::size_t k = cases.size(); k-- > 0;)
+        EXPECT_EQ(stepAt(cases[k]), forward[k]) << "backwards " << cases[k].level << " at " << cases[k].dt;
+    // The slew is 10 % per second of the step's length; the valves that follow the level move.
+    EXPECT_EQ(forward[1][0], 2000);
+    EXPECT_EQ(forward[2][0], 2000);
+    EXPECT_NE(forward[1][1 + mps::FPOV], forward[2][1 + mps::FPOV]);
+    EXPECT_NE(forward[1][1 + mps::OPOV], forward[2][1 + mps::OPOV]);
+    EXPECT_NE(forward[3][1 + mps::FPOV], forward[4][1 + mps::FPOV]);
+    EXPECT_NE(forward[1][1 + mps::CCV], forward[3][1 + mps::CCV]);
+}
+
 TEST_F(ControllerSoftware, OutputTableLayout) {
     StartToMainstage(1.0);
     for (int c : {CHANNEL_A, CHANNEL_B}) {
