@@ -557,7 +557,17 @@ int SSMEControllerSW_AD08::BuildOutputTable() {
 }
 
 inline void SSMEControllerSW_AD08::FillOutputTable() {
-    std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
+    // Only the words between those that carry something are cleared, so every word is written once.
+    auto clear = [this](int first, int last) { std::fill(&M(first), &M(last) + 1, std::uint16_t{0}); };
+    clear(28, 33);
+    clear(49, 60);
+    clear(69, 83);
+    clear(85, 88);
+    clear(90, 109);
+    clear(111, 117);
+    clear(121, 122);
+    clear(124, 141);
+    clear(144, 147);
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
     M(23) = M(M_CHANNEL);

@@ -2,6 +2,7 @@
 // and the command tables of the processes, driven by command words through the controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -239,6 +240,23 @@ TEST_F(ControllerSoftware, OutputTableLayout) {
     const double t = SimT();
     EXPECT_EQ(Mem(CHANNEL_A, SW::M_SECONDS), static_cast<std::uint16_t>(std::floor(t)));
     EXPECT_EQ(Mem(CHANNEL_A, SW::M_FRACTION), static_cast<std::uint16_t>((t - std::floor(t)) * 10000.0));
+}
+
+// The output table is made afresh at every step: whatever its words held before (a boot record
+// leaves words there that the table does not carry), the same step gives the same record.
+TEST_F(ControllerSoftware, OutputTableKeepsNothingOfWhatItHeldBefore) {
+    StartToMainstage(1.0);
+    const double t = SimT() + 0.02;
+    for (int c : {CHANNEL_A, CHANNEL_B}) {
+        std::vector<std::vector<std::uint16_t>> records;
+        for (std::uint16_t before : {0xFFFF, 0x0000, 0x5A5A}) {
+            std::fill(&Mem(c, Out(0)), &Mem(c, Out(0)) + mps::DATA_RECORD_WORDS, before);
+            Unit(c).Step(t, 0.02);
+            records.emplace_back(&Mem(c, Out(0)), &Mem(c, Out(0)) + mps::DATA_RECORD_WORDS);
+        }
+        EXPECT_EQ(records[0], records[1]) << "channel " << c;
+        EXPECT_EQ(records[0], records[2]) << "channel " << c;
+    }
 }
 
 // A unit copies its sensor words again only when an input electronics' words changed: after a stretch
