@@ -99,7 +99,7 @@ std::uint16_t ClampCounts(long long c) {
 }
 
 //! Moves a position towards the target by a rate, landing on rnd(target); a rate below 0 holds it.
-long long MoveTowards(long long c, double target, long long rate) {
+inline long long MoveTowards(long long c, double target, long long rate) {
     rate = std::max(0ll, rate);
     if (c < target) {
         c += rate;
