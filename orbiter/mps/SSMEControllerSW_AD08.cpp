@@ -98,15 +98,16 @@ std::uint16_t ClampCounts(long long c) {
         std::clamp(c, 0ll, static_cast<long long>(SSMEControllerSW_AD08::VALVE_OPEN_COUNTS)));
 }
 
-//! Moves a position towards the target by a rate, landing on rnd(target); a rate below 0 holds it.
-inline long long MoveTowards(long long c, double target, long long rate) {
+//! Moves a position towards the target by a rate, landing on rnd(target), which the caller gives;
+//! a rate below 0 holds it.
+inline long long MoveTowards(long long c, double target, long long landing, long long rate) {
     rate = std::max(0ll, rate);
     if (c < target) {
         c += rate;
-        if (c > target) c = Rnd(target);
+        if (c > target) c = landing;
     } else if (c > target) {
         c -= rate;
-        if (c < target) c = Rnd(target);
+        if (c < target) c = landing;
     }
     return c;
 }
@@ -525,9 +526,12 @@ inline void SSMEControllerSW_AD08::MainstageControl() {
         law.pl = pl;
         const double P = static_cast<double>(pl) / kCountsPerPercent;  // [%]
         law.ccvTarget = (P * 31.7 + 130.0) / 33.0 * 40.95;
+        law.ccvLanding = Rnd(law.ccvTarget);
         law.fpovTarget = (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95;
+        law.fpovLanding = Rnd(law.fpovTarget);
         law.fpovRate = Rnd((P * 0.007 - 0.3168) * dt * 4095.0);
         law.opovTarget = (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95;
+        law.opovLanding = Rnd(law.opovTarget);
         law.opovRate = Rnd((P * 0.008 - 0.3679) * dt * 4095.0);
     }
 
@@ -536,12 +540,12 @@ inline void SSMEControllerSW_AD08::MainstageControl() {
         if (ccv < VALVE_OPEN_COUNTS)
             ccv = std::min(ccv + law.ccvRate, static_cast<long long>(VALVE_OPEN_COUNTS));
     } else {
-        ccv = MoveTowards(ccv, law.ccvTarget, law.ccvRate);
+        ccv = MoveTowards(ccv, law.ccvTarget, law.ccvLanding, law.ccvRate);
     }
     const int counts[VALVE_COUNT] = {
         static_cast<int>(ccv), VALVE_OPEN_COUNTS, VALVE_OPEN_COUNTS,
-        static_cast<int>(MoveTowards(M(M_MEASURED + 3), law.fpovTarget, law.fpovRate)),
-        static_cast<int>(MoveTowards(M(M_MEASURED + 4), law.opovTarget, law.opovRate))};
+        static_cast<int>(MoveTowards(M(M_MEASURED + 3), law.fpovTarget, law.fpovLanding, law.fpovRate)),
+        static_cast<int>(MoveTowards(M(M_MEASURED + 4), law.opovTarget, law.opovLanding, law.opovRate))};
     WriteValves(counts);
 }
 

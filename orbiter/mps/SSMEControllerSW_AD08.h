@@ -143,8 +143,8 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     void WriteSchedules(bool start, bool shutdown);
 
     //! The mainstage laws' numbers that follow from the step length alone (the slews) and from it
-    //! and the power level (targets and rates), kept while those stay the same: in steady mainstage
-    //! they do for step after step.
+    //! and the power level (targets, rounded targets and rates), kept while those stay the same: in
+    //! steady mainstage they do for step after step.
     struct MainstageLaw {
         bool stepKnown = false;
         bool levelKnown = false;
@@ -152,6 +152,7 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
         long long pl = 0;
         long long slew = 0, ccvRate = 0, fpovRate = 0, opovRate = 0;
         double ccvTarget = 0.0, fpovTarget = 0.0, opovTarget = 0.0;
+        long long ccvLanding = 0, fpovLanding = 0, opovLanding = 0;  //!< the targets rounded
     };
 
     std::uint16_t* const memory_;  //!< the unit's memory, which never moves

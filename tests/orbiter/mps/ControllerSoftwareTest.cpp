@@ -187,15 +187,40 @@ TEST_F(ControllerSoftware, MainstageCommandsFollowEachNewStepLengthAndPowerLevel
     const std::vector<Case> cases = {{2747, 0.02}, {2005, 0.02}, {2011, 0.04}, {2400, 0.04},
                                      {2400, 0.01}, {2747, 0.01}, {2005, 0.02}};
     double t = SimT();
-    using Result = std::array<std::uint16_t, 1 + mps::VALVE_COUNT>;  // the level after, the commands
+    std::array<std::uint16_t, mps::VALVE_COUNT> measured{};
+    for (int v = 0; v < mps::VALVE_COUNT; ++v)
+        measured[static_cast<std::size_t>(v)] = Mem(CHANNEL_A, SW::M_MEASURED + v);
+    // The level after the step and the valve commands; then the commands the valves settle on when
+    // each step's command is what they measure at the next.
+    using Result = std::array<std::uint16_t, 1 + 2 * mps::VALVE_COUNT>;
     auto stepAt = [&](const Case& c) {
-        Mem(CHANNEL_A, SW::M_CURRENT_PL) = c.level;
-        Mem(CHANNEL_A, SW::M_COMMANDED_PL) = 1000;
-        t += c.dt;
-        Unit(CHANNEL_A).Step(t, c.dt);
+        auto step = [&] {
+            Mem(CHANNEL_A, SW::M_CURRENT_PL) = c.level;
+            Mem(CHANNEL_A, SW::M_COMMANDED_PL) = 1000;
+            t += c.dt;
+            Unit(CHANNEL_A).Step(t, c.dt);
+        };
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            Mem(CHANNEL_A, SW::M_MEASURED + v) = measured[static_cast<std::size_t>(v)];
+        step();
         Result r{Mem(CHANNEL_A, SW::M_CURRENT_PL)};
         for (int v = 0; v < mps::VALVE_COUNT; ++v)
             r[1 + static_cast<std::size_t>(v)] = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+        for (int k = 0; k < 1000; ++k) {
+            for (int v = 0; v < mps::VALVE_COUNT; ++v)
+                Mem(CHANNEL_A, SW::M_MEASURED + v) = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+            step();
+        }
+        for (int v = 0; v < mps::VALVE_COUNT; ++v) {
+            const std::uint16_t settled = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+            r[1 + mps::VALVE_COUNT + static_cast<std::size_t>(v)] = settled;
+            Mem(CHANNEL_A, SW::M_MEASURED + v) = settled;
+        }
+        step();  // a valve on its target stays there
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + v),
+                      r[1 + mps::VALVE_COUNT + static_cast<std::size_t>(v)])
+                << "valve " << v << " at " << c.level << " and " << c.dt << " s";
         return r;
     };
     std::vector<Result> forward;
@@ -212,6 +237,12 @@ TEST_F(ControllerSoftware, MainstageCommandsFollowEachNewStepLengthAndPowerLevel
     EXPECT_NE(forward[1][1 + mps::OPOV], forward[2][1 + mps::OPOV]);
     EXPECT_NE(forward[3][1 + mps::FPOV], forward[4][1 + mps::FPOV]);
     EXPECT_NE(forward[1][1 + mps::CCV], forward[3][1 + mps::CCV]);
+    // Settled, the level's own targets.
+    constexpr std::size_t kSettled = 1 + mps::VALVE_COUNT;
+    for (int v : {mps::CCV, mps::FPOV, mps::OPOV}) {
+        EXPECT_NE(forward[1][kSettled + v], forward[3][kSettled + v]) << v;
+        EXPECT_NE(forward[3][kSettled + v], forward[5][kSettled + v]) << v;
+    }
 }
 
 TEST_F(ControllerSoftware, OutputTableLayout) {
