@@ -1,5 +1,7 @@
 #include "mps/SSMEControllerSW_AD08.h"
 
+#include <math/SameBits.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -96,15 +98,16 @@ std::uint16_t ClampCounts(long long c) {
         std::clamp(c, 0ll, static_cast<long long>(SSMEControllerSW_AD08::VALVE_OPEN_COUNTS)));
 }
 
-//! Moves a position towards the target by a rate, landing on rnd(target); a rate below 0 holds it.
-long long MoveTowards(long long c, double target, long long rate) {
+//! Moves a position towards the target by a rate, landing on rnd(target), which the caller gives;
+//! a rate below 0 holds it.
+inline long long MoveTowards(long long c, double target, long long landing, long long rate) {
     rate = std::max(0ll, rate);
     if (c < target) {
         c += rate;
-        if (c > target) c = Rnd(target);
+        if (c > target) c = landing;
     } else if (c > target) {
         c -= rate;
-        if (c < target) c = Rnd(target);
+        if (c < target) c = landing;
     }
     return c;
 }
@@ -502,31 +505,47 @@ void SSMEControllerSW_AD08::AdjustShutdownTables() {
 inline void SSMEControllerSW_AD08::MainstageControl() {
     constexpr double kCountsPerPercent = RATED_PL_COUNTS / 100.0;
     const double dt = unit_->GetStepLength();
-    // Power level at 10 % per second towards the command.
-    const long long slew = Rnd(dt * kCountsPerPercent * 10.0);
+    MainstageLaw& law = law_;
+    if (!law.stepKnown || !SameBits(dt, law.dt)) {
+        law.stepKnown = true;
+        law.levelKnown = false;
+        law.dt = dt;
+        // Power level at 10 % per second towards the command.
+        law.slew = Rnd(dt * kCountsPerPercent * 10.0);
+        law.ccvRate = Rnd(dt * 393.3657);
+    }
     long long pl = M(M_CURRENT_PL);
     const long long commanded = M(M_COMMANDED_PL);
     if (pl < commanded)
-        pl = std::min(pl + slew, commanded);
+        pl = std::min(pl + law.slew, commanded);
     else if (pl > commanded)
-        pl = std::max(pl - slew, commanded);
+        pl = std::max(pl - law.slew, commanded);
     M(M_CURRENT_PL) = static_cast<std::uint16_t>(pl);
-    const double P = static_cast<double>(pl) / kCountsPerPercent;  // [%]
+    if (!law.levelKnown || pl != law.pl) {
+        law.levelKnown = true;
+        law.pl = pl;
+        const double P = static_cast<double>(pl) / kCountsPerPercent;  // [%]
+        law.ccvTarget = (P * 31.7 + 130.0) / 33.0 * 40.95;
+        law.ccvLanding = Rnd(law.ccvTarget);
+        law.fpovTarget = (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95;
+        law.fpovLanding = Rnd(law.fpovTarget);
+        law.fpovRate = Rnd((P * 0.007 - 0.3168) * dt * 4095.0);
+        law.opovTarget = (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95;
+        law.opovLanding = Rnd(law.opovTarget);
+        law.opovRate = Rnd((P * 0.008 - 0.3679) * dt * 4095.0);
+    }
 
     long long ccv = M(M_MEASURED);
-    const long long ccvRate = Rnd(dt * 393.3657);
     if (static_cast<double>(pl) >= RATED_PL_COUNTS) {
-        if (ccv < VALVE_OPEN_COUNTS) ccv = std::min(ccv + ccvRate, static_cast<long long>(VALVE_OPEN_COUNTS));
+        if (ccv < VALVE_OPEN_COUNTS)
+            ccv = std::min(ccv + law.ccvRate, static_cast<long long>(VALVE_OPEN_COUNTS));
     } else {
-        ccv = MoveTowards(ccv, (P * 31.7 + 130.0) / 33.0 * 40.95, ccvRate);
+        ccv = MoveTowards(ccv, law.ccvTarget, law.ccvLanding, law.ccvRate);
     }
-    const double fpovTarget = (P * P * 0.0035 - P * 0.3168 + 74.978) * 40.95;
-    const long long fpovRate = Rnd((P * 0.007 - 0.3168) * dt * 4095.0);
-    const double opovTarget = (P * P * 0.004 - P * 0.3679 + 61.024) * 40.95;
-    const long long opovRate = Rnd((P * 0.008 - 0.3679) * dt * 4095.0);
-    const int counts[VALVE_COUNT] = {static_cast<int>(ccv), VALVE_OPEN_COUNTS, VALVE_OPEN_COUNTS,
-                                     static_cast<int>(MoveTowards(M(M_MEASURED + 3), fpovTarget, fpovRate)),
-                                     static_cast<int>(MoveTowards(M(M_MEASURED + 4), opovTarget, opovRate))};
+    const int counts[VALVE_COUNT] = {
+        static_cast<int>(ccv), VALVE_OPEN_COUNTS, VALVE_OPEN_COUNTS,
+        static_cast<int>(MoveTowards(M(M_MEASURED + 3), law.fpovTarget, law.fpovLanding, law.fpovRate)),
+        static_cast<int>(MoveTowards(M(M_MEASURED + 4), law.opovTarget, law.opovLanding, law.opovRate))};
     WriteValves(counts);
 }
 
@@ -542,7 +561,17 @@ int SSMEControllerSW_AD08::BuildOutputTable() {
 }
 
 inline void SSMEControllerSW_AD08::FillOutputTable() {
-    std::fill(&M(M_OUTPUT_TABLE), &M(M_OUTPUT_TABLE) + DATA_RECORD_WORDS, std::uint16_t{0});
+    // Only the words between those that carry something are cleared, so every word is written once.
+    auto clear = [this](int first, int last) { std::fill(&M(first), &M(last) + 1, std::uint16_t{0}); };
+    clear(28, 33);
+    clear(49, 60);
+    clear(69, 83);
+    clear(85, 88);
+    clear(90, 109);
+    clear(111, 117);
+    clear(121, 122);
+    clear(124, 141);
+    clear(144, 147);
     M(21) = M(M_SECONDS);
     M(22) = M(M_FRACTION);
     M(23) = M(M_CHANNEL);

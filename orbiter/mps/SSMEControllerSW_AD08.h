@@ -142,12 +142,26 @@ class SSMEControllerSW_AD08 : public SSMEControllerSW {
     int MeasuredSum();
     void WriteSchedules(bool start, bool shutdown);
 
+    //! The mainstage laws' numbers that follow from the step length alone (the slews) and from it
+    //! and the power level (targets, rounded targets and rates), kept while those stay the same: in
+    //! steady mainstage they do for step after step.
+    struct MainstageLaw {
+        bool stepKnown = false;
+        bool levelKnown = false;
+        double dt = 0.0;  //!< [s]
+        long long pl = 0;
+        long long slew = 0, ccvRate = 0, fpovRate = 0, opovRate = 0;
+        double ccvTarget = 0.0, fpovTarget = 0.0, opovTarget = 0.0;
+        long long ccvLanding = 0, fpovLanding = 0, opovLanding = 0;  //!< the targets rounded
+    };
+
     std::uint16_t* const memory_;  //!< the unit's memory, which never moves
     // The inputs SensorRead last copied: the words it fills are written by nothing else, so while
     // the input electronics' words and the chosen channel stay the same, memory already holds them.
     bool sensorsRead_ = false;
     bool sensorsReadFromB_ = false;
     unsigned sensorGeneration_ = 0;
+    MainstageLaw law_;
 };
 
 }  // namespace mps

@@ -27,32 +27,12 @@ void RateLimitedValve::Set(double position) {
     target_ = position;
 }
 
-void RateLimitedValve::Step(double dt) {
-    if (position_ < target_) {
-        ++moves_;
-        position_ += currentRate_ * dt;
-        if (position_ > target_) position_ = target_;
-    } else if (position_ > target_) {
-        ++moves_;
-        position_ -= currentRate_ * dt;
-        if (position_ < target_) position_ = target_;
-    }
-}
-
 SolenoidValve::SolenoidValve(bool open, double rate_pct_s)
     : valve_(open ? 1.0 : 0.0, rate_pct_s), open_(open) {}
 
 void SolenoidValve::Set(bool open) {
     open_ = open;
     valve_.Set(open ? 1.0 : 0.0);
-}
-
-void SolenoidValve::Step(double dt) {
-    valve_.Step(dt);
-    if (open_ && valve_.GetPosition() == 0.0)
-        open_ = false;
-    else if (!open_ && valve_.GetPosition() == 1.0)
-        open_ = true;
 }
 
 }  // namespace mps

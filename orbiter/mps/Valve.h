@@ -55,4 +55,26 @@ class SolenoidValve {
     bool open_;
 };
 
+// The steps are inline: the engine steps every valve every frame.
+
+inline void RateLimitedValve::Step(double dt) {
+    if (position_ < target_) {
+        ++moves_;
+        position_ += currentRate_ * dt;
+        if (position_ > target_) position_ = target_;
+    } else if (position_ > target_) {
+        ++moves_;
+        position_ -= currentRate_ * dt;
+        if (position_ < target_) position_ = target_;
+    }
+}
+
+inline void SolenoidValve::Step(double dt) {
+    valve_.Step(dt);
+    if (open_ && valve_.GetPosition() == 0.0)
+        open_ = false;
+    else if (!open_ && valve_.GetPosition() == 1.0)
+        open_ = true;
+}
+
 }  // namespace mps

@@ -2,6 +2,7 @@
 // and the command tables of the processes, driven by command words through the controller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -171,6 +172,79 @@ TEST_F(ControllerSoftware, MainstageHoldsTheRatedValvePositions) {
     EXPECT_NEAR(Mem(CHANNEL_A, SW::M_COMMANDED + 4), 2630, 2);
 }
 
+// In steady mainstage the step length and the power level stay the same step after step; a step
+// with a new length or level must still slew and command the valves as at any other time, whatever
+// the steps before it ran at.
+TEST_F(ControllerSoftware, MainstageCommandsFollowEachNewStepLengthAndPowerLevel) {
+    LoadInProcess(16);
+    test->step(20);
+    ASSERT_EQ(Process(CHANNEL_A), 16);
+    struct Case {
+        std::uint16_t level;  //!< current power level before the step, commanded well below
+        double dt;            //!< [s]
+    };
+    // 2005 at 0.02 s and 2011 at 0.04 s both slew to 2000: one level at two step lengths.
+    const std::vector<Case> cases = {{2747, 0.02}, {2005, 0.02}, {2011, 0.04}, {2400, 0.04},
+                                     {2400, 0.01}, {2747, 0.01}, {2005, 0.02}};
+    double t = SimT();
+    std::array<std::uint16_t, mps::VALVE_COUNT> measured{};
+    for (int v = 0; v < mps::VALVE_COUNT; ++v)
+        measured[static_cast<std::size_t>(v)] = Mem(CHANNEL_A, SW::M_MEASURED + v);
+    // The level after the step and the valve commands; then the commands the valves settle on when
+    // each step's command is what they measure at the next.
+    using Result = std::array<std::uint16_t, 1 + 2 * mps::VALVE_COUNT>;
+    auto stepAt = [&](const Case& c) {
+        auto step = [&] {
+            Mem(CHANNEL_A, SW::M_CURRENT_PL) = c.level;
+            Mem(CHANNEL_A, SW::M_COMMANDED_PL) = 1000;
+            t += c.dt;
+            Unit(CHANNEL_A).Step(t, c.dt);
+        };
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            Mem(CHANNEL_A, SW::M_MEASURED + v) = measured[static_cast<std::size_t>(v)];
+        step();
+        Result r{Mem(CHANNEL_A, SW::M_CURRENT_PL)};
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            r[1 + static_cast<std::size_t>(v)] = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+        for (int k = 0; k < 1000; ++k) {
+            for (int v = 0; v < mps::VALVE_COUNT; ++v)
+                Mem(CHANNEL_A, SW::M_MEASURED + v) = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+            step();
+        }
+        for (int v = 0; v < mps::VALVE_COUNT; ++v) {
+            const std::uint16_t settled = Mem(CHANNEL_A, SW::M_COMMANDED + v);
+            r[1 + mps::VALVE_COUNT + static_cast<std::size_t>(v)] = settled;
+            Mem(CHANNEL_A, SW::M_MEASURED + v) = settled;
+        }
+        step();  // a valve on its target stays there
+        for (int v = 0; v < mps::VALVE_COUNT; ++v)
+            EXPECT_EQ(Mem(CHANNEL_A, SW::M_COMMANDED + v),
+                      r[1 + mps::VALVE_COUNT + static_cast<std::size_t>(v)])
+                << "valve " << v << " at " << c.level << " and " << c.dt << " s";
+        return r;
+    };
+    std::vector<Result> forward;
+    for (const Case& c : cases) {
+        forward.push_back(stepAt(c));
+        EXPECT_EQ(stepAt(c), forward.back()) << "repeated " << c.level << " at " << c.dt;
+    }
+    for (std::size_t k = cases.size(); k-- > 0;)
+        EXPECT_EQ(stepAt(cases[k]), forward[k]) << "backwards " << cases[k].level << " at " << cases[k].dt;
+    // The slew is 10 % per second of the step's length; the valves that follow the level move.
+    EXPECT_EQ(forward[1][0], 2000);
+    EXPECT_EQ(forward[2][0], 2000);
+    EXPECT_NE(forward[1][1 + mps::FPOV], forward[2][1 + mps::FPOV]);
+    EXPECT_NE(forward[1][1 + mps::OPOV], forward[2][1 + mps::OPOV]);
+    EXPECT_NE(forward[3][1 + mps::FPOV], forward[4][1 + mps::FPOV]);
+    EXPECT_NE(forward[1][1 + mps::CCV], forward[3][1 + mps::CCV]);
+    // Settled, the level's own targets.
+    constexpr std::size_t kSettled = 1 + mps::VALVE_COUNT;
+    for (int v : {mps::CCV, mps::FPOV, mps::OPOV}) {
+        EXPECT_NE(forward[1][kSettled + v], forward[3][kSettled + v]) << v;
+        EXPECT_NE(forward[3][kSettled + v], forward[5][kSettled + v]) << v;
+    }
+}
+
 TEST_F(ControllerSoftware, OutputTableLayout) {
     StartToMainstage(1.0);
     for (int c : {CHANNEL_A, CHANNEL_B}) {
@@ -197,6 +271,23 @@ TEST_F(ControllerSoftware, OutputTableLayout) {
     const double t = SimT();
     EXPECT_EQ(Mem(CHANNEL_A, SW::M_SECONDS), static_cast<std::uint16_t>(std::floor(t)));
     EXPECT_EQ(Mem(CHANNEL_A, SW::M_FRACTION), static_cast<std::uint16_t>((t - std::floor(t)) * 10000.0));
+}
+
+// The output table is made afresh at every step: whatever its words held before (a boot record
+// leaves words there that the table does not carry), the same step gives the same record.
+TEST_F(ControllerSoftware, OutputTableKeepsNothingOfWhatItHeldBefore) {
+    StartToMainstage(1.0);
+    const double t = SimT() + 0.02;
+    for (int c : {CHANNEL_A, CHANNEL_B}) {
+        std::vector<std::vector<std::uint16_t>> records;
+        for (std::uint16_t before : {0xFFFF, 0x0000, 0x5A5A}) {
+            std::fill(&Mem(c, Out(0)), &Mem(c, Out(0)) + mps::DATA_RECORD_WORDS, before);
+            Unit(c).Step(t, 0.02);
+            records.emplace_back(&Mem(c, Out(0)), &Mem(c, Out(0)) + mps::DATA_RECORD_WORDS);
+        }
+        EXPECT_EQ(records[0], records[1]) << "channel " << c;
+        EXPECT_EQ(records[0], records[2]) << "channel " << c;
+    }
 }
 
 // A unit copies its sensor words again only when an input electronics' words changed: after a stretch
