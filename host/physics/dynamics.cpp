@@ -44,8 +44,9 @@ MATRIX3 skew(const VECTOR3& a) {
     return _M(0, -a.z, a.y, a.z, 0, -a.x, -a.y, a.x, 0);
 }
 
-// The Rodrigues factors of a turn by phi: sin(phi) / phi and (1 - cos(phi)) / phi^2.
-void rodrigues(double phi, double& s, double& c) {
+// The Rodrigues factors of a turn by phi: sin(phi) / phi and (1 - cos(phi)) / phi^2. Inline in each
+// turn of the rotation step, which makes a few dozen a frame.
+[[gnu::always_inline]] inline void rodrigues(double phi, double& s, double& c) {
     if (phi < 1e-6) {
         s = 1.0 - phi * phi / 6.0;
         c = 0.5 - phi * phi / 24.0;
@@ -64,12 +65,11 @@ void rodrigues(double phi, double& s, double& c) {
 MATRIX3 rotation(const VECTOR3& th) {
     const double phi = length(th);
     double s, c;
+    rodrigues(phi, s, c);
     if (!std::isfinite(phi)) {
         const MATRIX3 K = skew(th);
-        rodrigues(phi, s, c);
         return identity() + K * s + mul(K, K) * c;
     }
-    rodrigues(phi, s, c);
     const double x = th.x, y = th.y, z = th.z;
     return _M(1.0 + ((-z) * z + y * (-y)) * c, (0.0 + (-z) * s) + (y * x) * c, (0.0 + y * s) + (z * x) * c,
               (0.0 + z * s) + (x * y) * c, 1.0 + (z * (-z) + (-x) * x) * c, (0.0 + (-x) * s) + (z * y) * c,
