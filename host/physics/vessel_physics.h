@@ -190,6 +190,9 @@ class VesselPhysics {
     double maxWheelbrake = 0;
     double brakeLevel[2] = {};
     std::vector<std::unique_ptr<OrvexAttachment>> attachments;
+    //! The own points that carry a child (World::attach and detach keep it): each frame moves the
+    //! children through these, not through every point of the vessel.
+    std::vector<OrvexAttachment*> carrying;
 
     //! The atmosphere at the altitude it was last worked out for: thrusters, air forces and the
     //! vessel's queries ask for it many times a frame at one altitude.

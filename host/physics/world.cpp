@@ -134,8 +134,7 @@ MATRIX3 pointFrame(const VECTOR3& d0, const VECTOR3& r0) {
 }  // namespace
 
 void World::updateChildren(VesselPhysics& p) {
-    for (auto& a : p.attachments) {
-        if (a->toparent || !a->peer) continue;
+    for (OrvexAttachment* a : p.carrying) {
         VesselPhysics& c = *a->peer->owner;
         const OrvexAttachment& cp = *a->peer;
         OrvexAttachment::Carried& k = a->carried;
@@ -170,6 +169,7 @@ bool World::attach(VesselPhysics& parent, OrvexAttachment* point, VesselPhysics&
     point->peer = childPoint;
     childPoint->peer = point;
     child.parentLink = childPoint;
+    parent.carrying.push_back(point);
     child.userForces.clear();
     child.arotMemo.valid = child.vrotMemo.valid = child.surfMemo.valid = false;
     updateChildren(parent);
@@ -182,6 +182,7 @@ bool World::detach(VesselPhysics& parent, OrvexAttachment* point, double v) {
     updateChildren(parent);
     const VECTOR3 sep = mul(parent.R, unit(point->dir)) * v;
     child.parentLink = nullptr;
+    std::erase(parent.carrying, point);
     point->peer->peer = nullptr;
     point->peer = nullptr;
     child.setFree(child.pos, child.vel + sep, child.R, child.wStd);

@@ -44,6 +44,47 @@ TEST_F(AttachmentTest, ChildSitsOnTheParentPointAndFollowsItsMotion) {
     EXPECT_DOUBLE_EQ(p.GetMass(), 1500);
 }
 
+// Only the points that hold a child move one; a point given back or deleted moves its child no more.
+TEST_F(AttachmentTest, ChildrenFollowTheirPointsOnlyWhileThePointsHoldThem) {
+    Craft &p = craft("P"), &c = craft("C"), &d = craft("D");
+    // A second point for a child before the first, and a spare one, so the list order is not the
+    // order the points take their children in.
+    ATTACHMENTHANDLE side = p.CreateAttachment(false, _V(0, 3, 0), _V(0, 1, 0), _V(0, 0, 1), "XS");
+    p.CreateAttachment(false, _V(3, 0, 0), _V(1, 0, 0), _V(0, 1, 0), "XT");
+    auto follows = [&](Craft& child, ATTACHMENTHANDLE point) {
+        return dist(globalPoint(p, point), globalPoint(child, child.parentPoint)) < 1e-6;
+    };
+    auto turnsAlone = [&](Craft& child) {  // its rate is its own, not the parent's
+        VECTOR3 w;
+        child.GetAngularVel(w);
+        return length(w) < 1e-12;
+    };
+    ASSERT_TRUE(p.AttachChild(d.GetHandle(), side, d.parentPoint));
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    p.SetAngularVel(_V(0.02, 0.01, 0.05));
+    t.step(20);
+    EXPECT_TRUE(follows(c, p.childPoint));
+    EXPECT_TRUE(follows(d, side));
+
+    ASSERT_TRUE(p.DetachChild(p.childPoint));
+    c.SetAngularVel(_V(0, 0, 0));
+    t.step(20);
+    EXPECT_TRUE(turnsAlone(c));
+    EXPECT_FALSE(follows(c, p.childPoint));
+    EXPECT_TRUE(follows(d, side));
+
+    ASSERT_TRUE(p.DelAttachment(side));
+    d.SetAngularVel(_V(0, 0, 0));
+    t.step(20);
+    EXPECT_TRUE(turnsAlone(d));
+
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    t.step(20);
+    EXPECT_TRUE(follows(c, p.childPoint));
+    EXPECT_FALSE(turnsAlone(c));
+    EXPECT_TRUE(turnsAlone(d));
+}
+
 TEST_F(AttachmentTest, AttachRefusesTakenPointsLoopsAndBadHandles) {
     Craft &p = craft("P"), &c = craft("C"), &d = craft("D");
     ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
