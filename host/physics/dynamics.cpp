@@ -231,7 +231,7 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
     bool firing = false;
     for (const auto& th : p.thrusters) {
         // effectiveLevel() clamps this sum to [0, 1], which keeps it above 0 exactly where it is.
-        const double lev = th->level + th->input;
+        const double lev = th->level() + th->input;
         if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) {
             firing = true;
             break;

@@ -51,16 +51,30 @@ struct OrvexThruster {
     double ispRef = 0;      //!< [m/s] at pRef
     double pRef = 101.4e3;  //!< [Pa]
     OrvexPropellant* resource = nullptr;
-    double level = 0;      //!< set by the vessel, 0..1
     double input = 0;      //!< from the control inputs of the standard groups it is in
     double lastForce = 0;  //!< [N] magnitude given in the last step (0 when starved)
 
-    double effectiveLevel() const { return std::clamp(level + input, 0.0, 1.0); }
+    std::vector<OrvexThrusterGroup*> groups;  //!< the groups it is in (kept by the owner)
+
+    double level() const { return level_; }  //!< set by the vessel, 0..1
+    //! Through this only, so each group it is in sees every change (OrvexThrusterGroup::given).
+    void setLevel(double level);
+    double effectiveLevel() const { return std::clamp(level_ + input, 0.0, 1.0); }
+
+  private:
+    double level_ = 0;
 };
 
 struct OrvexThrusterGroup {
     THGROUP_TYPE type = THGROUP_USER;
     std::vector<OrvexThruster*> thrusters;
+    //! The level last set for the whole group, valid until a level of one of its thrusters changes:
+    //! while valid, every thruster of the group has it, so setting it again changes nothing. Modules
+    //! set their groups every frame, mostly to the level they had.
+    struct Given {
+        bool valid = false;
+        double level = 0;
+    } given;
 };
 
 struct OrvexAirfoil {
@@ -359,6 +373,11 @@ inline void OrvexPropellant::setMass(double m) {
 inline void OrvexPropellant::setMaxMass(double m) {
     maxMass_ = m;
     if (owner) owner->propellantsChanged();
+}
+inline void OrvexThruster::setLevel(double level) {
+    if (orvex::host::physics::sameBits(level_, level)) return;
+    level_ = level;
+    for (OrvexThrusterGroup* g : groups) g->given.valid = false;
 }
 
 namespace orvex::host::physics {

@@ -243,11 +243,11 @@ void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
         }
     }
     if (st.flag & VS_THRUSTRESET)
-        for (auto& t : p.thrusters) t->level = 0;
+        for (auto& t : p.thrusters) t->setLevel(0);
     if ((st.flag & VS_THRUSTLIST) && st.thruster) {
         for (DWORD i = 0; i < st.nthruster; ++i)
             if (st.thruster[i].idx < p.thrusters.size())
-                p.thrusters[st.thruster[i].idx]->level = std::clamp(st.thruster[i].level, 0.0, 1.0);
+                p.thrusters[st.thruster[i].idx]->setLevel(std::clamp(st.thruster[i].level, 0.0, 1.0));
     }
     p.arotMemo.valid = p.vrotMemo.valid = p.surfMemo.valid = false;
     if (p.parent()) {
