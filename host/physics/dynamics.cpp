@@ -225,19 +225,21 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
         p.lastClear = true;
     }
     // The air acts on a thruster that fires (its Isp) and on a vessel that moves through it; a
-    // vessel at rest in the air without thrust (one standing on the ground) needs none of it.
+    // vessel at rest in the air without thrust (one standing on the ground) needs none of it. Only
+    // a vessel at rest looks for a firing thruster: the air pass visits every one anyway.
     // A thruster without vacuum thrust or Isp (one that only shows an exhaust) gives nothing at any
     // pressure; an undefined level takes the whole way, as it does in the force pass itself.
+    const double airspeed = length(airVelocity(p));  // as airState has it
     bool firing = false;
-    for (const auto& th : p.thrusters) {
+    for (std::size_t i = 0; !(airspeed > kStillAir_ms) && i < p.thrusters.size(); ++i) {
+        const OrvexThruster& th = *p.thrusters[i];
         // effectiveLevel() clamps this sum to [0, 1], which keeps it above 0 exactly where it is.
-        const double lev = th->level() + th->input;
-        if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) {
+        const double lev = th.level() + th.input;
+        if (!(lev <= 0) && th.resource && (std::isnan(lev) || (th.isp0 > 0 && th.max0 > 0))) {
             firing = true;
             break;
         }
     }
-    const double airspeed = length(airVelocity(p));  // as airState has it
     // The air pass sets every thruster's force; without it none gives any.
     if (firing || airspeed > kStillAir_ms)
         airForces(p, dt, F, T);
