@@ -510,7 +510,10 @@ void VESSEL::ShiftCentreOfMass(const VECTOR3& shift) {
     for (auto& cs : p->ctrlSurfaces) cs->ref -= shift;
     for (auto& d : p->dragElements) d.ref -= shift;
     for (auto& t : p->touchdown) t.pos -= shift;
-    for (auto& a : p->attachments) a->pos -= shift;
+    for (auto& a : p->attachments) {
+        a->pos -= shift;
+        a->moved();
+    }
     if (p->world.onShiftCG) p->world.onShiftCG(p->vessel, shift);
 }
 
@@ -1230,6 +1233,7 @@ bool VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos
     a->pos = pos;
     a->dir = dir;
     a->rot = rot;
+    a->moved();
     if (a->peer) p->world.updateChildren(*p->root());
     return true;
 }

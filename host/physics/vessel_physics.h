@@ -102,14 +102,19 @@ struct OrvexAttachment {
     std::string id;
     bool loose = false;
     OrvexAttachment* peer = nullptr;  //!< the point at the other end, or null
-    //! On a parent's point: where the child it carries sits in the parent's frame, and the two
-    //! points' definitions that was worked out from (compared bit for bit at every use).
+    //! On a parent's point: where the child it carries sits in the parent's frame, as worked out from
+    //! the two points. Valid until either point moves (moved()) or the point takes another child.
     struct Carried {
         bool valid = false;
-        VECTOR3 pos, dir, rot, peerPos, peerDir, peerRot;
         MATRIX3 R;       //!< child -> parent frame
         VECTOR3 offset;  //!< [m] child origin, parent frame
     } carried;
+
+    //! Every change of pos, dir or rot is followed by this, so the child's place is worked out anew.
+    void moved() {
+        carried.valid = false;
+        if (peer) peer->carried.valid = false;
+    }
 };
 
 namespace orvex::host::physics {

@@ -138,12 +138,11 @@ void World::updateChildren(VesselPhysics& p) {
         VesselPhysics& c = *a->peer->owner;
         const OrvexAttachment& cp = *a->peer;
         OrvexAttachment::Carried& k = a->carried;
-        if (!k.valid || !sameBits(k.pos, a->pos) || !sameBits(k.dir, a->dir) || !sameBits(k.rot, a->rot) ||
-            !sameBits(k.peerPos, cp.pos) || !sameBits(k.peerDir, cp.dir) || !sameBits(k.peerRot, cp.rot)) {
+        if (!k.valid) {
             // The child's point sits on the parent's, its direction opposed and its rotation aligned.
             const MATRIX3 Fp = pointFrame(a->dir, a->rot);
             const MATRIX3 Fc = pointFrame(-cp.dir, cp.rot);
-            k = {true, a->pos, a->dir, a->rot, cp.pos, cp.dir, cp.rot, mul(Fp, transp(Fc)), {}};
+            k = {true, mul(Fp, transp(Fc)), {}};
             k.offset = a->pos - mul(k.R, cp.pos);
         }
         const MATRIX3& Rrel = k.R;
@@ -169,6 +168,7 @@ bool World::attach(VesselPhysics& parent, OrvexAttachment* point, VesselPhysics&
     point->peer = childPoint;
     childPoint->peer = point;
     child.parentLink = childPoint;
+    point->carried.valid = false;
     parent.carrying.push_back(point);
     child.userForces.clear();
     child.arotMemo.valid = child.vrotMemo.valid = child.surfMemo.valid = false;
