@@ -8,8 +8,8 @@ namespace orvex::host::cockpit {
 UINT AnimationSet::create(double initialState) {
     const UINT id = nextId_++;
     Animation& a = animations_[id];
-    a = Animation{initialState, initialState, {}};
-    byId_.push_back(&a);
+    a = Animation{initialState, {}};
+    byId_.push_back({&a, initialState});
     return id;
 }
 
@@ -75,9 +75,8 @@ bool AnimationSet::removeComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE componen
 }
 
 bool AnimationSet::set(UINT anim, double state) {
-    Animation* a = lookup(anim);
-    if (a == nullptr) return false;
-    a->state = state;
+    if (lookup(anim) == nullptr) return false;
+    byId_[anim].state = state;
     applyPointLists(anim);
     return true;
 }
@@ -86,20 +85,20 @@ bool AnimationSet::remove(UINT anim) {
     auto it = animations_.find(anim);
     if (it == animations_.end()) return false;
     // Back to the modelled points before the components go.
-    it->second.state = it->second.initial;
+    byId_[anim].state = it->second.initial;
     applyPointLists();
     while (!it->second.components.empty()) erase(it->second.components.back());
-    byId_[anim] = nullptr;
+    byId_[anim].animation = nullptr;
     animations_.erase(it);
     return true;
 }
 
 void AnimationSet::clear() {
-    for (auto& [id, a] : animations_) a.state = a.initial;
+    for (auto& [id, a] : animations_) byId_[id].state = a.initial;
     applyPointLists();
     components_.clear();
     animations_.clear();
-    std::fill(byId_.begin(), byId_.end(), nullptr);
+    for (Slot& s : byId_) s.animation = nullptr;
     pointLists_.clear();
     grouped_ = true;
 }
@@ -121,7 +120,7 @@ AnimationSet::Motion AnimationSet::motionOf(const OrvexAnimationComponent& c) co
     Motion m;
     const Animation* a = lookup(c.animation);
     if (a == nullptr) return m;
-    const double f = fraction(c, a->state);
+    const double f = fraction(c, byId_[c.animation].state);
     const double f0 = fraction(c, a->initial);
     if (f == f0) return m;
     switch (c.transform->Type()) {

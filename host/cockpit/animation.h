@@ -54,7 +54,6 @@ class AnimationSet {
 
     struct Animation {
         double initial = 0;
-        double state = 0;
         std::vector<OrvexAnimationComponent*> components;
     };
 
@@ -69,8 +68,8 @@ class AnimationSet {
     bool set(UINT anim, double state);
     //! State of an animation; -1 for an unknown one. Inline: modules read the states many times a frame.
     double get(UINT anim) const {
-        const Animation* a = lookup(anim);
-        return a == nullptr ? -1.0 : a->state;
+        const Slot* s = slot(anim);
+        return s == nullptr ? -1.0 : s->state;
     }
     bool remove(UINT anim);
     void clear();
@@ -94,8 +93,18 @@ class AnimationSet {
         std::vector<UINT> movers;
     };
 
+    //! An id's entry in animations_ (null once removed) and its state, side by side in one array, as
+    //! the states are read and set many times a frame.
+    struct Slot {
+        Animation* animation = nullptr;
+        double state = 0;
+    };
     //! The animation of an id, or null for an unknown or removed one.
-    Animation* lookup(UINT anim) const { return anim < byId_.size() ? byId_[anim] : nullptr; }
+    Animation* lookup(UINT anim) const { return anim < byId_.size() ? byId_[anim].animation : nullptr; }
+    //! The slot of a known animation, or null.
+    const Slot* slot(UINT anim) const {
+        return anim < byId_.size() && byId_[anim].animation != nullptr ? &byId_[anim] : nullptr;
+    }
     double fraction(const OrvexAnimationComponent& c, double state) const;
     Motion motionOf(const OrvexAnimationComponent& c) const;
     static VECTOR3 move(const Motion& m, const VECTOR3& p);
@@ -103,9 +112,8 @@ class AnimationSet {
     void regroup();
 
     std::map<UINT, Animation> animations_;
-    //! Every id made so far to its entry in animations_ (null once removed): the states are read and
-    //! set many times a frame.
-    std::vector<Animation*> byId_;
+    //! Every id made so far (slot()): its entry in animations_ and its state.
+    std::vector<Slot> byId_;
     std::vector<std::unique_ptr<OrvexAnimationComponent>> components_;  //!< creation order
     std::vector<PointList> pointLists_;                                 //!< in the order of their addresses
     bool grouped_ = true;      //!< pointLists_ holds every component's list

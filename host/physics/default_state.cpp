@@ -110,7 +110,7 @@ void World::writeDefaultState(HostVessel& vessel, FILEHANDLE scn) {
         // save before the vessel has made it), as they were read.
         std::vector<std::pair<std::size_t, double>> levels;
         for (std::size_t i = 0; i < p->thrusters.size(); ++i)
-            if (p->thrusters[i]->level != 0) levels.emplace_back(i, p->thrusters[i]->level);
+            if (p->thrusters[i]->level() != 0) levels.emplace_back(i, p->thrusters[i]->level());
         for (const auto& [idx, level] : p->pendingThrusterLevels)
             if (idx >= p->thrusters.size() && level != 0) levels.emplace_back(idx, level);
         std::sort(levels.begin(), levels.end());

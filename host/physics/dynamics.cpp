@@ -44,8 +44,9 @@ MATRIX3 skew(const VECTOR3& a) {
     return _M(0, -a.z, a.y, a.z, 0, -a.x, -a.y, a.x, 0);
 }
 
-// The Rodrigues factors of a turn by phi: sin(phi) / phi and (1 - cos(phi)) / phi^2.
-void rodrigues(double phi, double& s, double& c) {
+// The Rodrigues factors of a turn by phi: sin(phi) / phi and (1 - cos(phi)) / phi^2. Inline in each
+// turn of the rotation step, which makes a few dozen a frame.
+[[gnu::always_inline]] inline void rodrigues(double phi, double& s, double& c) {
     if (phi < 1e-6) {
         s = 1.0 - phi * phi / 6.0;
         c = 0.5 - phi * phi / 24.0;
@@ -64,12 +65,11 @@ void rodrigues(double phi, double& s, double& c) {
 MATRIX3 rotation(const VECTOR3& th) {
     const double phi = length(th);
     double s, c;
+    rodrigues(phi, s, c);
     if (!std::isfinite(phi)) {
         const MATRIX3 K = skew(th);
-        rodrigues(phi, s, c);
         return identity() + K * s + mul(K, K) * c;
     }
-    rodrigues(phi, s, c);
     const double x = th.x, y = th.y, z = th.z;
     return _M(1.0 + ((-z) * z + y * (-y)) * c, (0.0 + (-z) * s) + (y * x) * c, (0.0 + y * s) + (z * x) * c,
               (0.0 + z * s) + (x * y) * c, 1.0 + (z * (-z) + (-x) * x) * c, (0.0 + (-x) * s) + (z * y) * c,
@@ -225,19 +225,21 @@ VECTOR3 World::gatherForces(VesselPhysics& p, double dt, VECTOR3& F, VECTOR3& T,
         p.lastClear = true;
     }
     // The air acts on a thruster that fires (its Isp) and on a vessel that moves through it; a
-    // vessel at rest in the air without thrust (one standing on the ground) needs none of it.
+    // vessel at rest in the air without thrust (one standing on the ground) needs none of it. Only
+    // a vessel at rest looks for a firing thruster: the air pass visits every one anyway.
     // A thruster without vacuum thrust or Isp (one that only shows an exhaust) gives nothing at any
     // pressure; an undefined level takes the whole way, as it does in the force pass itself.
+    const double airspeed = length(airVelocity(p));  // as airState has it
     bool firing = false;
-    for (const auto& th : p.thrusters) {
+    for (std::size_t i = 0; !(airspeed > kStillAir_ms) && i < p.thrusters.size(); ++i) {
+        const OrvexThruster& th = *p.thrusters[i];
         // effectiveLevel() clamps this sum to [0, 1], which keeps it above 0 exactly where it is.
-        const double lev = th->level + th->input;
-        if (!(lev <= 0) && th->resource && (std::isnan(lev) || (th->isp0 > 0 && th->max0 > 0))) {
+        const double lev = th.level() + th.input;
+        if (!(lev <= 0) && th.resource && (std::isnan(lev) || (th.isp0 > 0 && th.max0 > 0))) {
             firing = true;
             break;
         }
     }
-    const double airspeed = length(airVelocity(p));  // as airState has it
     // The air pass sets every thruster's force; without it none gives any.
     if (firing || airspeed > kStillAir_ms)
         airForces(p, dt, F, T);

@@ -510,7 +510,10 @@ void VESSEL::ShiftCentreOfMass(const VECTOR3& shift) {
     for (auto& cs : p->ctrlSurfaces) cs->ref -= shift;
     for (auto& d : p->dragElements) d.ref -= shift;
     for (auto& t : p->touchdown) t.pos -= shift;
-    for (auto& a : p->attachments) a->pos -= shift;
+    for (auto& a : p->attachments) {
+        a->pos -= shift;
+        a->moved();
+    }
     if (p->world.onShiftCG) p->world.onShiftCG(p->vessel, shift);
 }
 
@@ -772,11 +775,11 @@ double VESSEL::GetThrusterLevel(THRUSTER_HANDLE th) const {
     return t ? t->effectiveLevel() : 0.0;
 }
 void VESSEL::SetThrusterLevel(THRUSTER_HANDLE th, double level) {
-    if (OrvexThruster* t = TH(this, th); t && std::isfinite(level)) t->level = std::clamp(level, 0.0, 1.0);
+    if (OrvexThruster* t = TH(this, th); t && std::isfinite(level)) t->setLevel(std::clamp(level, 0.0, 1.0));
 }
 void VESSEL::IncThrusterLevel(THRUSTER_HANDLE th, double dlevel) {
     if (OrvexThruster* t = TH(this, th); t && std::isfinite(dlevel))
-        t->level = std::clamp(t->level + dlevel, 0.0, 1.0);
+        t->setLevel(std::clamp(t->level() + dlevel, 0.0, 1.0));
 }
 
 void VESSEL::GetThrusterMoment(THRUSTER_HANDLE th, VECTOR3& F, VECTOR3& T) const {
@@ -840,11 +843,14 @@ double groupLevel(const OrvexThrusterGroup* g) {
 }
 void setGroupLevel(OrvexThrusterGroup* g, double level) {
     if (!g || !std::isfinite(level)) return;
-    for (OrvexThruster* t : g->thrusters) t->level = std::clamp(level, 0.0, 1.0);
+    const double clamped = std::clamp(level, 0.0, 1.0);
+    if (g->given.valid && sameBits(g->given.level, clamped)) return;
+    for (OrvexThruster* t : g->thrusters) t->setLevel(clamped);
+    g->given = {true, clamped};
 }
 void incGroupLevel(OrvexThrusterGroup* g, double d) {
     if (!g || !std::isfinite(d)) return;
-    for (OrvexThruster* t : g->thrusters) t->level = std::clamp(t->level + d, 0.0, 1.0);
+    for (OrvexThruster* t : g->thrusters) t->setLevel(std::clamp(t->level() + d, 0.0, 1.0));
 }
 }  // namespace
 
@@ -856,6 +862,7 @@ THGROUP_HANDLE VESSEL::CreateThrusterGroup(THRUSTER_HANDLE* th, int nth, THGROUP
     for (int i = 0; th && i < nth; ++i)
         if (OrvexThruster* t = p->thruster(th[i])) g->thrusters.push_back(t);
     OrvexThrusterGroup* h = g.get();
+    for (OrvexThruster* t : h->thrusters) t->groups.push_back(h);
     if (thgt >= 0 && thgt < THGROUP_STANDARD_COUNT) {
         // A new standard group of a type replaces the old one.
         if (OrvexThrusterGroup* old = p->standardGroup[thgt]) p->deleteGroup(old, false);
@@ -1226,6 +1233,7 @@ bool VESSEL::SetAttachmentParams(ATTACHMENTHANDLE attachment, const VECTOR3& pos
     a->pos = pos;
     a->dir = dir;
     a->rot = rot;
+    a->moved();
     if (a->peer) p->world.updateChildren(*p->root());
     return true;
 }

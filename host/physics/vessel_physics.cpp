@@ -32,6 +32,7 @@ void VesselPhysics::deleteGroup(OrvexThrusterGroup* g, bool withThrusters) {
         const std::vector<OrvexThruster*> members = g->thrusters;
         for (OrvexThruster* th : members) deleteThruster(th);
     }
+    for (OrvexThruster* th : g->thrusters) std::erase(th->groups, g);
     for (auto& s : standardGroup)
         if (s == g) s = nullptr;
     std::erase_if(groups, [g](const auto& x) { return x.get() == g; });
@@ -43,7 +44,7 @@ void VesselPhysics::takePendingThrusterLevel(std::size_t index) {
     // An index named twice: the last level counts, as for every other key.
     std::erase_if(pendingThrusterLevels, [&](const std::pair<DWORD, double>& e) {
         if (e.first != index) return false;
-        thrusters[index]->level = e.second;
+        thrusters[index]->setLevel(e.second);
         return true;
     });
 }

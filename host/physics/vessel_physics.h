@@ -51,16 +51,30 @@ struct OrvexThruster {
     double ispRef = 0;      //!< [m/s] at pRef
     double pRef = 101.4e3;  //!< [Pa]
     OrvexPropellant* resource = nullptr;
-    double level = 0;      //!< set by the vessel, 0..1
     double input = 0;      //!< from the control inputs of the standard groups it is in
     double lastForce = 0;  //!< [N] magnitude given in the last step (0 when starved)
 
-    double effectiveLevel() const { return std::clamp(level + input, 0.0, 1.0); }
+    std::vector<OrvexThrusterGroup*> groups;  //!< the groups it is in (kept by the owner)
+
+    double level() const { return level_; }  //!< set by the vessel, 0..1
+    //! Through this only, so each group it is in sees every change (OrvexThrusterGroup::given).
+    void setLevel(double level);
+    double effectiveLevel() const { return std::clamp(level_ + input, 0.0, 1.0); }
+
+  private:
+    double level_ = 0;
 };
 
 struct OrvexThrusterGroup {
     THGROUP_TYPE type = THGROUP_USER;
     std::vector<OrvexThruster*> thrusters;
+    //! The level last set for the whole group, valid until a level of one of its thrusters changes:
+    //! while valid, every thruster of the group has it, so setting it again changes nothing. Modules
+    //! set their groups every frame, mostly to the level they had.
+    struct Given {
+        bool valid = false;
+        double level = 0;
+    } given;
 };
 
 struct OrvexAirfoil {
@@ -88,14 +102,19 @@ struct OrvexAttachment {
     std::string id;
     bool loose = false;
     OrvexAttachment* peer = nullptr;  //!< the point at the other end, or null
-    //! On a parent's point: where the child it carries sits in the parent's frame, and the two
-    //! points' definitions that was worked out from (compared bit for bit at every use).
+    //! On a parent's point: where the child it carries sits in the parent's frame, as worked out from
+    //! the two points. Valid until either point moves (moved()) or the point takes another child.
     struct Carried {
         bool valid = false;
-        VECTOR3 pos, dir, rot, peerPos, peerDir, peerRot;
         MATRIX3 R;       //!< child -> parent frame
         VECTOR3 offset;  //!< [m] child origin, parent frame
     } carried;
+
+    //! Every change of pos, dir or rot is followed by this, so the child's place is worked out anew.
+    void moved() {
+        carried.valid = false;
+        if (peer) peer->carried.valid = false;
+    }
 };
 
 namespace orvex::host::physics {
@@ -190,6 +209,9 @@ class VesselPhysics {
     double maxWheelbrake = 0;
     double brakeLevel[2] = {};
     std::vector<std::unique_ptr<OrvexAttachment>> attachments;
+    //! The own points that carry a child (World::attach and detach keep it): each frame moves the
+    //! children through these, not through every point of the vessel.
+    std::vector<OrvexAttachment*> carrying;
 
     //! The atmosphere at the altitude it was last worked out for: thrusters, air forces and the
     //! vessel's queries ask for it many times a frame at one altitude.
@@ -356,6 +378,11 @@ inline void OrvexPropellant::setMass(double m) {
 inline void OrvexPropellant::setMaxMass(double m) {
     maxMass_ = m;
     if (owner) owner->propellantsChanged();
+}
+inline void OrvexThruster::setLevel(double level) {
+    if (orvex::host::physics::sameBits(level_, level)) return;
+    level_ = level;
+    for (OrvexThrusterGroup* g : groups) g->given.valid = false;
 }
 
 namespace orvex::host::physics {

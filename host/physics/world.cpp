@@ -134,17 +134,15 @@ MATRIX3 pointFrame(const VECTOR3& d0, const VECTOR3& r0) {
 }  // namespace
 
 void World::updateChildren(VesselPhysics& p) {
-    for (auto& a : p.attachments) {
-        if (a->toparent || !a->peer) continue;
+    for (OrvexAttachment* a : p.carrying) {
         VesselPhysics& c = *a->peer->owner;
         const OrvexAttachment& cp = *a->peer;
         OrvexAttachment::Carried& k = a->carried;
-        if (!k.valid || !sameBits(k.pos, a->pos) || !sameBits(k.dir, a->dir) || !sameBits(k.rot, a->rot) ||
-            !sameBits(k.peerPos, cp.pos) || !sameBits(k.peerDir, cp.dir) || !sameBits(k.peerRot, cp.rot)) {
+        if (!k.valid) {
             // The child's point sits on the parent's, its direction opposed and its rotation aligned.
             const MATRIX3 Fp = pointFrame(a->dir, a->rot);
             const MATRIX3 Fc = pointFrame(-cp.dir, cp.rot);
-            k = {true, a->pos, a->dir, a->rot, cp.pos, cp.dir, cp.rot, mul(Fp, transp(Fc)), {}};
+            k = {true, mul(Fp, transp(Fc)), {}};
             k.offset = a->pos - mul(k.R, cp.pos);
         }
         const MATRIX3& Rrel = k.R;
@@ -170,6 +168,8 @@ bool World::attach(VesselPhysics& parent, OrvexAttachment* point, VesselPhysics&
     point->peer = childPoint;
     childPoint->peer = point;
     child.parentLink = childPoint;
+    point->carried.valid = false;
+    parent.carrying.push_back(point);
     child.userForces.clear();
     child.arotMemo.valid = child.vrotMemo.valid = child.surfMemo.valid = false;
     updateChildren(parent);
@@ -182,6 +182,7 @@ bool World::detach(VesselPhysics& parent, OrvexAttachment* point, double v) {
     updateChildren(parent);
     const VECTOR3 sep = mul(parent.R, unit(point->dir)) * v;
     child.parentLink = nullptr;
+    std::erase(parent.carrying, point);
     point->peer->peer = nullptr;
     point->peer = nullptr;
     child.setFree(child.pos, child.vel + sep, child.R, child.wStd);
@@ -242,11 +243,11 @@ void World::setState(VesselPhysics& p, const VESSELSTATUS2& st) {
         }
     }
     if (st.flag & VS_THRUSTRESET)
-        for (auto& t : p.thrusters) t->level = 0;
+        for (auto& t : p.thrusters) t->setLevel(0);
     if ((st.flag & VS_THRUSTLIST) && st.thruster) {
         for (DWORD i = 0; i < st.nthruster; ++i)
             if (st.thruster[i].idx < p.thrusters.size())
-                p.thrusters[st.thruster[i].idx]->level = std::clamp(st.thruster[i].level, 0.0, 1.0);
+                p.thrusters[st.thruster[i].idx]->setLevel(std::clamp(st.thruster[i].level, 0.0, 1.0));
     }
     p.arotMemo.valid = p.vrotMemo.valid = p.surfMemo.valid = false;
     if (p.parent()) {

@@ -76,7 +76,7 @@ TEST_F(VABTest, ClassCapsBuildMeshesAndOneSlidingAnimationPerDoorPanel) {
             const auto* a = animations.find(id);
             ASSERT_NE(a, nullptr);
             EXPECT_DOUBLE_EQ(a->initial, 0.0);
-            EXPECT_DOUBLE_EQ(a->state, 0.0);
+            EXPECT_DOUBLE_EQ(animations.get(id), 0.0);
             ASSERT_EQ(a->components.size(), 1u);
             const OrvexAnimationComponent& c = *a->components[0];
             EXPECT_DOUBLE_EQ(c.s0, 0.0);

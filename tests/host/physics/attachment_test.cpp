@@ -1,4 +1,6 @@
 // Attachments: a child rides rigidly on its parent's point and leaves with the point's velocity.
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
@@ -42,6 +44,87 @@ TEST_F(AttachmentTest, ChildSitsOnTheParentPointAndFollowsItsMotion) {
     EXPECT_LT(dist(globalPoint(p, p.childPoint), globalPoint(c, c.parentPoint)), 1e-6);
     // The child's mass is not the parent's.
     EXPECT_DOUBLE_EQ(p.GetMass(), 1500);
+}
+
+// Only the points that hold a child move one; a point given back or deleted moves its child no more.
+TEST_F(AttachmentTest, ChildrenFollowTheirPointsOnlyWhileThePointsHoldThem) {
+    Craft &p = craft("P"), &c = craft("C"), &d = craft("D");
+    // A second point for a child before the first, and a spare one, so the list order is not the
+    // order the points take their children in.
+    ATTACHMENTHANDLE side = p.CreateAttachment(false, _V(0, 3, 0), _V(0, 1, 0), _V(0, 0, 1), "XS");
+    p.CreateAttachment(false, _V(3, 0, 0), _V(1, 0, 0), _V(0, 1, 0), "XT");
+    auto follows = [&](Craft& child, ATTACHMENTHANDLE point) {
+        return dist(globalPoint(p, point), globalPoint(child, child.parentPoint)) < 1e-6;
+    };
+    auto turnsAlone = [&](Craft& child) {  // its rate is its own, not the parent's
+        VECTOR3 w;
+        child.GetAngularVel(w);
+        return length(w) < 1e-12;
+    };
+    ASSERT_TRUE(p.AttachChild(d.GetHandle(), side, d.parentPoint));
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    p.SetAngularVel(_V(0.02, 0.01, 0.05));
+    t.step(20);
+    EXPECT_TRUE(follows(c, p.childPoint));
+    EXPECT_TRUE(follows(d, side));
+
+    ASSERT_TRUE(p.DetachChild(p.childPoint));
+    c.SetAngularVel(_V(0, 0, 0));
+    t.step(20);
+    EXPECT_TRUE(turnsAlone(c));
+    EXPECT_FALSE(follows(c, p.childPoint));
+    EXPECT_TRUE(follows(d, side));
+
+    ASSERT_TRUE(p.DelAttachment(side));
+    d.SetAngularVel(_V(0, 0, 0));
+    t.step(20);
+    EXPECT_TRUE(turnsAlone(d));
+
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    t.step(20);
+    EXPECT_TRUE(follows(c, p.childPoint));
+    EXPECT_FALSE(turnsAlone(c));
+    EXPECT_TRUE(turnsAlone(d));
+}
+
+// The child's place on its parent is worked out from both points: it follows every change of
+// either point, each vessel's centre of mass and the point the child hangs on.
+TEST_F(AttachmentTest, AChildSitsOnItsParentsPointAfterEitherPointChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(Craft& parent, Craft& child)> change;
+    };
+    const Case cases[] = {
+        {"parent's point",
+         [](Craft& p, Craft&) {
+             p.SetAttachmentParams(p.childPoint, _V(0, 1, 6), _V(0, 0, 1), _V(0, 1, 0));
+         }},
+        {"child's point",
+         [](Craft&, Craft& c) {
+             c.SetAttachmentParams(c.parentPoint, _V(0, 0.5, -2), _V(0, 0, -1), _V(1, 0, 0));
+         }},
+        {"parent's centre", [](Craft& p, Craft&) { p.ShiftCentreOfMass(_V(0.3, 0, 0.2)); }},
+        {"child's centre", [](Craft&, Craft& c) { c.ShiftCentreOfMass(_V(0, 0.4, 0)); }},
+        {"another point of the child",
+         [](Craft& p, Craft& c) {
+             ATTACHMENTHANDLE side = c.CreateAttachment(true, _V(1, 0, 0), _V(1, 0, 0), _V(0, 1, 0), "XS");
+             ASSERT_TRUE(p.DetachChild(p.childPoint));
+             ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, side));
+             c.parentPoint = side;
+         }},
+    };
+    Craft &p = craft("P"), &c = craft("C");
+    ASSERT_TRUE(p.AttachChild(c.GetHandle(), p.childPoint, c.parentPoint));
+    p.SetAngularVel(_V(0.02, 0.01, 0.05));
+    for (const Case& k : cases) {  // one after the other, each on what the ones before left
+        SCOPED_TRACE(k.what);
+        t.step(5);
+        k.change(p, c);
+        t.step(5);
+        VECTOR3 dp, dc;
+        EXPECT_LT(dist(globalPoint(p, p.childPoint, &dp), globalPoint(c, c.parentPoint, &dc)), 1e-6);
+        EXPECT_NEAR(dotp(dp, dc), -1.0, 1e-12);
+    }
 }
 
 TEST_F(AttachmentTest, AttachRefusesTakenPointsLoopsAndBadHandles) {

@@ -1,4 +1,6 @@
 // Thrusters, propellant flow, thrust with pressure, groups and control inputs.
+#include <functional>
+
 #include "physics_fixture.h"
 
 namespace orvex::physics_test {
@@ -107,6 +109,66 @@ TEST_F(PropulsionTest, GroupsAndControlInputsSetTheLevelsOfTheirThrusters) {
     EXPECT_EQ(main[0], nullptr);
     EXPECT_EQ(ves.GetGroupThrusterCount(THGROUP_MAIN), 1u);
     EXPECT_FALSE(ves.DelThruster(main[0]));
+}
+
+// Setting a group to the level it has changes nothing, but every other way a level changes in
+// between must count: setting the group again then gives each thruster the group's level.
+TEST_F(PropulsionTest, AGroupSetAgainReachesAThrusterChangedSinceItsLastSet) {
+    struct Case {
+        const char* what;
+        std::function<void(VESSEL&, THRUSTER_HANDLE shared, THGROUP_HANDLE own, THGROUP_HANDLE other)> change;
+    };
+    const Case cases[] = {
+        {"thruster level", [](VESSEL& v, THRUSTER_HANDLE a, auto, auto) { v.SetThrusterLevel(a, 0.2); }},
+        {"thruster step", [](VESSEL& v, THRUSTER_HANDLE a, auto, auto) { v.IncThrusterLevel(a, -0.1); }},
+        {"group step", [](VESSEL& v, auto, THGROUP_HANDLE g, auto) { v.IncThrusterGroupLevel(g, 0.25); }},
+        {"other group level",
+         [](VESSEL& v, auto, auto, THGROUP_HANDLE o) { v.SetThrusterGroupLevel(o, 0.9); }},
+        {"other group step",
+         [](VESSEL& v, auto, auto, THGROUP_HANDLE o) { v.IncThrusterGroupLevel(o, -0.5); }},
+        {"thruster level after its other group went",
+         [](VESSEL& v, THRUSTER_HANDLE a, auto, THGROUP_HANDLE o) {
+             ASSERT_TRUE(v.DelThrusterGroup(o, false));
+             v.SetThrusterLevel(a, 0.3);
+         }},
+        {"state reset",
+         [](VESSEL& v, auto, auto, auto) {
+             VESSELSTATUS2 st{};
+             st.version = 2;
+             v.GetStatusEx(&st);
+             st.flag = VS_THRUSTRESET;
+             v.DefSetStateEx(&st);
+         }},
+        {"state list",
+         [](VESSEL& v, THRUSTER_HANDLE a, auto, auto) {
+             VESSELSTATUS2 st{};
+             st.version = 2;
+             v.GetStatusEx(&st);
+             VESSELSTATUS2::THRUSTSPEC level{0, 0.7};
+             for (DWORD i = 0; i < v.GetThrusterCount(); ++i)
+                 if (v.GetThrusterHandleByIndex(i) == a) level.idx = i;
+             st.flag = VS_THRUSTLIST;
+             st.nthruster = 1;
+             st.thruster = &level;
+             v.DefSetStateEx(&st);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VESSEL& ves = v();  // new thrusters and groups for each case
+        PROPELLANT_HANDLE tank = ves.CreatePropellantResource(100);
+        THRUSTER_HANDLE th[3];
+        for (int i = 0; i < 3; ++i) th[i] = ves.CreateThruster(_V(i, 0, 0), _V(0, 0, 1), 100, tank, 3000);
+        THGROUP_HANDLE own = ves.CreateThrusterGroup(th, 2, THGROUP_USER);
+        THGROUP_HANDLE other = ves.CreateThrusterGroup(th + 1, 2, THGROUP_USER);  // shares th[1]
+        ves.SetThrusterGroupLevel(own, 0.5);
+        ves.SetThrusterGroupLevel(own, 0.5);
+        c.change(ves, th[1], own, other);
+        ASSERT_NE(ves.GetThrusterLevel(th[1]), 0.5);
+        ves.SetThrusterGroupLevel(own, 0.5);
+        EXPECT_EQ(ves.GetThrusterLevel(th[0]), 0.5);
+        EXPECT_EQ(ves.GetThrusterLevel(th[1]), 0.5);
+    }
 }
 
 // Lookups by handle remember where they found a record: deleting records moves the others, and a
