@@ -310,11 +310,10 @@ void Atlantis::UpdateOMSEngine(int engine) {
     if (!th) return;
     const std::size_t e = static_cast<std::size_t>(engine);
     const auto& lines = engine == 0 ? ports_.loms : ports_.roms;
-    // The small enable tank of each engine gates its feed together with either arm line; a disarmed
-    // engine (all of the ascent) has no feed whatever the tank holds, so the tank is not read.
+    // The small enable tank of each engine gates its feed together with either arm line.
+    const bool enabled = omsEnablePropellant_[e] && GetPropellantMass(omsEnablePropellant_[e]) > 0.0;
     const bool armed = lines[kOMSArmLineA].IsSet() || lines[kOMSArmLineB].IsSet();
-    const bool fed = armed && omsEnablePropellant_[e] && GetPropellantMass(omsEnablePropellant_[e]) > 0.0;
-    SetThrusterResource(th, fed ? omsPropellant_ : nullptr);
+    SetThrusterResource(th, enabled && armed ? omsPropellant_ : nullptr);
     SetThrusterLevel(th, lines[kOMSFireLine].IsSet() ? 1.0 : 0.0);
     const double pitch_deg = lines[kOMSPitchLine].GetVoltage() * kOMSPitchPerVolt_deg;
     const double yaw_deg = lines[kOMSYawLine].GetVoltage() * kOMSYawPerVolt_deg;
