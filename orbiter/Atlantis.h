@@ -429,7 +429,10 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     void AddRCSExhaust(THRUSTER_HANDLE th);
     //! Simple-variant jet 0..27; null when absent.
     THRUSTER_HANDLE GetRCSJet(int index) const;
-    THGROUP_HANDLE GetRCSGroup(RCSGroup group) const;
+    //! Inline: the pre-step asks for all twelve every frame.
+    THGROUP_HANDLE GetRCSGroup(RCSGroup group) const {
+        return group >= 0 && group < RCS_GROUP_COUNT ? rcsGroups_[static_cast<std::size_t>(group)] : nullptr;
+    }
     //! Jet of the individual variant by bank 1..5 and slot from 1; null when absent.
     THRUSTER_HANDLE GetJetBankThruster(int bank, int slot) const;
     const std::vector<UINT>& GetRCSExhausts() const { return rcsExhausts_; }

@@ -397,17 +397,21 @@ void Atlantis::StepCameraKeys() {
 void Atlantis::StepPLBCameras(double simDT) {
     for (int c = 0; c < PLBD_CAMERAS; ++c) {
         const auto& in = ports_.cameras[static_cast<std::size_t>(c)].in;
+        const bool left = in[kCameraLeft].IsSet(), right = in[kCameraRight].IsSet();
+        const bool down = in[kCameraDown].IsSet(), up = in[kCameraUp].IsSet();
+        // A camera at rest (most of every flight) has no rate to read.
+        if (!(left || right || down || up)) continue;
         const double step = (in[kCameraFine].IsSet() ? kCameraRateFine_deg_s : kCameraRate_deg_s) * simDT;
         double& tilt = plbdCamera_deg_[2 * static_cast<std::size_t>(c)];
         double& pan = plbdCamera_deg_[2 * static_cast<std::size_t>(c) + 1];
         const double pan0 = pan, tilt0 = tilt;
-        if (in[kCameraLeft].IsSet())
+        if (left)
             pan = std::max(pan - step, -kCameraLimit_deg);
-        else if (in[kCameraRight].IsSet())
+        else if (right)
             pan = std::min(pan + step, kCameraLimit_deg);
-        if (in[kCameraDown].IsSet())
+        if (down)
             tilt = std::max(tilt - step, -kCameraLimit_deg);
-        else if (in[kCameraUp].IsSet())
+        else if (up)
             tilt = std::min(tilt + step, kCameraLimit_deg);
         if (pan != pan0 || tilt != tilt0) plbdCameraChanged_ = true;
     }

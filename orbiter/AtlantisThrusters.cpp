@@ -187,10 +187,6 @@ THRUSTER_HANDLE Atlantis::GetRCSJet(int index) const {
     return index >= 0 && index < RCS_JET_COUNT ? rcsJets_[static_cast<std::size_t>(index)] : nullptr;
 }
 
-THGROUP_HANDLE Atlantis::GetRCSGroup(RCSGroup group) const {
-    return group >= 0 && group < RCS_GROUP_COUNT ? rcsGroups_[static_cast<std::size_t>(group)] : nullptr;
-}
-
 THRUSTER_HANDLE Atlantis::GetJetBankThruster(int bank, int slot) const {
     if (bank < 1 || bank > 5 || slot < 1) return nullptr;
     const int first = kBankStart[bank - 1];

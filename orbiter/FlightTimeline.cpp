@@ -130,9 +130,11 @@ void FlightTimeline::Note(const FlightReading& r) {
         return;
     }
     // Milestones from before the launch time was known get their MET now.
-    if (r.launchMJD)
+    if (r.launchMJD && undatedMilestones_) {
         for (Milestone& m : milestones_)
             if (!m.met_s) m.met_s = (m.mjd - *r.launchMJD) * 86400.0;
+        undatedMilestones_ = false;
+    }
 
     if (r.enginesReady && !last_.enginesReady && !Find("main engines ready for start"))
         Add(r, "main engines ready for start");
@@ -225,6 +227,7 @@ void FlightTimeline::Add(const FlightReading& r, std::string text) {
     else
         oapiWriteLogV("(FlightTimeline) simulation time %.2f s (launch time not known yet): %s", m.simT,
                       m.text.c_str());
+    undatedMilestones_ = undatedMilestones_ || !m.met_s;
     milestones_.insert(at, std::move(m));
 }
 

@@ -131,6 +131,8 @@ class FlightTimeline {
     FlightReading last_;
     std::optional<double> met_s_;
     std::vector<Milestone> milestones_;
+    //! A milestone waits for the launch time to get its MET: only then are they walked each frame.
+    bool undatedMilestones_ = false;
 
     // Throttle: the level last held and a change in progress.
     std::optional<double> heldThrottle_pct_;

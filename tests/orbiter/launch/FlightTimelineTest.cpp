@@ -33,6 +33,15 @@ class FlightTimelineTest : public orbiter_test::OrbiterTestHost {
         r.dynamicPressure_Pa = 20000.0;
         return r;
     }
+    //! Frame k of a countdown without the clock running: the main engines are commanded from frame 10.
+    static void BeforeLaunch(int k, FlightReading& r) {
+        r.met_s.reset();
+        r.liftOff = false;
+        r.stackStatus = 0;
+        r.majorMode = 101;
+        r.commandedThrottle_pct.reset();
+        r.engineStartCommanded = k >= 10;
+    }
     //! Notes frames 0..frames-1, each from InFlight changed by change(k, reading).
     void Fly(int frames, const std::function<void(int, FlightReading&)>& change) {
         for (int k = 0; k < frames; ++k) {
@@ -213,12 +222,7 @@ TEST_F(FlightTimelineTest, MaximumDynamicPressureIsStampedAtThePeakOnceThePressu
 TEST_F(FlightTimelineTest, AMilestoneBeforeTheLaunchTimeIsKnownGetsItsMETWhenItArrives) {
     const double launchMJD = 51544.5 + 200.0 / 86400.0;
     Fly(100, [&](int k, FlightReading& r) {
-        r.met_s.reset();
-        r.liftOff = false;
-        r.stackStatus = 0;
-        r.majorMode = 101;
-        r.commandedThrottle_pct.reset();
-        r.engineStartCommanded = k >= 10;
+        BeforeLaunch(k, r);
         if (k >= 50) r.launchMJD = launchMJD;
     });
     ASSERT_EQ(Texts(), std::vector<std::string>{"main-engine start"});
@@ -230,6 +234,23 @@ TEST_F(FlightTimelineTest, AMilestoneBeforeTheLaunchTimeIsKnownGetsItsMETWhenItA
     EXPECT_EQ(FlightTimeline::Stamp(m), "T-   99.80 s");
     ASSERT_TRUE(timeline.GetMET().has_value());
     EXPECT_NEAR(*timeline.GetMET(), InFlight(99).simT - 200.0, 1e-6);
+}
+
+// The launch time comes, goes and comes again: a milestone noted in either gap gets its MET.
+TEST_F(FlightTimelineTest, EveryMilestoneNotedWithoutTheLaunchTimeGetsItsMETWhenItComes) {
+    const double launchMJD = 51544.5 + 200.0 / 86400.0;
+    Fly(150, [&](int k, FlightReading& r) {
+        BeforeLaunch(k, r);
+        r.sequencerActive = k >= 110;
+        if ((k >= 50 && k < 100) || k >= 130) r.launchMJD = launchMJD;
+    });
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"main-engine start", "launch sequencer start (GPC start)"}));
+    const double expected[] = {-99.8, -97.8};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& m = timeline.GetMilestones()[i];
+        ASSERT_TRUE(m.met_s.has_value()) << m.text;
+        EXPECT_NEAR(*m.met_s, expected[i], 1e-6) << m.text;
+    }
 }
 
 TEST_F(FlightTimelineTest, MECOKeepsTheStateOfItsFrameAndTheReportSetsItBesideTheTargets) {

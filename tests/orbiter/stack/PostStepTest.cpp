@@ -424,6 +424,27 @@ TEST_F(PostStepTest, PayloadBayCamerasPanAndTiltAtTheirRatesUpToTheirStops) {
     }
 }
 
+// The rate line is read only while a camera moves: a switch of it while the camera rests or moves counts
+// from that frame on.
+TEST_F(PostStepTest, ACameraRateSwitchedWhileItRestsOrMovesCountsFromThatFrame) {
+    ASSERT_NE(LoadStatus(3, FreeAt(400000.0)), nullptr);
+    Step();
+    SetLine("PLBD_CAM_B", 4, true);  // fine, at rest
+    RunFor(1.0);
+    EXPECT_EQ(sts->GetPLBCameraPan(1), 0.0);
+    SetLine("PLBD_CAM_B", 0, true);  // pan left, fine
+    RunFor(1.0);
+    EXPECT_NEAR(sts->GetPLBCameraPan(1), -1.2, 0.15);
+    SetLine("PLBD_CAM_B", 4, false);  // coarse, still moving
+    RunFor(1.0);
+    EXPECT_NEAR(sts->GetPLBCameraPan(1), -13.2, 0.15);
+    SetLine("PLBD_CAM_B", 0, false);
+    const double rest = sts->GetPLBCameraPan(1);
+    RunFor(1.0);
+    EXPECT_EQ(sts->GetPLBCameraPan(1), rest);
+    EXPECT_EQ(sts->GetPLBCameraTilt(1), 0.0);
+}
+
 TEST_F(PostStepTest, CameraViewLooksAlongTheCameraItIsIn) {
     ASSERT_NE(LoadStatus(3, FreeAt(400000.0) + "  PLBD_CAM 0 0 0 0 0 0 0 0\n"), nullptr);
     host->cockpit().settings.cameraInternal = true;
