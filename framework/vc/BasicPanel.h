@@ -34,8 +34,9 @@ namespace vc {
 //! differs from its last step, when that step left something to do or when its drawn state changed
 //! in between (Unsettle), so a part with nothing to do costs no call and no visit to its own heap
 //! object. The addresses are read again whenever any port's wiring changes, even in the middle of
-//! the walk, and every part is then stepped again.
-template <class TVessel>
+//! the walk, and every part is then stepped again. A walk keeps kLines addresses a part, as each
+//! costs every part a few instructions a frame; a part that reads more lines is stepped every time.
+template <class TVessel, int kLines>
 class PolledWalk {
   public:
     using Component = BasicVCComponent<TVessel>;
@@ -53,15 +54,17 @@ class PolledWalk {
     // A step's lines as bits (line k set: bit k); the other states never equal a set of bits.
     static constexpr unsigned char kUnsettled = 0x40;  //!< a polled part to step at its next turn
     static constexpr unsigned char kNotPolled = 0x80;  //!< a part stepped every time
+    static_assert(kLines >= 1 && kLines <= Component::kStepLines);
     struct Lines {
-        const float* line[Component::kStepLines];
+        const float* line[kLines];
     };
 
     static unsigned char SetBits(const Lines& lines) {
         // No short cut: every address is a line or a line at 0 V, and one flow of tests is cheaper.
-        return static_cast<unsigned char>((*lines.line[0] > discsignals::kSetThreshold) |
-                                          (*lines.line[1] > discsignals::kSetThreshold) << 1 |
-                                          (*lines.line[2] > discsignals::kSetThreshold) << 2);
+        unsigned bits = 0;
+        for (int k = 0; k < kLines; ++k)
+            bits |= static_cast<unsigned>(*lines.line[k] > discsignals::kSetThreshold) << k;
+        return static_cast<unsigned char>(bits);
     }
     //! Steps the part at i, whose lines differ from its last step or which is not polled.
     [[gnu::noinline]] void Step(std::size_t i, unsigned char bits, double simT, double simDT, double mjd);
@@ -141,7 +144,9 @@ class BasicPanel {
     std::string name_;
     std::set<int> mouseAreas_;
     std::vector<std::unique_ptr<Component>> components_;
-    PolledWalk<TVessel> preStep_{ISubsystem::HOOK_PRE_STEP}, postStep_{ISubsystem::HOOK_POST_STEP};
+    // Talkbacks read up to three lines before the step, lights two after it.
+    PolledWalk<TVessel, 3> preStep_{ISubsystem::HOOK_PRE_STEP};
+    PolledWalk<TVessel, 2> postStep_{ISubsystem::HOOK_POST_STEP};
     fw::HookList<Component> propagate_;
     bool coordinateDisplay_ = false;
 
@@ -152,9 +157,9 @@ class BasicPanel {
     }
 };
 
-template <class TVessel>
+template <class TVessel, int kLines>
 template <class Parts>
-void PolledWalk<TVessel>::Run(const Parts& parts, double simT, double simDT, double mjd) {
+void PolledWalk<TVessel, kLines>::Run(const Parts& parts, double simT, double simDT, double mjd) {
     bool sweep = !built_;
     if (!built_) {
         parts_.clear();
@@ -186,8 +191,9 @@ void PolledWalk<TVessel>::Run(const Parts& parts, double simT, double simDT, dou
     states_.resize(kept);
 }
 
-template <class TVessel>
-void PolledWalk<TVessel>::Step(std::size_t i, unsigned char bits, double simT, double simDT, double mjd) {
+template <class TVessel, int kLines>
+void PolledWalk<TVessel, kLines>::Step(std::size_t i, unsigned char bits, double simT, double simDT,
+                                       double mjd) {
     Component* part = parts_[i];
     if (hook_ == ISubsystem::HOOK_PRE_STEP) {
         part->OnPreStep(simT, simDT, mjd);
@@ -201,25 +207,25 @@ void PolledWalk<TVessel>::Step(std::size_t i, unsigned char bits, double simT, d
     if (unsettled_) UnsettleAll();
 }
 
-template <class TVessel>
-void PolledWalk<TVessel>::ReadLines() {
+template <class TVessel, int kLines>
+void PolledWalk<TVessel, kLines>::ReadLines() {
     // A line a part does not read is one at 0 V, which is never set.
     static constexpr float kNoLine = 0.0f;
     wiring_ = discsignals::DiscretePort::WiringChanges();
     lines_.resize(parts_.size());
     states_.resize(parts_.size());
     for (std::size_t i = 0; i < parts_.size(); ++i) {
-        Lines& lines = lines_[i];
-        for (const float*& line : lines.line) line = nullptr;
-        states_[i] = parts_[i]->StepLines(hook_, lines.line) ? kUnsettled : kNotPolled;
-        for (const float*& line : lines.line) {
-            if (line == nullptr || states_[i] == kNotPolled) line = &kNoLine;
-        }
+        const float* given[Component::kStepLines] = {};
+        bool polled = parts_[i]->StepLines(hook_, given);
+        for (int k = kLines; k < Component::kStepLines; ++k) polled = polled && given[k] == nullptr;
+        states_[i] = polled ? kUnsettled : kNotPolled;
+        for (int k = 0; k < kLines; ++k)
+            lines_[i].line[k] = polled && given[k] != nullptr ? given[k] : &kNoLine;
     }
 }
 
-template <class TVessel>
-void PolledWalk<TVessel>::UnsettleAll() {
+template <class TVessel, int kLines>
+void PolledWalk<TVessel, kLines>::UnsettleAll() {
     unsettled_ = false;
     for (unsigned char& state : states_) {
         if (state != kNotPolled) state = kUnsettled;

@@ -173,6 +173,50 @@ TEST_F(Indicators, PanelLightRewiredEarlierInTheWalkReadsItsNewLineInTheSameFram
     EXPECT_FALSE(light->IsLit());
 }
 
+namespace {
+
+// A part whose post step reads the first lines of the bundle, and counts its steps.
+class LineReader : public TestComponent {
+  public:
+    LineReader(discsignals::DiscreteBundle* bundle, int lines)
+        : TestComponent(nullptr, "READER"), lines_(lines) {
+        for (int k = 0; k < lines; ++k) inputs_[k].Connect(bundle, static_cast<unsigned short>(k));
+    }
+    void OnPostStep(double, double, double) override { ++steps; }
+    bool StepLines(ISubsystem::Hook hook, const float* (&lines)[kStepLines]) const override {
+        if (hook != ISubsystem::HOOK_POST_STEP) return false;
+        for (int k = 0; k < lines_; ++k) lines[k] = inputs_[k].LineAddress();
+        return true;
+    }
+    int steps = 0;
+
+  private:
+    int lines_;
+    discsignals::DiscInPort inputs_[kStepLines];
+};
+
+}  // namespace
+
+// A part is stepped after each change of any line it reads; one reading more lines than the walk
+// keeps for each part is stepped at every frame, as the walk would miss a change of its last line.
+TEST_F(Indicators, PanelStepsAPartAtEveryChangeOfAnyLineItReads) {
+    struct Case {
+        int lines;
+        unsigned short toggled;
+        int steps;  // over the four frames: the first, two with a toggled line, one unchanged
+    };
+    const Case cases[] = {{1, 0, 3}, {2, 1, 3}, {2, 2, 1}, {3, 2, 4}};
+    for (const Case& c : cases) {
+        PlainPanel panel("L1");
+        LineReader* reader = panel.AddComponent(std::make_unique<LineReader>(bundle_, c.lines));
+        for (int frame = 0; frame < 4; ++frame) {
+            Set(c.toggled, frame == 1);
+            panel.OnPostStep(0, 0.02, 0);
+        }
+        EXPECT_EQ(reader->steps, c.steps) << c.lines << " lines, line " << c.toggled << " toggled";
+    }
+}
+
 TEST_F(Indicators, PushButtonHoldsItsLineWhilePressed) {
     Button button(nullptr, "PB");
     button.output.Connect(bundle_, 2);
