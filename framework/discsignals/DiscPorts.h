@@ -57,6 +57,8 @@ class DiscInPort : public DiscretePort {
     DiscInPort& operator=(const DiscInPort&) = default;
 
     float GetVoltage() const { return value_ != nullptr ? *value_ : 0.0f; }
+    //! The address of the line's value, null while unconnected; valid until WiringChanges moves.
+    const float* LineAddress() const { return value_; }
     //! Connected and strictly above 4.7 V.
     bool IsSet() const { return IsAbove(kSetThreshold); }
     //! Connected and strictly above the threshold.

@@ -19,12 +19,66 @@
 #include <vector>
 
 #include "discsignals/BoundedText.h"
+#include "discsignals/DiscPorts.h"
 #include "subsystems/HookList.h"
 #include "subsystems/ScenarioBlocks.h"
 #include "vc/BasicVCComponent.h"
 #include "vc/VCEvents.h"
 
 namespace vc {
+
+//! A panel's pre- or post-step walk, in list order, leaving out idle parts as fw::HookList does.
+//! Most parts stepped here are lights and talkbacks, whose step depends only on whether each of a
+//! few lines is set and on what they last drew (BasicVCComponent::StepLines): the walk reads those
+//! lines from a compact array of their addresses and calls such a part only when a line's set state
+//! differs from its last step, when that step left something to do or when its drawn state changed
+//! in between (Unsettle), so a part with nothing to do costs no call and no visit to its own heap
+//! object. The addresses are read again whenever any port's wiring changes, even in the middle of
+//! the walk, and every part is then stepped again. A walk keeps kLines addresses a part, as each
+//! costs every part a few instructions a frame; a part that reads more lines is stepped every time.
+template <class TVessel, int kLines>
+class PolledWalk {
+  public:
+    using Component = BasicVCComponent<TVessel>;
+
+    explicit PolledWalk(ISubsystem::Hook hook) : hook_(hook) {}
+
+    void Reset() { built_ = false; }
+    //! Every polled part is stepped at its next turn.
+    void Unsettle() { unsettled_ = true; }
+
+    template <class Parts>
+    void Run(const Parts& parts, double simT, double simDT, double mjd);
+
+  private:
+    // A step's lines as bits (line k set: bit k); the other states never equal a set of bits.
+    static constexpr unsigned char kUnsettled = 0x40;  //!< a polled part to step at its next turn
+    static constexpr unsigned char kNotPolled = 0x80;  //!< a part stepped every time
+    static_assert(kLines >= 1 && kLines <= Component::kStepLines);
+    struct Lines {
+        const float* line[kLines];
+    };
+
+    static unsigned char SetBits(const Lines& lines) {
+        // No short cut: every address is a line or a line at 0 V, and one flow of tests is cheaper.
+        unsigned bits = 0;
+        for (int k = 0; k < kLines; ++k)
+            bits |= static_cast<unsigned>(*lines.line[k] > discsignals::kSetThreshold) << k;
+        return static_cast<unsigned char>(bits);
+    }
+    //! Steps the part at i, whose lines differ from its last step or which is not polled.
+    [[gnu::noinline]] void Step(std::size_t i, unsigned char bits, double simT, double simDT, double mjd);
+    void ReadLines();
+    void UnsettleAll();
+
+    ISubsystem::Hook hook_;
+    std::vector<Component*> parts_;
+    std::vector<Lines> lines_;
+    std::vector<unsigned char> states_;
+    unsigned long wiring_ = 0;
+    bool built_ = false;
+    bool unsettled_ = false;
+};
 
 template <class TVessel>
 class BasicPanel {
@@ -78,13 +132,22 @@ class BasicPanel {
     void ToggleCoordinateDisplayMode() { coordinateDisplay_ = !coordinateDisplay_; }
     bool CoordinateDisplayMode() const { return coordinateDisplay_; }
     std::size_t CountComponents() const { return components_.size(); }
+    //! A component's drawn state changed outside its steps: every polled component is stepped at its
+    //! next turn (PolledWalk).
+    void NoteDrawnChange() {
+        preStep_.Unsettle();
+        postStep_.Unsettle();
+    }
 
   private:
     TVessel* vessel_;
     std::string name_;
     std::set<int> mouseAreas_;
     std::vector<std::unique_ptr<Component>> components_;
-    fw::HookList<Component> preStep_, postStep_, propagate_;
+    // Talkbacks read up to three lines before the step, lights two after it.
+    PolledWalk<TVessel, 3> preStep_{ISubsystem::HOOK_PRE_STEP};
+    PolledWalk<TVessel, 2> postStep_{ISubsystem::HOOK_POST_STEP};
+    fw::HookList<Component> propagate_;
     bool coordinateDisplay_ = false;
 
     void ResetHooks() {
@@ -93,6 +156,81 @@ class BasicPanel {
         propagate_.Reset();
     }
 };
+
+template <class TVessel, int kLines>
+template <class Parts>
+void PolledWalk<TVessel, kLines>::Run(const Parts& parts, double simT, double simDT, double mjd) {
+    bool sweep = !built_;
+    if (!built_) {
+        parts_.clear();
+        for (const auto& part : parts) parts_.push_back(part.get());
+        built_ = true;
+        ReadLines();
+    } else if (wiring_ != discsignals::DiscretePort::WiringChanges()) {
+        ReadLines();
+    }
+    if (unsettled_) UnsettleAll();
+    const unsigned long marks = ISubsystem::IdleMarks();
+    const std::size_t count = parts_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char bits = SetBits(lines_[i]);
+        if (bits != states_[i]) Step(i, bits, simT, simDT, mjd);
+    }
+    sweep = sweep || ISubsystem::IdleMarks() != marks;
+    if (!sweep) return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        if (parts_[i]->IdleHook(hook_)) continue;
+        parts_[kept] = parts_[i];
+        lines_[kept] = lines_[i];
+        states_[kept] = states_[i];
+        ++kept;
+    }
+    parts_.resize(kept);
+    lines_.resize(kept);
+    states_.resize(kept);
+}
+
+template <class TVessel, int kLines>
+void PolledWalk<TVessel, kLines>::Step(std::size_t i, unsigned char bits, double simT, double simDT,
+                                       double mjd) {
+    Component* part = parts_[i];
+    if (hook_ == ISubsystem::HOOK_PRE_STEP) {
+        part->OnPreStep(simT, simDT, mjd);
+    } else {
+        part->OnPostStep(simT, simDT, mjd);
+    }
+    if (states_[i] != kNotPolled) states_[i] = part->StepSettled() ? bits : kUnsettled;
+    // A step that rewires ports may have moved or freed a line a later part reads, and one that
+    // has a part redraw changes what that part last drew.
+    if (wiring_ != discsignals::DiscretePort::WiringChanges()) ReadLines();
+    if (unsettled_) UnsettleAll();
+}
+
+template <class TVessel, int kLines>
+void PolledWalk<TVessel, kLines>::ReadLines() {
+    // A line a part does not read is one at 0 V, which is never set.
+    static constexpr float kNoLine = 0.0f;
+    wiring_ = discsignals::DiscretePort::WiringChanges();
+    lines_.resize(parts_.size());
+    states_.resize(parts_.size());
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        const float* given[Component::kStepLines] = {};
+        bool polled = parts_[i]->StepLines(hook_, given);
+        for (int k = kLines; k < Component::kStepLines; ++k) polled = polled && given[k] == nullptr;
+        states_[i] = polled ? kUnsettled : kNotPolled;
+        for (int k = 0; k < kLines; ++k)
+            lines_[i].line[k] = polled && given[k] != nullptr ? given[k] : &kNoLine;
+    }
+}
+
+template <class TVessel, int kLines>
+void PolledWalk<TVessel, kLines>::UnsettleAll() {
+    unsettled_ = false;
+    for (unsigned char& state : states_) {
+        if (state != kNotPolled) state = kUnsettled;
+    }
+}
 
 template <class TVessel>
 BasicPanel<TVessel>::~BasicPanel() = default;
@@ -192,21 +330,12 @@ bool BasicPanel<TVessel>::OnVCRedrawEvent(int areaId, int event, SURFHANDLE surf
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPreStep(double simT, double simDT, double mjd) {
-    preStep_.Run(components_, ISubsystem::HOOK_PRE_STEP,
-                 [&](Component& c) { c.OnPreStep(simT, simDT, mjd); });
+    preStep_.Run(components_, simT, simDT, mjd);
 }
 
 template <class TVessel>
 void BasicPanel<TVessel>::OnPostStep(double simT, double simDT, double mjd) {
-    // Most components stepped here are lights, whose step is two port reads: polled in place, they
-    // spare the call, in the same order and frame.
-    postStep_.Run(components_, ISubsystem::HOOK_POST_STEP, [&](Component& c) {
-        if (StandardLightT<TVessel>* light = c.PolledLight()) {
-            light->Poll();
-        } else {
-            c.OnPostStep(simT, simDT, mjd);
-        }
-    });
+    postStep_.Run(components_, simT, simDT, mjd);
 }
 
 template <class TVessel>
@@ -283,5 +412,5 @@ bool BasicPanel<TVessel>::OnReadState(FILEHANDLE scn) {
 
 }  // namespace vc
 
-// Last: the lights' Poll is used above, and Lights.h needs the panel's component base first.
+// Last: Lights.h needs the panel's component base first.
 #include "vc/Lights.h"

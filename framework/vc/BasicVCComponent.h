@@ -32,13 +32,12 @@ struct MouseRect {
 
 template <class TVessel>
 class BasicPanel;
-template <class TVessel>
-class StandardLightT;
 
 template <class TVessel>
 class BasicVCComponent : public ISubsystem {
   public:
     using Vessel = TVessel;
+    static constexpr int kStepLines = 3;
 
     BasicVCComponent(TVessel* vessel, const std::string& name) : vessel_(vessel), name_(name) {}
     ~BasicVCComponent() override = default;
@@ -96,12 +95,17 @@ class BasicVCComponent : public ISubsystem {
     bool AnimationsDefined() const { return animationsDefined_; }
     bool HasReference() const { return hasReference_; }
     bool HasDirection() const { return hasDirection_; }
-    //! The component as a light whose post step is only Poll (null for any other component).
-    StandardLightT<TVessel>* PolledLight() const { return polledLight_; }
+    //! A component whose step on hook depends only on whether each of at most kStepLines input
+    //! lines is set and on what it last drew gives the lines' addresses (null for none) and returns
+    //! true: its panel then steps it only when one of them changed since its last step, when that
+    //! step left something to do (StepSettled) or when its drawn state changed (NoteDrawnChange).
+    virtual bool StepLines(ISubsystem::Hook, const float* (&)[kStepLines]) const { return false; }
+    //! After a step: true when another with the same lines does nothing until NoteDrawnChange.
+    virtual bool StepSettled() const { return true; }
 
   protected:
-    //! Called only by StandardLightT's constructor.
-    void SetPolledLight(StandardLightT<TVessel>* light) { polledLight_ = light; }
+    //! What the component last drew, or asked to draw, changed outside its steps.
+    void NoteDrawnChange();
 
     double initialAnimState_ = 0.0;
 
@@ -117,7 +121,6 @@ class BasicVCComponent : public ISubsystem {
     float xmin_ = 0.0f, ymin_ = 0.0f, xmax_ = 0.0f, ymax_ = 0.0f;
     std::set<int> redrawAreas_;
     bool animationsDefined_ = false;
-    StandardLightT<TVessel>* polledLight_ = nullptr;
 };
 
 }  // namespace vc
@@ -130,6 +133,11 @@ template <class TVessel>
 const std::string& BasicVCComponent<TVessel>::GetQualifiedIdentifier() const {
     qualifiedName_ = panel_ != nullptr ? panel_->GetQualifiedIdentifier() + "::" + name_ : name_;
     return qualifiedName_;
+}
+
+template <class TVessel>
+void BasicVCComponent<TVessel>::NoteDrawnChange() {
+    if (panel_ != nullptr) panel_->NoteDrawnChange();
 }
 
 template <class TVessel>

@@ -34,14 +34,18 @@ class BasicLightT : public BasicVCComponent<TVessel> {
 template <class TVessel>
 class StandardLightT : public BasicLightT<TVessel> {
   public:
-    // Its panel polls it in place of the post step call (BasicPanel::OnPostStep).
-    StandardLightT(TVessel* vessel, const std::string& name) : BasicLightT<TVessel>(vessel, name) {
-        this->SetPolledLight(this);
-    }
+    using BasicLightT<TVessel>::BasicLightT;
     ~StandardLightT() override = default;
 
-    // Final: the panel calls Poll, not this.
+    // Final: its panel steps it only when its lines change (StepLines).
     void OnPostStep(double, double, double) final { Poll(); }
+    bool StepLines(ISubsystem::Hook hook,
+                   const float* (&lines)[BasicVCComponent<TVessel>::kStepLines]) const final {
+        if (hook != ISubsystem::HOOK_POST_STEP) return false;
+        lines[0] = inputs_[0].LineAddress();
+        lines[1] = inputs_[1].LineAddress();
+        return true;
+    }
     //! Reads the inputs and asks for a redraw when the lit state differs from the drawn one.
     void Poll() {
         current_ = inputs_[0].IsSet() || inputs_[1].IsSet();

@@ -74,9 +74,19 @@ class StandardTalkbackT : public BasicTalkbackT<TVessel> {
         const unsigned short flag = ShownFlag();
         if (flag != drawn_ && flag != asked_) AskRedraw(flag);
     }
-    void RegisterVC() override { asked_ = kNoFlagDrawn; }
+    bool StepLines(ISubsystem::Hook hook,
+                   const float* (&lines)[BasicVCComponent<TVessel>::kStepLines]) const final {
+        if (hook != ISubsystem::HOOK_PRE_STEP) return false;
+        for (unsigned short i = 0; i < kMaxInputs; ++i) lines[i] = inputs_[i].LineAddress();
+        return true;
+    }
+    void RegisterVC() override {
+        asked_ = kNoFlagDrawn;
+        this->NoteDrawnChange();
+    }
     bool OnVCRedrawEvent(int, int, SURFHANDLE surf) override {
         asked_ = kNoFlagDrawn;
+        this->NoteDrawnChange();
         const unsigned short flag = ShownFlag();
         if (flag == drawn_) return false;
         const SURFHANDLE source = GetTalkbackSurface();
@@ -116,6 +126,7 @@ template <class TVessel>
 class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
   public:
     static constexpr unsigned short kMaxInputs = 3;
+    static_assert(kMaxInputs <= BasicVCComponent<TVessel>::kStepLines);
 
     Std2SegTalkbackT(TVessel* vessel, const std::string& name, unsigned short inputs)
         : BasicTalkbackT<TVessel>(vessel, name), inputCount_(inputs < kMaxInputs ? inputs : kMaxInputs) {}
@@ -138,6 +149,7 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
         if (!TalkbackSegmentCell(this->width_, flag, cell)) return false;
         segment_ = segment;
         fixedFlag_ = flag;
+        this->NoteDrawnChange();
         return true;
     }
     unsigned short VaryingFlag() const {
@@ -152,10 +164,18 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
     unsigned short DrawnLowerFlag() const { return drawnLower_; }
 
     void OnPreStep(double, double, double) override {
-        const unsigned short drawnVarying = segment_ == 0 ? drawnLower_ : drawnUpper_;
-        if (VaryingFlag() != drawnVarying) AskRedraw();
+        if (VaryingFlag() != DrawnVaryingFlag()) AskRedraw();
     }
+    bool StepLines(ISubsystem::Hook hook,
+                   const float* (&lines)[BasicVCComponent<TVessel>::kStepLines]) const final {
+        if (hook != ISubsystem::HOOK_PRE_STEP) return false;
+        for (unsigned short i = 0; i < kMaxInputs; ++i) lines[i] = inputs_[i].LineAddress();
+        return true;
+    }
+    // A flag not yet drawn is asked for at every step.
+    bool StepSettled() const final { return VaryingFlag() == DrawnVaryingFlag(); }
     bool OnVCRedrawEvent(int, int, SURFHANDLE surf) override {
+        this->NoteDrawnChange();
         const unsigned short upper = UpperFlag(), lower = LowerFlag();
         if (upper == drawnUpper_ && lower == drawnLower_) return false;
         const SURFHANDLE source = GetTalkbackSurface();
@@ -174,6 +194,7 @@ class Std2SegTalkbackT : public BasicTalkbackT<TVessel> {
     }
 
   private:
+    unsigned short DrawnVaryingFlag() const { return segment_ == 0 ? drawnLower_ : drawnUpper_; }
     // Out of line, as for the one-flag talkback.
     [[gnu::noinline]] void AskRedraw() { this->TriggerRedraw(); }
 

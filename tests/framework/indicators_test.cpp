@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FrameworkTestVessel.h"
 #include "ProbeComponent.h"
 #include "TestSurfaces.h"
 #include "WithLines.h"
+#include "cockpit/cockpit_host.h"
+#include "cockpit/vessel_cockpit.h"
 #include "vc/ControlParts.h"
 #include "vc/Lights.h"
 #include "vc/Talkbacks.h"
@@ -94,6 +99,121 @@ TEST_F(Indicators, PanelStepsItsLightsInTheFrameTheirInputsChange) {
         EXPECT_EQ(first->IsLit(), f.firstLit) << f.line0 << f.line1 << f.line2;
         EXPECT_EQ(second->IsLit(), f.secondLit) << f.line0 << f.line1 << f.line2;
         EXPECT_EQ(calls, (std::vector<std::string>{"A OnPostStep", "B OnPostStep"}));
+    }
+}
+
+namespace {
+
+// A component whose post step runs a given action, standing in for a part that rewires ports.
+class StepAction : public TestComponent {
+  public:
+    StepAction(const std::string& name, std::function<void()> action)
+        : TestComponent(nullptr, name), action_(std::move(action)) {}
+    void OnPostStep(double, double, double) override { action_(); }
+
+  private:
+    std::function<void()> action_;
+};
+
+}  // namespace
+
+// The panel reads its lights' lines from addresses it keeps: a light connected to another line
+// between frames must follow the new line, not the one it was read from before.
+TEST_F(Indicators, PanelLightFollowsTheLineItIsReconnectedTo) {
+    PlainPanel panel("L1");
+    Light* light = panel.AddComponent(std::make_unique<Light>(nullptr, "LAMP"));
+    light->ConnectLight(0, bundle_, 0);
+    Set(0, true);
+    panel.OnPostStep(0, 0.02, 0);
+    ASSERT_TRUE(light->IsLit());
+
+    light->ConnectLight(0, bundle_, 3);  // line 0 stays set, line 3 is clear
+    panel.OnPostStep(0, 0.02, 0);
+    EXPECT_FALSE(light->IsLit());
+    Set(3, true);
+    Set(0, false);
+    panel.OnPostStep(0, 0.02, 0);
+    EXPECT_TRUE(light->IsLit());
+}
+
+// A light whose bundle is destroyed reads 0 V like any unconnected port; the panel must not read
+// the freed line.
+TEST_F(Indicators, PanelLightWhoseBundleIsGoneGoesDark) {
+    PlainPanel panel("L1");
+    Light* light = panel.AddComponent(std::make_unique<Light>(nullptr, "LAMP"));
+    {
+        discsignals::DiscreteBundleManager others;
+        discsignals::DiscreteBundle* other = others.CreateBundle("OTHER", 4);
+        light->ConnectLight(1, other, 2);
+        other->SetVoltage(2, 5.0f);
+        panel.OnPostStep(0, 0.02, 0);
+        ASSERT_TRUE(light->IsLit());
+    }
+    panel.OnPostStep(0, 0.02, 0);
+    EXPECT_FALSE(light->IsLit());
+}
+
+// A part earlier in the walk that rewires a later light in its own step: the light reads its new
+// line in that same frame, as it would reading its port itself.
+TEST_F(Indicators, PanelLightRewiredEarlierInTheWalkReadsItsNewLineInTheSameFrame) {
+    PlainPanel panel("L1");
+    Light* light = nullptr;
+    bool rewire = false;
+    panel.AddComponent(std::make_unique<StepAction>("SWITCH", [&] {
+        if (rewire) light->ConnectLight(0, bundle_, 5);
+    }));
+    light = panel.AddComponent(std::make_unique<Light>(nullptr, "LAMP"));
+    light->ConnectLight(0, bundle_, 4);
+    Set(4, true);
+    panel.OnPostStep(0, 0.02, 0);
+    ASSERT_TRUE(light->IsLit());
+
+    rewire = true;  // line 4 stays set, line 5 is clear
+    panel.OnPostStep(0, 0.02, 0);
+    EXPECT_FALSE(light->IsLit());
+}
+
+namespace {
+
+// A part whose post step reads the first lines of the bundle, and counts its steps.
+class LineReader : public TestComponent {
+  public:
+    LineReader(discsignals::DiscreteBundle* bundle, int lines)
+        : TestComponent(nullptr, "READER"), lines_(lines) {
+        for (int k = 0; k < lines; ++k) inputs_[k].Connect(bundle, static_cast<unsigned short>(k));
+    }
+    void OnPostStep(double, double, double) override { ++steps; }
+    bool StepLines(ISubsystem::Hook hook, const float* (&lines)[kStepLines]) const override {
+        if (hook != ISubsystem::HOOK_POST_STEP) return false;
+        for (int k = 0; k < lines_; ++k) lines[k] = inputs_[k].LineAddress();
+        return true;
+    }
+    int steps = 0;
+
+  private:
+    int lines_;
+    discsignals::DiscInPort inputs_[kStepLines];
+};
+
+}  // namespace
+
+// A part is stepped after each change of any line it reads; one reading more lines than the walk
+// keeps for each part is stepped at every frame, as the walk would miss a change of its last line.
+TEST_F(Indicators, PanelStepsAPartAtEveryChangeOfAnyLineItReads) {
+    struct Case {
+        int lines;
+        unsigned short toggled;
+        int steps;  // over the four frames: the first, two with a toggled line, one unchanged
+    };
+    const Case cases[] = {{1, 0, 3}, {2, 1, 3}, {2, 2, 1}, {3, 2, 4}};
+    for (const Case& c : cases) {
+        PlainPanel panel("L1");
+        LineReader* reader = panel.AddComponent(std::make_unique<LineReader>(bundle_, c.lines));
+        for (int frame = 0; frame < 4; ++frame) {
+            Set(c.toggled, frame == 1);
+            panel.OnPostStep(0, 0.02, 0);
+        }
+        EXPECT_EQ(reader->steps, c.steps) << c.lines << " lines, line " << c.toggled << " toggled";
     }
 }
 
@@ -299,4 +419,77 @@ TEST_F(Indicators, TwoSegmentTalkbackShowsTheFixedFlagInItsInactiveHalf) {
     EXPECT_EQ(cell.top, 18);
     EXPECT_EQ(cell.right, 64);
     EXPECT_EQ(cell.bottom, 36);
+}
+
+namespace {
+
+// A loaded cockpit with redraw area 5, whose queue shows the redraws a panel's parts ask for.
+class PanelRedraws : public Indicators {
+  protected:
+    void SetUp() override {
+        fwtest::Prepare(host_);
+        FrameworkTestVessel::SetSetup([&](FrameworkTestVessel& v) {
+            auto* panel = v.panels().AddPanel(std::make_unique<TestPanel>(&v, "P"));
+            panel->redrawAreas = {{5, target_.get()}};
+        });
+        ASSERT_TRUE(host_.load(fwtest::Scenario({})));
+        FrameworkTestVessel::SetSetup({});
+        host_.step();  // loads the focus vessel's cockpit
+        vc_ = orvex::host::cockpit::CockpitHost::of(host_.host().vesselByName("V1"));
+        ASSERT_NE(vc_, nullptr);
+        vc_->redrawQueue.clear();
+    }
+    //! Whether the frame's pre step asked for a redraw of area 5.
+    bool StepAsks() {
+        vc_->redrawQueue.clear();
+        panel_.OnPreStep(0, 0.02, 0);
+        return std::find(vc_->redrawQueue.begin(), vc_->redrawQueue.end(), 5) != vc_->redrawQueue.end();
+    }
+
+    PlainPanel panel_{"L1"};
+    orvex::host::cockpit::VesselCockpit* vc_ = nullptr;
+};
+
+}  // namespace
+
+// The panel steps a talkback only when its lines change or something it drew or asked for changed
+// in between: a request the host dropped (an unanswered redraw, a cockpit position registering it)
+// must be asked again at the next step although no line moved.
+TEST_F(PanelRedraws, TalkbackAsksAgainForAFlagWhoseRequestWasDropped) {
+    Talkback* tb = panel_.AddComponent(std::make_unique<Talkback>(nullptr, "TB", 1));
+    tb->SetDimensions(32, 18);
+    ASSERT_TRUE(tb->SetInput(0, bundle_, 0, 3));
+    tb->AddRedrawEventArea(5);
+
+    EXPECT_TRUE(StepAsks());                           // nothing drawn yet
+    EXPECT_FALSE(StepAsks());                          // asked, not yet answered
+    EXPECT_FALSE(tb->OnVCRedrawEvent(5, 0, nullptr));  // answered without a surface: nothing drawn
+    EXPECT_TRUE(StepAsks());
+    tb->RegisterVC();
+    EXPECT_TRUE(StepAsks());
+    ASSERT_TRUE(tb->OnVCRedrawEvent(5, 0, target_.get()));
+    EXPECT_FALSE(StepAsks());  // flag 0 drawn
+    Set(0, true);
+    EXPECT_TRUE(StepAsks());
+    EXPECT_FALSE(StepAsks());
+}
+
+// A two-segment talkback asks at every step until its flag is drawn, and again when its fixed half
+// moves to the other side.
+TEST_F(PanelRedraws, TwoSegmentTalkbackAsksAtEveryStepUntilItsFlagIsDrawn) {
+    Talkback2* tb = panel_.AddComponent(std::make_unique<Talkback2>(nullptr, "TB2", 1));
+    tb->SetDimensions(50, 31);
+    ASSERT_TRUE(tb->SetInput(0, bundle_, 0, 2));
+    tb->AddRedrawEventArea(5);
+
+    EXPECT_TRUE(StepAsks());
+    EXPECT_TRUE(StepAsks());
+    ASSERT_TRUE(tb->OnVCRedrawEvent(5, 0, target_.get()));
+    EXPECT_FALSE(StepAsks());
+    Set(0, true);
+    EXPECT_TRUE(StepAsks());
+    ASSERT_TRUE(tb->OnVCRedrawEvent(5, 0, target_.get()));
+    EXPECT_FALSE(StepAsks());
+    ASSERT_TRUE(tb->SetInactiveSegment(1, 8));  // the upper half now varies, and shows flag 8
+    EXPECT_TRUE(StepAsks());
 }
