@@ -77,10 +77,7 @@ class BasicVCComponent : public ISubsystem {
     TVessel* GetVessel() const { return vessel_; }
     BasicPanel<TVessel>* GetPanel() const { return panel_; }
     //! Called only by the panel's AddComponent and ReplaceComponent.
-    void SetPanel(BasicPanel<TVessel>* panel) {
-        panel_ = panel;
-        qualifiedNameKnown_ = false;
-    }
+    void SetPanel(BasicPanel<TVessel>* panel) { panel_ = panel; }
     bool SetMouseRegion(float xmin, float ymin, float xmax, float ymax);
     void SetReference(const VECTOR3& reference, const VECTOR3& direction);
     //! The direction alone; the reference point stays as it is.
@@ -112,10 +109,7 @@ class BasicVCComponent : public ISubsystem {
     TVessel* vessel_;
     BasicPanel<TVessel>* panel_ = nullptr;
     std::string name_;
-    //! Built at the first request after the panel is set (the names never change): the set-up and
-    //! scenario log lines ask for it many times per component.
     mutable std::string qualifiedName_;
-    mutable bool qualifiedNameKnown_ = false;
     VECTOR3 reference_;
     VECTOR3 direction_;
     bool hasReference_ = false;
@@ -134,10 +128,7 @@ namespace vc {
 
 template <class TVessel>
 const std::string& BasicVCComponent<TVessel>::GetQualifiedIdentifier() const {
-    if (!qualifiedNameKnown_) {
-        qualifiedName_ = panel_ != nullptr ? panel_->GetQualifiedIdentifier() + "::" + name_ : name_;
-        qualifiedNameKnown_ = true;
-    }
+    qualifiedName_ = panel_ != nullptr ? panel_->GetQualifiedIdentifier() + "::" + name_ : name_;
     return qualifiedName_;
 }
 
