@@ -81,8 +81,9 @@ void Atlantis::WireDataBusesAndACNetwork() {
 
 void Atlantis::LoadPROMImages() {
     promPath_ = options_->GetROMPath();
+    dps::PROMImageFiles files(promPath_);
     for (const wiring::PROMImageEntry& entry : wiring::kPROMImages)
-        if (dps::MDM* mdm = GetMDM(entry.mdm)) mdm->LoadPROMImage(entry.image);
+        if (dps::MDM* mdm = GetMDM(entry.mdm)) mdm->LoadPROMImage(entry.image, files);
 }
 
 dps::GPC* Atlantis::GetGPC(unsigned short number) const {

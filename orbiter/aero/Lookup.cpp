@@ -115,25 +115,27 @@ bool ReadPlainNumber(const char* p, const char* end, double& value, const char*&
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    // Nineteen digits always fit 64 bits; a longer run may wrap, and is refused by its count.
+    constexpr std::ptrdiff_t kMaxDigits = 19;
+    // The digit at p, or a value above 9 for any other character.
+    auto digitAt = [](const char* at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+    };
     const bool negative = p < end && *p == '-';
     if (negative) ++p;
     std::uint64_t digits = 0;
-    int exponent = 0, count = 0;
-    auto take = [&](char c) {
-        if (digits > (kExactLimit - 9) / 10) return false;  // could pass 2^53
-        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-        ++count;
-        return true;
-    };
-    for (; p < end && *p >= '0' && *p <= '9'; ++p)
-        if (!take(*p)) return false;
+    const char* const wholeBegin = p;
+    for (unsigned d = 0; p < end && (d = digitAt(p)) <= 9; ++p) digits = digits * 10 + d;
+    std::ptrdiff_t count = p - wholeBegin;
+    std::ptrdiff_t fractionDigits = 0;
     if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (!take(*p)) return false;
-            --exponent;
-        }
+        const char* const fractionBegin = ++p;
+        for (unsigned d = 0; p < end && (d = digitAt(p)) <= 9; ++p) digits = digits * 10 + d;
+        fractionDigits = p - fractionBegin;
     }
-    if (count == 0) return false;
+    count += fractionDigits;
+    if (count == 0 || count > kMaxDigits || digits > kExactLimit) return false;
+    int exponent = -static_cast<int>(fractionDigits);
     if (p < end && (*p == 'x' || *p == 'X')) return false;  // a hexadecimal number to strtod
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;

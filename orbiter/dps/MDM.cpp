@@ -5,7 +5,9 @@
 #include <orvex/scenario_lines.h>
 
 #include <algorithm>
-#include <fstream>
+#include <array>
+#include <cstdio>
+#include <cstring>
 
 #include "Atlantis.h"
 #include "OrvexOptions.h"
@@ -20,11 +22,14 @@ constexpr std::uint16_t kSequenceChannelKept = 4;
 bool ReadImageFile(const std::string& name, std::string& bytes) {
     char real[1024] = {};
     if (!oapiResolvePath(name.c_str(), real, sizeof real) || real[0] == '\0') return false;
-    std::ifstream in(real, std::ios::binary);
-    if (!in) return false;
+    std::FILE* file = std::fopen(real, "rb");
+    if (file == nullptr) return false;
     bytes.assign(MDM::PROM_BYTES, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t n = 0, got = 0;
+    while (got < bytes.size() && (n = std::fread(bytes.data() + got, 1, bytes.size() - got, file)) > 0)
+        got += n;
+    std::fclose(file);
+    bytes.resize(got);
     return true;
 }
 
@@ -40,27 +45,47 @@ MDM::MDM(AtlantisSubsystemDirector* director, const std::string& name, std::int1
 
 MDM::~MDM() = default;
 
+const PROMImageFiles::Image& PROMImageFiles::Read(const std::string& fileName) {
+    // Only images found are kept: a missing one is looked for again, so each MDM naming it
+    // logs the same lines as the first.
+    const auto at = std::find_if(images_.begin(), images_.end(),
+                                 [&fileName](const Image& image) { return image.fileName == fileName; });
+    if (at != images_.end() && at->found) return *at;
+    Image& image = at != images_.end() ? *at : images_.emplace_back();
+    if (image.fileName.empty()) {
+        image.fileName = fileName;
+        image.path = OrvexOptions::ROMFilePath(directory_, fileName);
+    }
+    image.found = ReadImageFile(fileName, image.bytes) || ReadImageFile(image.path, image.bytes);
+    return image;
+}
+
 bool MDM::LoadPROMImage(const std::string& fileName) {
     Atlantis* vessel = GetVessel();
-    const std::string directory = vessel ? vessel->GetOptions().GetROMPath() : OrvexOptions::DEFAULT_ROM_PATH;
-    const std::string inDirectory = OrvexOptions::ROMFilePath(directory, fileName);
-    std::string bytes;
-    if (!ReadImageFile(fileName, bytes) && !ReadImageFile(inDirectory, bytes)) {
+    PROMImageFiles files(vessel ? vessel->GetOptions().GetROMPath() : OrvexOptions::DEFAULT_ROM_PATH);
+    return LoadPROMImage(fileName, files);
+}
+
+bool MDM::LoadPROMImage(const std::string& fileName, PROMImageFiles& files) {
+    const PROMImageFiles::Image& image = files.Read(fileName);
+    if (!image.found) {
         // A reader of the log looks for this line when an MDM has no image.
-        fw::WriteLog(600, "(OrvexVessel)Can't load PROM image '%s' for '%s'", inDirectory.c_str(),
+        fw::WriteLog(600, "(OrvexVessel)Can't load PROM image '%s' for '%s'", image.path.c_str(),
                      GetIdentifier().c_str());
         prom_.fill(0);
         return false;
     }
+    const std::string& bytes = image.bytes;
     if (bytes.size() < PROM_BYTES)
         fw::WriteLog(
             600, "(MDM::LoadPROMImage) PROM image '%s' for '%s' holds %zu of %zu bytes; the rest reads as 0.",
             fileName.c_str(), GetIdentifier().c_str(), bytes.size(), PROM_BYTES);
     // Each word is its two bytes, low byte first; words past the end of the image read as 0.
-    bytes.resize(PROM_BYTES, '\0');
+    std::array<unsigned char, PROM_BYTES> padded{};
+    std::memcpy(padded.data(), bytes.data(), std::min(bytes.size(), PROM_BYTES));
     for (std::size_t w = 0; w < PROM_WORDS; ++w) {
-        const auto low = static_cast<unsigned char>(bytes[2 * w]);
-        const auto high = static_cast<unsigned char>(bytes[2 * w + 1]);
+        const auto low = padded[2 * w];
+        const auto high = padded[2 * w + 1];
         prom_[w] = static_cast<std::uint16_t>(low | (high << 8));
     }
     return true;

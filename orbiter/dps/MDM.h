@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dps/ShuttleBus.h"
 
@@ -37,6 +38,25 @@ class IOModule {
     virtual void Command() = 0;
 };
 
+//! The PROM image files of one ROM directory, each found image read once however many MDMs name it.
+class PROMImageFiles {
+  public:
+    struct Image {
+        std::string fileName;  //!< the bare name
+        std::string path;      //!< the name in the ROM directory
+        bool found = false;
+        std::string bytes;  //!< at most PROM_BYTES, when found
+    };
+    explicit PROMImageFiles(const std::string& directory) : directory_(directory) {}
+    //! The image by its bare name, else in the directory; read at the first call for the name that
+    //! finds it (a missing image is looked for at every call).
+    const Image& Read(const std::string& fileName);
+
+  private:
+    std::string directory_;
+    std::vector<Image> images_;
+};
+
 class MDM : public AtlantisSubsystem, public IConnectedToBus {
   public:
     static constexpr std::size_t PROM_WORDS = 512;
@@ -50,6 +70,8 @@ class MDM : public AtlantisSubsystem, public IConnectedToBus {
 
     //! Reads the image named; see the header. False (logged) when the image is missing.
     bool LoadPROMImage(const std::string& fileName);
+    //! The same with the image taken from files, which the MDMs of one load share.
+    bool LoadPROMImage(const std::string& fileName, PROMImageFiles& files);
 
     std::optional<BusReply> BusCommand(BusTerminal* terminal, const BusCommandRecord& command) override;
 

@@ -3,10 +3,12 @@
 #include <math/Interpolation.h>
 #include <orvex/oapi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <istream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -62,10 +64,10 @@ AirDensityTable::AirDensityTable(std::vector<Row> rows) : rows_(std::move(rows))
 }
 
 Aerodynamics::TableLoad AirDensityTable::LoadFile(const std::string& path) {
-    std::ifstream in;
     char real[1024] = {};
-    if (oapiResolvePath(path.c_str(), real, sizeof real) && real[0] != '\0') in.open(real);
-    if (!in.is_open()) {
+    std::FILE* file = nullptr;
+    if (oapiResolvePath(path.c_str(), real, sizeof real) && real[0] != '\0') file = std::fopen(real, "r");
+    if (file == nullptr) {
         rows_.clear();
         usable_ = false;
         load_ = Aerodynamics::TableLoad::Failed(path, 0, "cannot be opened");
@@ -73,16 +75,30 @@ Aerodynamics::TableLoad AirDensityTable::LoadFile(const std::string& path) {
             ": cannot be opened; entry guidance uses the host atmosphere");
         return load_;
     }
-    return Read(in, path);
+    // Read whole, so the lines are taken from the text instead of one stream read each.
+    std::string text;
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::fclose(file);
+    return ReadText(text, path);
 }
 
 Aerodynamics::TableLoad AirDensityTable::Read(std::istream& in, const std::string& file) {
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadText(text, file);
+}
+
+Aerodynamics::TableLoad AirDensityTable::ReadText(std::string_view text, const std::string& file) {
     rows_.clear();
     load_ = {};
     load_.file = file;
-    std::string line;
+    std::string line;  // each line with its closing NUL, as the row parser reads it
     int number = 0;
-    while (std::getline(in, line)) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        line.assign(text.substr(pos, end - pos));
+        pos = end + 1;
         ++number;
         if (IsBlank(line)) continue;
         Row row;

@@ -11,6 +11,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "aero/Lookup.h"
@@ -36,6 +37,8 @@ class AirDensityTable {
     Aerodynamics::TableLoad LoadFile(const std::string& path);
     //! Replaces the rows with those of a text; file names the source in the result and the log.
     Aerodynamics::TableLoad Read(std::istream& in, const std::string& file);
+    //! The same for a text already read, split into lines as std::getline splits a stream.
+    Aerodynamics::TableLoad ReadText(std::string_view text, const std::string& file);
 
     //! [m] altitude of a density: the first row's above its density, the last row's below its
     //! density, linear between the two rows that hold it. 0 for an empty table, the row's own altitude

@@ -15,8 +15,8 @@ namespace mps {
 namespace {
 
 //! The scenario key of the channel's two watchdog states ("CIE_chA bWDT").
-std::string WatchdogKey(char channel) {
-    return fw::BoundedFormat(32, "CIE_ch%c bWDT", channel);
+ChannelKey WatchdogKey(int channel) {
+    return ChannelKey("CIE", channel, "bWDT");
 }
 
 }  // namespace
@@ -149,13 +149,12 @@ void ComputerInterfaceElectronics::ResetWatchdog(int watchdog) {
 }
 
 void ComputerInterfaceElectronics::SaveState(FILEHANDLE scn) const {
-    const std::string key = WatchdogKey(ChannelLetter(channel_));
     const std::string value = fw::BoundedFormat(32, "%d %d", expired_[0], expired_[1]);
-    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
+    oapiWriteScenario_string(scn, WatchdogKey(channel_).CStr(), value.c_str());
 }
 
 bool ComputerInterfaceElectronics::ParseLine(const char* line) {
-    const char* value = orvex::ScenarioKeyValue(line, WatchdogKey(ChannelLetter(channel_)));
+    const char* value = orvex::ScenarioKeyValue(line, WatchdogKey(channel_).View());
     if (!value) return false;
     bool first = false, second = false;
     const char* rest = nullptr;

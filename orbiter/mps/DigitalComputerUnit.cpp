@@ -4,6 +4,7 @@
 #include <orvex/oapi.h>
 #include <orvex/scenario_lines.h>
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -23,8 +24,8 @@ void LogBadLine(const char* line) {
 constexpr std::uint16_t kRatedPowerLevelCounts = 2747;
 
 //! The unit's scenario keys ("DCU_chA SW", "DCU_chA MEM").
-std::string UnitKey(char channel, const char* name) {
-    return fw::BoundedFormat(32, "DCU_ch%c %s", channel, name);
+ChannelKey UnitKey(int channel, std::string_view name) {
+    return ChannelKey("DCU", channel, name);
 }
 
 }  // namespace
@@ -70,21 +71,23 @@ void DigitalComputerUnit::SetProcess(int process) {
 }
 
 void DigitalComputerUnit::SaveState(FILEHANDLE scn) const {
-    const char letter = ChannelLetter(channel_);
-    std::string key = UnitKey(letter, "SW");
-    oapiWriteScenario_int(scn, key.c_str(), process_);
+    oapiWriteScenario_int(scn, UnitKey(channel_, "SW").CStr(), process_);
     if (process_ == 0) return;
-    key = UnitKey(letter, "MEM");
+    const ChannelKey key = UnitKey(channel_, "MEM");
     std::string value;
-    for (int n = SAVED_FIRST; n <= SAVED_LAST; ++n)
-        value += fw::BoundedFormat(16, n == SAVED_FIRST ? "%u" : " %u", memory_[static_cast<std::size_t>(n)]);
-    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
+    value.reserve(6 * (SAVED_LAST - SAVED_FIRST + 1));
+    for (int n = SAVED_FIRST; n <= SAVED_LAST; ++n) {
+        if (n != SAVED_FIRST) value += ' ';
+        char word[8];
+        const auto end = std::to_chars(word, word + sizeof word, memory_[static_cast<std::size_t>(n)]).ptr;
+        value.append(word, end);
+    }
+    oapiWriteScenario_string(scn, key.CStr(), value.c_str());
 }
 
 bool DigitalComputerUnit::ParseLine(const char* line) {
-    const char letter = ChannelLetter(channel_);
     const char* value = nullptr;
-    if ((value = orvex::ScenarioKeyValue(line, UnitKey(letter, "SW")))) {
+    if ((value = orvex::ScenarioKeyValue(line, UnitKey(channel_, "SW").View()))) {
         int process = 0;
         if (orvex::ReadScenarioInt(value, process, 0, SSMEControllerSW::PROCESSES)) {
             process_ = process;
@@ -94,7 +97,7 @@ bool DigitalComputerUnit::ParseLine(const char* line) {
         }
         return true;
     }
-    if ((value = orvex::ScenarioKeyValue(line, UnitKey(letter, "MEM")))) {
+    if ((value = orvex::ScenarioKeyValue(line, UnitKey(channel_, "MEM").View()))) {
         constexpr int kWords = SAVED_LAST - SAVED_FIRST + 1;
         int words[kWords] = {};
         const char* p = value;

@@ -28,8 +28,8 @@ std::uint16_t ToWord(double value) {
 }
 
 //! An output electronics register's scenario key ("OE_chA SH").
-std::string OutputKey(char channel, const char* name) {
-    return fw::BoundedFormat(64, "OE_ch%c %s", channel, name);
+ChannelKey OutputKey(int channel, std::string_view name) {
+    return ChannelKey("OE", channel, name);
 }
 
 }  // namespace
@@ -269,24 +269,19 @@ void OutputElectronics::Step(double simT) {
 }
 
 void OutputElectronics::SaveState(FILEHANDLE scn) const {
-    const char letter = ChannelLetter(channel_);
-    std::string key = OutputKey(letter, "StorageRegister");
-    oapiWriteScenario_int(scn, key.c_str(), storage_);
-    key = OutputKey(letter, "ONOFFCommandRegister");
+    oapiWriteScenario_int(scn, OutputKey(channel_, "StorageRegister").CStr(), storage_);
     std::string value = fw::BoundedFormat(64, "%d %d", onOff_[0], onOff_[1]);
-    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
-    key = OutputKey(letter, "SH");
+    oapiWriteScenario_string(scn, OutputKey(channel_, "ONOFFCommandRegister").CStr(), value.c_str());
     value = fw::BoundedFormat(256, "%lf %lf %lf %lf %lf", commanded_[0], commanded_[1], commanded_[2],
                               commanded_[3], commanded_[4]);
-    oapiWriteScenario_string(scn, key.c_str(), value.c_str());
+    oapiWriteScenario_string(scn, OutputKey(channel_, "SH").CStr(), value.c_str());
 }
 
 bool OutputElectronics::ParseLine(const char* line) {
-    const char letter = ChannelLetter(channel_);
     const char* value = nullptr;
     idleWordCount_ = 0;  // a restored register is a write the remembered words did not see
     // Registers are 16-bit words; other values are refused.
-    if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "StorageRegister")))) {
+    if ((value = orvex::ScenarioKeyValue(line, OutputKey(channel_, "StorageRegister").View()))) {
         int word = 0;
         if (orvex::ReadScenarioInt(value, word, 0, 0xFFFF))
             storage_ = static_cast<std::uint16_t>(word);
@@ -294,7 +289,7 @@ bool OutputElectronics::ParseLine(const char* line) {
             orvex::LogBadScenarioValue("OutputElectronics", line);
         return true;
     }
-    if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "ONOFFCommandRegister")))) {
+    if ((value = orvex::ScenarioKeyValue(line, OutputKey(channel_, "ONOFFCommandRegister").View()))) {
         int first = 0, second = 0;
         const char* rest = nullptr;
         if (orvex::ReadScenarioInt(value, first, 0, 0xFFFF, &rest) &&
@@ -304,7 +299,7 @@ bool OutputElectronics::ParseLine(const char* line) {
             orvex::LogBadScenarioValue("OutputElectronics", line);
         return true;
     }
-    if ((value = orvex::ScenarioKeyValue(line, OutputKey(letter, "SH")))) {
+    if ((value = orvex::ScenarioKeyValue(line, OutputKey(channel_, "SH").View()))) {
         // Commanded positions run from closed (0) to fully open (1), like the valves they drive.
         double p[VALVE_COUNT] = {};
         if (orvex::ReadScenarioNumbers(value, p, VALVE_COUNT, {0.0, 1.0})) {

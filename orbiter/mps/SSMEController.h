@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mps/ComputerInterfaceElectronics.h"
@@ -43,6 +44,32 @@ constexpr int DATA_RECORD_WORDS = 128;
 inline char ChannelLetter(int channel) {
     return channel == CHANNEL_A ? 'A' : 'B';
 }
+
+//! A channel's scenario key: the unit, "_ch", the channel letter, then a blank and the name
+//! ("OE_chA SH"). Held in place, so a key looked for in every line builds no string.
+class ChannelKey {
+  public:
+    ChannelKey(std::string_view unit, int channel, std::string_view name) {
+        Put(unit);
+        Put("_ch");
+        const char letter = ChannelLetter(channel);
+        Put({&letter, 1});
+        Put(" ");
+        Put(name);
+        text_[size_] = '\0';
+    }
+    std::string_view View() const { return {text_.data(), size_}; }
+    const char* CStr() const { return text_.data(); }
+
+  private:
+    void Put(std::string_view part) {
+        const std::size_t n = std::min(part.size(), text_.size() - 1 - size_);
+        std::copy_n(part.data(), n, text_.data() + size_);
+        size_ += n;
+    }
+    std::array<char, 48> text_{};
+    std::size_t size_ = 0;
+};
 
 class PowerSupplyElectronics {
   public:

@@ -115,6 +115,16 @@ TEST_F(AeroLookupTest, PlainNumbersReadAsFromCharsAndStrtodReadThem) {
         if ((state >> 50) % 4 == 0) t += "e" + std::to_string(static_cast<int>((state >> 52) % 61) - 30);
         texts.push_back(t);
     }
+    // Runs of every length up to 19 digits, the point anywhere or missing, then characters on either
+    // side of the digits in the character set, or another number after a blank or comma.
+    const std::string run = "9081726354091827364";
+    for (std::size_t length = 1; length <= run.size(); ++length)
+        for (std::size_t point = 0; point <= length + 1; ++point)
+            for (const char* after : {"", ",", "/", ":", "\xfa", " 7", ",12345678"}) {
+                std::string t = run.substr(0, length);
+                if (point <= length) t.insert(point, ".");
+                texts.push_back(t + after);
+            }
     for (const std::string& t : texts) {
         const char* begin = t.data();
         const char* end = begin + t.size();

@@ -234,6 +234,35 @@ TEST_F(MDMTest, SequencesRunTheirStepsAndRepeatAWordOnAnEmptySlot) {
     Command(2, 31, 510);  // runs off the end of the PROM without reading past it
 }
 
+TEST_F(MDMTest, MDMsSharingTheImageFilesEachGetTheImageTheyNameAndAMissingOneIsLookedForAgain) {
+    WriteRunFile("Config/Orvex/ROM/S1.rom", Image(std::vector<std::uint16_t>(17, 0x1111)));
+    WriteRunFile("Config/Orvex/ROM/S2.rom", Image(std::vector<std::uint16_t>(17, 0x2222)));
+    dps::PROMImageFiles files(sts->GetOptions().GetROMPath());
+    struct Case {
+        const char* mdm;
+        const char* image;
+        std::uint16_t word16;
+    };
+    // The second name must not get the first image, nor the first a later one.
+    for (const Case& c : {Case{"FF1", "S1.rom", 0x1111}, Case{"FF2", "S2.rom", 0x2222},
+                          Case{"FF3", "S1.rom", 0x1111}, Case{"FA1", "S2.rom", 0x2222}}) {
+        ASSERT_TRUE(sts->GetMDM(c.mdm)->LoadPROMImage(c.image, files)) << c.mdm;
+        EXPECT_EQ(sts->GetMDM(c.mdm)->GetPROMWord(16), c.word16) << c.mdm;
+        EXPECT_EQ(sts->GetMDM(c.mdm)->GetPROMWord(17), 0) << c.mdm;
+    }
+    // A missing image is logged for each MDM naming it, and found once it is there.
+    for (const char* m : {"FF1", "FF2"}) {
+        EXPECT_FALSE(sts->GetMDM(m)->LoadPROMImage("S3.rom", files)) << m;
+        EXPECT_EQ(
+            test->logCount(std::string("Can't load PROM image 'Config/Orvex/ROM/S3.rom' for '") + m + "'"), 1)
+            << m;
+        EXPECT_EQ(sts->GetMDM(m)->GetPROMWord(0), 0) << m;
+    }
+    WriteRunFile("S3.rom", Image(std::vector<std::uint16_t>(17, 0x3333)));
+    EXPECT_TRUE(sts->GetMDM("FF3")->LoadPROMImage("S3.rom", files));
+    EXPECT_EQ(sts->GetMDM("FF3")->GetPROMWord(16), 0x3333);
+}
+
 class MDMStateTest : public OrbiterFixture {};
 
 TEST_F(MDMStateTest, StatusWordSurvivesASaveAndLoad) {

@@ -59,6 +59,35 @@ TEST_F(AirDensityTableFile, ReadsBlankOrCommaSeparatedRowsAndSkipsLinesWithoutTw
     EXPECT_TRUE(LoggedContaining("test.csv line 6"));
 }
 
+TEST_F(AirDensityTableFile, AFileReadsLineByLineAndALineOfOneNumberBorrowsNoneFromTheNext) {
+    struct Case {
+        const char* text;
+        std::vector<double> altitudes;
+        int skippedLine;  // 0: none
+    };
+    const Case cases[] = {
+        {"0 1.2\n500\n1000 1.0\n2000 0.5", {0.0, 1000.0, 2000.0}, 2},  // the last line has no break
+        {"0 1.2\n500,\n1000 1.0\n2000 0.5\n", {0.0, 1000.0, 2000.0}, 2},
+        {"0 1.2\r\n1000 1.0\r\n\r\n2000 0.5\r\n", {0.0, 1000.0, 2000.0}, 0},
+        {"\n\n0 1.2\n1000 1.0\n\n", {0.0, 1000.0}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "Config/Density" + std::to_string(n++) + ".csv";
+        WriteRunFile(name, c.text);
+        AirDensityTable t(std::vector<AirDensityTable::Row>{});
+        EXPECT_TRUE(t.LoadFile(name)) << c.text;
+        std::vector<double> altitudes;
+        for (const AirDensityTable::Row& row : t.Rows()) altitudes.push_back(row.altitude_m);
+        EXPECT_EQ(altitudes, c.altitudes) << c.text;
+        if (c.skippedLine != 0) {
+            EXPECT_TRUE(LoggedContaining(name + " line " + std::to_string(c.skippedLine) +
+                                         ": not an altitude and a density; skipped"))
+                << c.text;
+        }
+    }
+}
+
 TEST_F(AirDensityTableFile, EmptyOrMissingTableIsLoggedAndUnusable) {
     AirDensityTable empty(std::vector<AirDensityTable::Row>{});
     std::istringstream in("");
