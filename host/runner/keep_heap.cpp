@@ -18,9 +18,11 @@
 #define ORVEX_HEAP_VALGRIND_CHECK 1
 #endif
 
+#if !defined(ORVEX_HEAP_SANITIZED)
 namespace {
 bool keepHeap = false;
 }  // namespace
+#endif
 
 namespace orvex::runner {
 
