@@ -660,8 +660,12 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     double GetChuteInflation() const { return chuteInflation_; }
     //! Shows a VC caption for 5 s.
     void ShowVCPositionName(const std::string& caption);
-    //! Camera direction of the payload-bay camera being looked through, from its pan and tilt.
+    //! The payload-bay camera animations and the direction of the camera being looked through.
     void UpdatePLBCameras();
+    //! The pan and tilt animations of the payload-bay cameras, from their kept angles.
+    void ApplyPLBCameraAnimations();
+    //! Camera direction of the payload-bay camera being looked through, from its pan and tilt.
+    void AimPLBCameraView();
     //! [deg] pan and tilt of payload-bay camera 0..3 (A..D).
     double GetPLBCameraPan(int camera) const {
         return plbdCamera_deg_[2 * static_cast<std::size_t>(camera) + 1];
@@ -1035,6 +1039,15 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     std::vector<std::unique_ptr<MGROUP_TRANSFORM>> animationComponents_;
     AnimationIds anim_;
     bool animationsDefined_ = false;
+    //! Every position ApplyAnimationStates hands the host, in its order (the cameras' angles last).
+    using KeptAnimationStates = std::array<double, 18 + 2 * PLBD_CAMERAS>;
+    KeptAnimationStates KeptAnimations() const;
+    //! What the last ApplyAnimationStates left the host at: while neither the host's animations
+    //! (GetAnimationChanges) nor a kept position changed since, the host holds every kept state.
+    struct AppliedAnimations {
+        unsigned long long hostChanges = 0;  //!< 0: never applied
+        KeptAnimationStates kept{};
+    } applied_;
     std::array<VECTOR3, 3> ssmeCarrier_{};  //!< the points the main-engine yaw carriers turn
     FILEHANDLE animationLog_ = nullptr;
     //! Shows the cockpit or the payload-bay camera meshes, the mid deck and the aft panels for a position.

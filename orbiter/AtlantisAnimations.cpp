@@ -283,26 +283,65 @@ void Atlantis::DefineKuBandAnimations() {
         Rotate(ku, {4, 3, 1, 2}, {2.275, 1.966, 10.751}, {-0.460305, 0.866073, 0.195029}, 23.25), alpha);
 }
 
+Atlantis::KeptAnimationStates Atlantis::KeptAnimations() const {
+    const auto& l = bayDoorLatchPosition_;
+    return {speedbrakePosition_,
+            bayDoorPosition_,
+            l[0],
+            l[1],
+            l[2],
+            l[3],
+            radiatorPosition_,
+            kuAntennaPosition_,
+            kuGimbal_[0],
+            kuGimbal_[1],
+            gear_.pos,
+            chute_.deploy,
+            chute_.spin,
+            elevonAnimation_,
+            etUmbDoor_[0],
+            airDataProbe_[0],
+            etUmbDoor_[1],
+            airDataProbe_[1],
+            plbdCamera_deg_[0],
+            plbdCamera_deg_[1],
+            plbdCamera_deg_[2],
+            plbdCamera_deg_[3],
+            plbdCamera_deg_[4],
+            plbdCamera_deg_[5],
+            plbdCamera_deg_[6],
+            plbdCamera_deg_[7]};
+}
+
 void Atlantis::ApplyAnimationStates() {
-    SetAnimationState(anim_.speedbrake, speedbrakePosition_);
-    SetAnimationState(anim_.door, bayDoorPosition_);
-    for (std::size_t i = 0; i < anim_.latch.size(); ++i)
-        SetAnimationState(anim_.latch[i], bayDoorLatchPosition_[i]);
-    SetAnimationState(anim_.radiator, radiatorPosition_);
-    SetAnimationState(anim_.kuDeploy, kuAntennaPosition_);
-    SetAnimationState(anim_.kuAlpha, kuGimbal_[0]);
-    SetAnimationState(anim_.kuBeta, kuGimbal_[1]);
-    SetAnimationState(anim_.gear, gear_.pos);
-    // The states the subsystems and the frame steps set before the animations existed are kept too,
-    // so a visual that appears late shows them.
-    SetAnimationState(anim_.chuteDeploy, chute_.deploy);
-    SetAnimationState(anim_.chuteSpin, chute_.spin);
-    SetAnimationState(anim_.elevons, elevonAnimation_);
-    for (std::size_t i = 0; i < 2; ++i) {
-        SetAnimationState(anim_.etUmbDoor[i], etUmbDoor_[i]);
-        SetAnimationState(anim_.airDataProbe[i], airDataProbe_[i]);
+    // The positions have many writers, so they are compared rather than tracked. A host state is
+    // set only when it differs, so with the host's animations and every kept value as the last
+    // apply left them there is nothing to set (a NaN never compares equal and is handed on again).
+    const KeptAnimationStates kept = KeptAnimations();
+    if (applied_.hostChanges == 0 || applied_.hostChanges != GetAnimationChanges() ||
+        !(kept == applied_.kept)) {
+        SetAnimationState(anim_.speedbrake, speedbrakePosition_);
+        SetAnimationState(anim_.door, bayDoorPosition_);
+        for (std::size_t i = 0; i < anim_.latch.size(); ++i)
+            SetAnimationState(anim_.latch[i], bayDoorLatchPosition_[i]);
+        SetAnimationState(anim_.radiator, radiatorPosition_);
+        SetAnimationState(anim_.kuDeploy, kuAntennaPosition_);
+        SetAnimationState(anim_.kuAlpha, kuGimbal_[0]);
+        SetAnimationState(anim_.kuBeta, kuGimbal_[1]);
+        SetAnimationState(anim_.gear, gear_.pos);
+        // The states the subsystems and the frame steps set before the animations existed are kept
+        // too, so a visual that appears late shows them.
+        SetAnimationState(anim_.chuteDeploy, chute_.deploy);
+        SetAnimationState(anim_.chuteSpin, chute_.spin);
+        SetAnimationState(anim_.elevons, elevonAnimation_);
+        for (std::size_t i = 0; i < 2; ++i) {
+            SetAnimationState(anim_.etUmbDoor[i], etUmbDoor_[i]);
+            SetAnimationState(anim_.airDataProbe[i], airDataProbe_[i]);
+        }
+        ApplyPLBCameraAnimations();
+        applied_ = {GetAnimationChanges(), kept};
     }
-    UpdatePLBCameras();
+    AimPLBCameraView();
     if (visual_ == nullptr || meshIdx_.vc == NO_MESH) return;
     DEVMESHHANDLE vcMesh = GetDevMesh(visual_, meshIdx_.vc);
     MESHHANDLE tmpl = meshTemplates_[MT_VC];

@@ -429,10 +429,18 @@ bool Atlantis::clbkVCMouseEvent(int id, int event, VECTOR3& p) {
 // ---- payload-bay cameras ----
 
 void Atlantis::UpdatePLBCameras() {
+    ApplyPLBCameraAnimations();
+    AimPLBCameraView();
+}
+
+void Atlantis::ApplyPLBCameraAnimations() {
     for (std::size_t c = 0; c < static_cast<std::size_t>(PLBD_CAMERAS); ++c) {
         SetAnimationState(anim_.cameraPan[c], (GetPLBCameraPan(static_cast<int>(c)) + 170.0) / 340.0);
         SetAnimationState(anim_.cameraTilt[c], (GetPLBCameraTilt(static_cast<int>(c)) + 170.0) / 340.0);
     }
+}
+
+void Atlantis::AimPLBCameraView() {
     // Only the vessel whose cockpit the camera is in turns the view: the host's view belongs to the focus.
     if (!oapiCameraInternal() || oapiGetFocusObject() != GetHandle() || vcPosition_ < VC_FIRST_CAMERA ||
         vcPosition_ >= VC_FIRST_CAMERA + PLBD_CAMERAS)

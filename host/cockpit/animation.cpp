@@ -5,7 +5,13 @@
 
 namespace orvex::host::cockpit {
 
+unsigned long long AnimationSet::Changes::next() {
+    static unsigned long long last = 0;
+    return ++last;
+}
+
 UINT AnimationSet::create(double initialState) {
+    changes_.bump();
     const UINT id = nextId_++;
     Animation& a = animations_[id];
     a = Animation{initialState, {}};
@@ -76,6 +82,9 @@ bool AnimationSet::removeComponent(UINT anim, ANIMATIONCOMPONENT_HANDLE componen
 
 bool AnimationSet::set(UINT anim, double state) {
     if (lookup(anim) == nullptr) return false;
+    // Only a new value is a change: what a module compares with stays the same otherwise. NaN is
+    // never equal, so it counts as one.
+    if (!(byId_[anim].state == state)) changes_.bump();
     byId_[anim].state = state;
     applyPointLists(anim);
     return true;
@@ -84,6 +93,7 @@ bool AnimationSet::set(UINT anim, double state) {
 bool AnimationSet::remove(UINT anim) {
     auto it = animations_.find(anim);
     if (it == animations_.end()) return false;
+    changes_.bump();
     // Back to the modelled points before the components go.
     byId_[anim].state = it->second.initial;
     applyPointLists();
@@ -94,6 +104,7 @@ bool AnimationSet::remove(UINT anim) {
 }
 
 void AnimationSet::clear() {
+    changes_.bump();
     for (auto& [id, a] : animations_) byId_[id].state = a.initial;
     applyPointLists();
     components_.clear();

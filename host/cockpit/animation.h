@@ -73,6 +73,9 @@ class AnimationSet {
     }
     bool remove(UINT anim);
     void clear();
+    //! A value that differs from every earlier one of this set (and of every other set) once a state
+    //! changed or an animation came or went, so a module may keep it and know its states still stand.
+    unsigned long long changes() const { return changes_.value; }
     bool exists(UINT anim) const;
     const Animation* find(UINT anim) const;
     std::size_t count() const { return animations_.size(); }
@@ -111,6 +114,21 @@ class AnimationSet {
     void erase(OrvexAnimationComponent* c);
     void regroup();
 
+    //! Taken from one count for all sets: a set made later, or the one a set was moved from, never
+    //! shows a value a module kept from another.
+    struct Changes {
+        unsigned long long value = next();
+        Changes() = default;
+        Changes(Changes&& o) noexcept : value(o.value) { o.value = next(); }
+        Changes& operator=(Changes&& o) noexcept {
+            value = o.value;
+            o.value = next();
+            return *this;
+        }
+        void bump() { value = next(); }
+        static unsigned long long next();
+    };
+
     std::map<UINT, Animation> animations_;
     //! Every id made so far (slot()): its entry in animations_ and its state.
     std::vector<Slot> byId_;
@@ -120,6 +138,7 @@ class AnimationSet {
     unsigned long epoch_ = 0;  //!< counts the applications
     UINT nextId_ = 0;
     unsigned nextOrder_ = 0;
+    Changes changes_;
 };
 
 }  // namespace orvex::host::cockpit

@@ -182,6 +182,11 @@ bool VESSEL::DelAnimation(UINT anim) {
     return c && c->animations.remove(anim);
 }
 
+unsigned long long VESSEL::GetAnimationChanges() const {
+    VesselCockpit* c = vc(this);
+    return c ? c->animations.changes() : 0;
+}
+
 // ---- lights ----
 
 void VESSEL::AddBeacon(BEACONLIGHTSPEC* bs) {

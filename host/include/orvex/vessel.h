@@ -330,6 +330,9 @@ public:
     //! State of an animation; -1 for an unknown id.
     double GetAnimation(UINT anim) const;
     bool DelAnimation(UINT anim);
+    //! Differs from every value it had before once any animation state of this vessel changed (from
+    //! whichever caller) or an animation came or went; 0 without a cockpit.
+    unsigned long long GetAnimationChanges() const;
 
     void AddBeacon(struct BEACONLIGHTSPEC* bs);
     bool DelBeacon(struct BEACONLIGHTSPEC* bs);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <orvex/host.h>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 using orvex::host::cockpit::AnimationSet;
@@ -219,6 +222,50 @@ TEST(Animations, SettingAStateMovesTheListsItsAnimationOrAnAncestorsMoves) {
     expectNear(other[0], _V(9, 9, 9));
     set.set(c, 1.0);
     expectNear(other[0], _V(6, 5, 5));
+}
+
+// A module keeps changes() and skips re-checking the states while it stands; a state moved or an
+// animation come or gone without a new value would leave the module's animations stale.
+TEST(Animations, TheChangeValueMovesWithEveryNewStateAndEveryAnimationComingOrGoing) {
+    AnimationSet set;
+    const UINT a = set.create(0.25), b = set.create(0.5);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    } const cases[] = {
+        {"the same state again", [&] { set.set(a, 0.25); }, false},
+        {"a new state", [&] { set.set(a, 0.75); }, true},
+        {"another animation's new state", [&] { set.set(b, 0.0); }, true},
+        {"NaN", [&] { set.set(b, std::nan("")); }, true},
+        {"NaN again", [&] { set.set(b, std::nan("")); }, true},
+        {"an unknown id", [&] { set.set(b + 7, 0.1); }, false},
+        {"a new animation", [&] { set.create(0.0); }, true},
+        {"a removed animation", [&] { set.remove(a); }, true},
+        {"clearing", [&] { set.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned long long before = set.changes();
+        c.act();
+        EXPECT_EQ(set.changes() != before, c.changes);
+    }
+}
+
+// A value kept from one set must not be taken for another's: not for a set made later, nor for the
+// one a set's animations were moved out of.
+TEST(Animations, NoOtherSetShowsTheChangeValueOfASet) {
+    AnimationSet first;
+    first.create(0.0);
+    const unsigned long long kept = first.changes();
+    AnimationSet later;
+    EXPECT_NE(later.changes(), kept);
+    AnimationSet moved(std::move(first));
+    EXPECT_EQ(moved.changes(), kept);  // the same animations at the same states
+    EXPECT_NE(first.changes(), kept);
+    later = std::move(moved);
+    EXPECT_EQ(later.changes(), kept);
+    EXPECT_NE(moved.changes(), kept);
 }
 
 }  // namespace

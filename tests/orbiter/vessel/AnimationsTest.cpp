@@ -22,6 +22,39 @@ struct AnimationTestAccess {
         sts.animationsDefined_ = false;
         sts.ClearMeshes();
     }
+    //! A position the vessel keeps, written as a frame step or a state load writes it (no setter).
+    struct Kept {
+        const char* name;
+        double* value;
+        UINT anim;
+        bool degrees;  //!< a camera angle: the state is (angle + 170) / 340
+    };
+    static std::vector<Kept> KeptPositions(Atlantis& s) {
+        const Atlantis::AnimationIds& a = s.anim_;
+        std::vector<Kept> kept = {
+            {"speedbrake", &s.speedbrakePosition_, a.speedbrake, false},
+            {"door", &s.bayDoorPosition_, a.door, false},
+            {"radiator", &s.radiatorPosition_, a.radiator, false},
+            {"KU deploy", &s.kuAntennaPosition_, a.kuDeploy, false},
+            {"KU alpha", &s.kuGimbal_[0], a.kuAlpha, false},
+            {"KU beta", &s.kuGimbal_[1], a.kuBeta, false},
+            {"gear", &s.gear_.pos, a.gear, false},
+            {"chute deploy", &s.chute_.deploy, a.chuteDeploy, false},
+            {"chute spin", &s.chute_.spin, a.chuteSpin, false},
+            {"elevons", &s.elevonAnimation_, a.elevons, false},
+        };
+        for (std::size_t i = 0; i < a.latch.size(); ++i)
+            kept.push_back({"latch", &s.bayDoorLatchPosition_[i], a.latch[i], false});
+        for (std::size_t i = 0; i < 2; ++i) {
+            kept.push_back({"ET umbilical door", &s.etUmbDoor_[i], a.etUmbDoor[i], false});
+            kept.push_back({"air data probe", &s.airDataProbe_[i], a.airDataProbe[i], false});
+        }
+        for (std::size_t c = 0; c < a.cameraPan.size(); ++c) {
+            kept.push_back({"camera pan", &s.plbdCamera_deg_[2 * c + 1], a.cameraPan[c], true});
+            kept.push_back({"camera tilt", &s.plbdCamera_deg_[2 * c], a.cameraTilt[c], true});
+        }
+        return kept;
+    }
 };
 
 namespace orbiter_test {
@@ -295,6 +328,42 @@ TEST_F(AnimationsTest, TheVisualLightsTheCockpitPanelMaterials) {
         EXPECT_EQ(materials[i].emissive.r, lit);
         EXPECT_EQ(materials[i].emissive.g, lit);
         EXPECT_EQ(materials[i].emissive.b, lit);
+    }
+}
+
+// The frame's apply skips the host while nothing changed; a host state moved by another caller must
+// still be put back in the next frame, for every animation the vessel keeps a position for.
+TEST_F(AnimationsTest, AHostStateMovedByAnotherCallerIsPutBackInTheNextFrame) {
+    ASSERT_NE(LoadMission(""), nullptr);
+    test->step();  // the visual: from now on every frame applies the kept states
+    test->step();
+    for (const AnimationTestAccess::Kept& k : AnimationTestAccess::KeptPositions(*sts)) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(k.anim, Atlantis::NO_ANIMATION);
+        sts->clbkAnimate(0.0);
+        const double kept = Animations().get(k.anim);
+        ASSERT_TRUE(sts->SetAnimation(k.anim, kept == 0.375 ? 0.625 : 0.375));
+        // The apply alone: a frame step would move some positions (the air data probes) itself.
+        sts->clbkAnimate(0.0);
+        EXPECT_EQ(Animations().get(k.anim), kept);
+    }
+}
+
+// A position written without its setter (the frame steps, the state load) reaches the host in the
+// frame's apply, and so does one whose host animation another caller moved in the same frame.
+TEST_F(AnimationsTest, AKeptPositionWrittenWithoutItsSetterReachesTheHostInThatFrame) {
+    ASSERT_NE(LoadMission(""), nullptr);
+    test->step();
+    for (bool hostMovedToo : {false, true}) {
+        for (const AnimationTestAccess::Kept& k : AnimationTestAccess::KeptPositions(*sts)) {
+            SCOPED_TRACE(::testing::Message() << k.name << (hostMovedToo ? ", host moved too" : ""));
+            sts->clbkAnimate(0.0);
+            const double position = Animations().get(k.anim) == 0.25 ? 0.75 : 0.25;
+            *k.value = k.degrees ? position * 340.0 - 170.0 : position;
+            if (hostMovedToo) sts->SetAnimation(k.anim, 0.5);
+            sts->clbkAnimate(0.0);
+            EXPECT_EQ(Animations().get(k.anim), position);
+        }
     }
 }
 
