@@ -72,6 +72,8 @@ class DiscOutPort : public DiscretePort {
     DiscOutPort(const DiscOutPort&) = default;
     DiscOutPort& operator=(const DiscOutPort&) = default;
 
+    //! The address of the line's value, null while unconnected; valid until WiringChanges moves.
+    float* LineAddress() const { return value_; }
     void ResetLine() { SetVoltage(0.0f); }
     void SetLine() { SetVoltage(kLineSet); }
     //! SetLine when on, ResetLine otherwise.
@@ -80,6 +82,15 @@ class DiscOutPort : public DiscretePort {
         if (value_ != nullptr) *value_ = value;
     }
 };
+
+//! What DiscInPort::IsSet and DiscOutPort::SetLine do, on a line address a port gave (null while
+//! unconnected), for parts that keep their lines' addresses instead of visiting the ports.
+inline bool LineIsSet(const float* line) {
+    return line != nullptr && *line > kSetThreshold;
+}
+inline void DriveLine(float* line, bool on) {
+    if (line != nullptr) *line = on ? kLineSet : 0.0f;
+}
 
 //! One declared port of a part: the catalogued bundle, the line, and the port (whose type says
 //! whether the part reads or writes the line).

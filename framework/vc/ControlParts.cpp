@@ -151,8 +151,12 @@ void PushButtonIndicatorGroup::Select(unsigned short index) {
 }
 
 void PushButtonIndicatorGroup::Update() {
+    if (wiringSeen_ != discsignals::DiscretePort::WiringChanges()) {
+        for (unsigned short i = 0; i < count_; ++i) inputLines_[i] = inputs_[i].LineAddress();
+        wiringSeen_ = discsignals::DiscretePort::WiringChanges();
+    }
     for (unsigned short i = 0; i < count_; ++i) {
-        if (!selected_[i] && inputs_[i].IsSet()) {
+        if (!selected_[i] && discsignals::LineIsSet(inputLines_[i])) {
             Select(i);
             return;
         }

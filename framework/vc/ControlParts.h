@@ -97,6 +97,10 @@ class PushButtonIndicatorGroup {
     discsignals::DiscInPort inputs_[kMaxEntries];
     bool selected_[kMaxEntries] = {};
     unsigned short count_ = 0;
+    //! The inputs' line values, read from the ports whenever the wiring changed: a step visits these
+    //! instead of the port objects.
+    const float* inputLines_[kMaxEntries] = {};
+    unsigned long wiringSeen_ = ~0ul;  //!< DiscretePort::WiringChanges() when inputLines_ was read
 };
 
 }  // namespace vc

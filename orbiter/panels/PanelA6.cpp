@@ -253,20 +253,34 @@ int PanelA6::SelectedGroup() const {
     return -1;
 }
 
+void PanelA6::ReadLines() {
+    for (std::size_t g = 0; g < GROUPS; ++g) {
+        selectorLines_[g] = selectorIn_[g].LineAddress();
+        for (std::size_t j = 0; j < LATCHES; ++j)
+            lines_[g][j] = {latchSwitchIn_[j].LineAddress(), releaseSwitchIn_[j].LineAddress(),
+                            latchCmd_[g][j].LineAddress(),   releaseCmd_[g][j].LineAddress(),
+                            latchedIn_[g][j].LineAddress(),  releasedIn_[g][j].LineAddress(),
+                            readyIn_[g][j].LineAddress(),    latchedTb_[j].LineAddress(),
+                            releasedTb_[j].LineAddress(),    readyTb_[j].LineAddress()};
+    }
+    wiringSeen_ = discsignals::DiscretePort::WiringChanges();
+}
+
 void PanelA6::OnPreStep(double simT, double simDT, double mjd) {
     AtlantisPanel::OnPreStep(simT, simDT, mjd);
-    const int selected = SelectedGroup();
-    if (selected < 0) return;  // MON1, MON3: everything stays as it is
-    const auto g = static_cast<std::size_t>(selected);
-    for (std::size_t j = 0; j < LATCHES; ++j) {
-        const bool latch = latchSwitchIn_[j].IsSet();
-        const bool release = !latch && releaseSwitchIn_[j].IsSet();
-        latchCmd_[g][j].SetLine(latch);
-        releaseCmd_[g][j].SetLine(release);
-        const bool latched = latchedIn_[g][j].IsSet();
-        latchedTb_[j].SetLine(latched);
-        releasedTb_[j].SetLine(!latched && releasedIn_[g][j].IsSet());
-        readyTb_[j].SetLine(readyIn_[g][j].IsSet());
+    if (wiringSeen_ != discsignals::DiscretePort::WiringChanges()) ReadLines();
+    std::size_t g = 0;
+    while (g < GROUPS && !discsignals::LineIsSet(selectorLines_[g])) ++g;
+    if (g == GROUPS) return;  // MON1, MON3: everything stays as it is
+    for (const LatchLines& l : lines_[g]) {
+        const bool latch = discsignals::LineIsSet(l.latchSwitch);
+        const bool release = !latch && discsignals::LineIsSet(l.releaseSwitch);
+        discsignals::DriveLine(l.latchCmd, latch);
+        discsignals::DriveLine(l.releaseCmd, release);
+        const bool latched = discsignals::LineIsSet(l.latched);
+        discsignals::DriveLine(l.latchedTb, latched);
+        discsignals::DriveLine(l.releasedTb, !latched && discsignals::LineIsSet(l.released));
+        discsignals::DriveLine(l.readyTb, discsignals::LineIsSet(l.ready));
     }
 }
 

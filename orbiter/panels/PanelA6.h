@@ -56,6 +56,26 @@ class PanelA6 : public AtlantisPanel {
     std::array<std::array<discsignals::DiscOutPort, LATCHES>, GROUPS> latchCmd_, releaseCmd_;
     std::array<std::array<discsignals::DiscInPort, LATCHES>, GROUPS> latchedIn_, releasedIn_, readyIn_;
     std::array<discsignals::DiscOutPort, LATCHES> latchedTb_, releasedTb_, readyTb_;
+
+    //! One latch's line values as a group's pre-step uses them, read from the ports whenever the
+    //! wiring changed: a step visits these few lines instead of some fifty port objects.
+    struct LatchLines {
+        const float* latchSwitch;
+        const float* releaseSwitch;
+        float* latchCmd;
+        float* releaseCmd;
+        const float* latched;
+        const float* released;
+        const float* ready;
+        float* latchedTb;
+        float* releasedTb;
+        float* readyTb;
+    };
+    void ReadLines();
+
+    std::array<const float*, GROUPS> selectorLines_{};
+    std::array<std::array<LatchLines, LATCHES>, GROUPS> lines_{};
+    unsigned long wiringSeen_ = ~0ul;  //!< DiscretePort::WiringChanges() when the lines were read
 };
 
 }  // namespace vc

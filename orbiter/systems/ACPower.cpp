@@ -148,6 +148,7 @@ bool ACMotorController::DrawPhasePower(int phase, double power) {
 
 bool ACMotorController::ConnectToSource(IACElement* source) {
     sources_.Append(source);
+    ++sourceChanges_;
     return true;
 }
 

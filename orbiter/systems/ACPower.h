@@ -212,6 +212,11 @@ class ACMotorController : public IACElement {
     bool DrawPhasePower(int phase, double power) override;
     bool ConnectToSource(IACElement* source) override;
     void Propagate(double, double) override { loads_.Commit(); }
+    //! Without a source nothing can be drawn through the controller, so its step changes nothing.
+    bool HasSource() const { return !sources_.Empty(); }
+    //! Grows whenever any controller takes a source: an owner that steps only fed controllers looks
+    //! again when it changed.
+    static unsigned long SourceChanges() { return sourceChanges_; }
 
     discsignals::DiscInPort forward;
     discsignals::DiscInPort reverse;
@@ -220,6 +225,7 @@ class ACMotorController : public IACElement {
     std::string name_;
     ACSources sources_;
     PhaseLoads loads_;
+    static inline unsigned long sourceChanges_ = 0;
 };
 
 }  // namespace eps

@@ -342,25 +342,41 @@ ATTACHMENTHANDLE ActiveLatchGroup::FindPayload(VESSEL** vessel) const {
     return nullptr;
 }
 
+void ActiveLatchGroup::ReadLines() {
+    for (std::size_t i = 0; i < latches_.size(); ++i)
+        lines_[i] = {{latchCmd_[i].LineAddress(), releaseCmd_[i].LineAddress()},
+                     {latched_[i].LineAddress(), released_[i].LineAddress(), ready_[i].LineAddress()}};
+    wiringSeen_ = discsignals::DiscretePort::WiringChanges();
+}
+
 void ActiveLatchGroup::OnPreStep(double simT, double simDT, double mjd) {
     LatchSystem::OnPreStep(simT, simDT, mjd);
+    // Whatever the step calls out to may rewire a port: look again after each such call.
+    const auto fresh = [this] {
+        if (wiringSeen_ != discsignals::DiscretePort::WiringChanges()) ReadLines();
+    };
+    fresh();
     const double d = simDT / STROKE_s;
     for (std::size_t i = 0; i < latches_.size(); ++i) {
         AnimState& l = latches_[i];
-        if (latchCmd_[i].IsSet() && !l.Closed()) {
+        if (discsignals::LineIsSet(lines_[i].command[LATCH]) && !l.Closed()) {
             l.action = AnimState::CLOSING;
             l.Move(d);
-            if (l.Closed()) LatchPayload();
-        } else if (releaseCmd_[i].IsSet() && !l.Open()) {
+            if (l.Closed()) {
+                LatchPayload();
+                fresh();
+            }
+        } else if (discsignals::LineIsSet(lines_[i].command[RELEASE]) && !l.Open()) {
             l.action = AnimState::OPENING;
             l.Move(d);
             if (l.Open()) {
                 fw::WriteDebugLine("%s: released latch %d", GetIdentifier().c_str(), static_cast<int>(i));
                 if (AllLatchesOpen()) ReleasePayload();
+                fresh();
             }
         }
-        latched_[i].SetLine(l.Closed());
-        released_[i].SetLine(l.Open());
+        discsignals::DriveLine(lines_[i].state[LATCHED], l.Closed());
+        discsignals::DriveLine(lines_[i].state[RELEASED], l.Open());
     }
     if (simT - lastScan_s_ > SCAN_INTERVAL_s || simT - lastScan_s_ < 0.0) {
         PopulateNearVessels();
@@ -368,7 +384,8 @@ void ActiveLatchGroup::OnPreStep(double simT, double simDT, double mjd) {
     }
     const bool ready = IsReadyToLatch();
     if (ready) fw::WriteDebugLine("%s: Ready to Latch %f", GetIdentifier().c_str(), oapiRand());
-    for (auto& r : ready_) r.SetLine(ready);
+    fresh();
+    for (const LatchLines& l : lines_) discsignals::DriveLine(l.state[READY], ready);
 }
 
 void ActiveLatchGroup::OnAttach() {

@@ -143,7 +143,17 @@ class ActiveLatchGroup : public LatchSystem {
     VECTOR3 pos_, dir_, rot_;
     std::array<discsignals::DiscInPort, LATCH_COUNT> latchCmd_, releaseCmd_;
     std::array<discsignals::DiscOutPort, LATCH_COUNT> latched_, released_, ready_;
+    //! Each latch's line values, read from its ports whenever the wiring changed: a step visits
+    //! these few lines instead of 25 port objects.
+    struct LatchLines {
+        const float* command[COMMAND_LINES_PER_LATCH];  //!< by CommandLine
+        float* state[STATE_LINES_PER_LATCH];            //!< by StateLine
+    };
+    void ReadLines();
+
     std::array<AnimState, LATCH_COUNT> latches_{};
+    std::array<LatchLines, LATCH_COUNT> lines_{};
+    unsigned long wiringSeen_ = ~0ul;  //!< DiscretePort::WiringChanges() when lines_ was read
     std::vector<OBJHANDLE> nearVessels_;
     double lastScan_s_ = -100.0;
 };

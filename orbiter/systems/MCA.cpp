@@ -18,6 +18,12 @@ void MCA::OnPropagate(double simT, double simDT, double) {
                 gated_[gatedCount_++] = static_cast<unsigned char>(i);
         wiringSeen_ = discsignals::DiscretePort::WiringChanges();
     }
+    if (sourcesSeen_ != eps::ACMotorController::SourceChanges()) {
+        fedCount_ = 0;
+        for (std::size_t i = 0; i < CHANNELS; ++i)
+            if (channels_[i].controller.HasSource()) fed_[fedCount_++] = static_cast<unsigned char>(i);
+        sourcesSeen_ = eps::ACMotorController::SourceChanges();
+    }
     // Gating reads only the commands and writes only the outputs, and a controller's step touches
     // neither: all gates before all controllers leaves every line and load as channel by channel.
     for (std::size_t k = 0; k < gatedCount_; ++k) {
@@ -26,5 +32,5 @@ void MCA::OnPropagate(double simT, double simDT, double) {
         c.outputA.SetLine(enabled && c.commandA.IsSet());
         c.outputB.SetLine(enabled && c.commandB.IsSet());
     }
-    for (Channel& c : channels_) c.controller.Propagate(simT, simDT);
+    for (std::size_t k = 0; k < fedCount_; ++k) channels_[fed_[k]].controller.Propagate(simT, simDT);
 }

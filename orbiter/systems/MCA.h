@@ -36,5 +36,10 @@ class MCA : public AtlantisSubsystem {
     // The channels with an output, in channel order (most assemblies have none).
     std::array<unsigned char, CHANNELS> gated_{};
     std::size_t gatedCount_ = 0;
-    unsigned long wiringSeen_ = ~0ul;  //!< DiscretePort::WiringChanges() when gated_ was found
+    // A controller without a source never carries a load; only the fed ones (most assemblies have
+    // none) are stepped, in channel order.
+    std::array<unsigned char, CHANNELS> fed_{};
+    std::size_t fedCount_ = 0;
+    unsigned long wiringSeen_ = ~0ul;   //!< DiscretePort::WiringChanges() when gated_ was found
+    unsigned long sourcesSeen_ = ~0ul;  //!< ACMotorController::SourceChanges() when fed_ was found
 };

@@ -310,6 +310,22 @@ TEST_F(Indicators, GroupKeepsOneOfItsLinesSelected) {
     EXPECT_EQ(group.Count(), 16);
 }
 
+// A group updated before (part of) its wiring, as one wired late would be, takes the presses of the
+// entries it has at each update.
+TEST_F(Indicators, AGroupWiredAfterAnUpdateTakesThePressOfEachEntryItGained) {
+    vc::PushButtonIndicatorGroup group;
+    group.Update();
+    group.Connect(bundle_, 4, 5);
+    Set(5, true);
+    group.Update();
+    EXPECT_TRUE(group.IsSelected(1));
+    group.Connect(bundle_, 8, 9);  // entries 2 and 3
+    Set(9, true);
+    group.Update();
+    EXPECT_TRUE(group.IsSelected(3));
+    EXPECT_FALSE(Line(5));
+}
+
 TEST_F(Indicators, TalkbackShowsTheFlagOfTheFirstSetInput) {
     Talkback tb(nullptr, "TB", 2);
     tb.SetDimensions(32, 18);

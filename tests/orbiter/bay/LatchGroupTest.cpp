@@ -90,6 +90,26 @@ TEST_F(LatchGroupTest, AReleaseCommandDroppedHalfwayLeavesTheLatchStandingWithIt
     EXPECT_LT(pos, 0.5);
 }
 
+// A group stepped before its lines are wired, as a part wired late would be, reads its commands and
+// drives its state lines from the step after.
+TEST_F(LatchGroupTest, AGroupWiredAfterItsFirstStepFollowsItsLines) {
+    ASSERT_NE(LoadWithPayload("", ""), nullptr);
+    ActiveLatchGroup group(sts->GetSubsystemDirector(), 2, _V(0.0, ActiveLatchGroup::BAY_FLOOR_Y_m, 0.0),
+                           _V(0.0, 1.0, 0.0), _V(0.0, 0.0, 1.0));
+    group.OnPreStep(0.0, 1.0, 0.0);
+    group.Realize();
+    const discsignals::BundleSpec& commands = wiring::kLatchCommands[2];
+    const discsignals::BundleSpec& states = wiring::kLatchStates[2];
+    SetLine(commands, 2 * 3 + ActiveLatchGroup::LATCH, true);
+    SetLine(states, 3 * 3 + ActiveLatchGroup::RELEASED, false);
+    SetLine(states, 3 * 1 + ActiveLatchGroup::RELEASED, false);
+    group.OnPreStep(1.0, 1.0, 0.0);
+    EXPECT_EQ(group.GetLatch(3).action, AnimState::CLOSING);
+    EXPECT_EQ(group.GetLatch(1).action, AnimState::OPEN);
+    EXPECT_FALSE(IsSet(states, 3 * 3 + ActiveLatchGroup::RELEASED));
+    EXPECT_TRUE(IsSet(states, 3 * 1 + ActiveLatchGroup::RELEASED));
+}
+
 // The payload's point moved from the capture point by a distance, and its direction turned off
 // anti-parallel by an angle.
 struct CaptureCase {

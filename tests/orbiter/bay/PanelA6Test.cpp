@@ -53,6 +53,25 @@ TEST_F(PanelA6Test, ALatchSwitchAtLatchCommandsThatLatchOfTheSelectedGroupAndIts
     EXPECT_TRUE(CommandLine(0, 5));
 }
 
+// A panel stepped before its lines are wired, as one wired late would be, routes its switches and
+// talkbacks from the step after.
+TEST_F(PanelA6Test, APanelWiredAfterItsFirstStepRoutesTheSelectedGroup) {
+    ASSERT_NE(LoadWithPayload("", ""), nullptr);
+    vc::PanelA6 panel(sts);
+    panel.DefineVC();
+    panel.OnPreStep(0.0, 0.1, 0.0);
+    panel.Realize();
+    SetLine(wiring::kA6LatchSwitches, vc::PanelA6::SELECTOR_LINE_1, false);
+    SetLine(wiring::kA6LatchSwitches, vc::PanelA6::SELECTOR_LINE_1 + 1, true);
+    SetLine(wiring::kA6LatchSwitches, 3, true);
+    SetLine(wiring::kLatchStates[1], 3 * 4, true);
+    SetLine(wiring::kA6LatchTalkbacks, 4, false);
+    panel.OnPreStep(0.1, 0.1, 0.0);
+    EXPECT_TRUE(CommandLine(1, 2 * 3));
+    EXPECT_FALSE(CommandLine(0, 2 * 3));
+    EXPECT_TRUE(TalkbackLine(4));
+}
+
 TEST_F(PanelA6Test, TurningTheSelectorLeavesTheOldGroupsLinesAndDrivesTheNewGroup) {
     ASSERT_NE(LoadWithPayload("", ""), nullptr);
     test->step(1);

@@ -247,6 +247,25 @@ TEST_F(ACPowerTest, AMotorControlChannelGatesItsCommandsThroughWhileEnabledOnceW
     EXPECT_EQ(lines->GetVoltage(3), 2.5f);
 }
 
+// The assembly is stepped before its controllers take a source, as one fed late would be.
+TEST_F(ACPowerTest, AControllerFedAfterItsAssemblyFirstSteppedShowsEachDrawForOneStep) {
+    MCA mca(sts->GetSubsystemDirector(), "TEST_MCA");
+    mca.OnPropagate(0.0, 0.1, 0.0);
+    bus.ConnectToSource(inv1.get());
+    for (std::size_t index : {std::size_t{5}, std::size_t{2}}) {
+        SCOPED_TRACE(index);
+        eps::ACMotorController& fed = mca.GetChannel(index)->controller;
+        fed.forward.Connect(commands, 0);
+        Command(true, false);
+        ASSERT_TRUE(fed.ConnectToSource(&bus));
+        ASSERT_TRUE(fed.DrawPower(360.0));
+        mca.OnPropagate(0.0, 0.1, 0.0);
+        EXPECT_DOUBLE_EQ(fed.GetCurrent(1), 1.0);
+        mca.OnPropagate(0.0, 0.1, 0.0);
+        EXPECT_EQ(fed.GetCurrent(1), 0.0);
+    }
+}
+
 TEST_F(ACPowerTest, TheRegistryFindsBusesByExactName) {
     auto* buses = dynamic_cast<eps::ACBusSystem*>(sts->GetSubsystemDirector()->FindSubsystem("ACBusSystem"));
     ASSERT_NE(buses, nullptr);
