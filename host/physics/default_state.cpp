@@ -237,9 +237,9 @@ bool World::parseDefaultStateLine(HostVessel& vessel, const char* line, VESSELST
 }
 
 namespace {
-//! Whether every number stateFault checks is finite and within its limits, in one pass with few
-//! branches: every vessel is checked after every frame and nearly always is sound, so the checks
-//! that name the fault run only when this fails.
+//! Whether every number stateFault checks is finite and within its limits, in one pass: every
+//! vessel is checked after every frame and nearly always is sound, so the checks that name the
+//! fault run only when this fails.
 bool stateSound(const VesselPhysics& p) {
     auto zero = [](const VECTOR3& a) { return zeroIfFinite(a.x) + zeroIfFinite(a.y) + zeroIfFinite(a.z); };
     const MATRIX3& R = p.R;
@@ -248,12 +248,12 @@ bool stateSound(const VesselPhysics& p) {
     if (z != 0.0 || !p.propellantsFinite()) return false;
     if (p.parent()) return true;
     auto within = [](const VECTOR3& a, NumberRange r) {
-        return r.Contains(a.x) & r.Contains(a.y) & r.Contains(a.z);
+        return r.Contains(a.x) && r.Contains(a.y) && r.Contains(a.z);
     };
     if (p.mode == VesselPhysics::Mode::Landed)
-        return limits::kAngle_deg.Contains(p.lng * DEG) & limits::kLatitude_deg.Contains(p.lat * DEG) &
+        return limits::kAngle_deg.Contains(p.lng * DEG) && limits::kLatitude_deg.Contains(p.lat * DEG) &&
                limits::kAngle_deg.Contains(p.hdg * DEG);
-    return within(p.pos, limits::kPosition_m) & within(p.vel, limits::kVelocity_ms) &
+    return within(p.pos, limits::kPosition_m) && within(p.vel, limits::kVelocity_ms) &&
            within(p.wStd * DEG, limits::kRate_degs);
 }
 }  // namespace
