@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <orvex/host.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "cockpit/canvas.h"
@@ -153,7 +155,8 @@ struct Png {
 };
 
 Png smallPng() {
-    const auto file = std::filesystem::temp_directory_path() / "orvex-resources-test.png";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("orvex-resources-test-" + std::to_string(::getpid()) + ".png");
     orvex::host::cockpit::Canvas(5, 3, 0x336699).writePng(file.string());
     std::ifstream in(file, std::ios::binary);
     Png png{{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
@@ -233,7 +236,8 @@ std::vector<unsigned char> gradientPng(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             c.setPixel(x, y, static_cast<std::uint32_t>(x * 37 << 16 | y * 53 << 8 | (x + y) * 11));
-    const auto file = std::filesystem::temp_directory_path() / "orvex-resources-gradient.png";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("orvex-resources-gradient-" + std::to_string(::getpid()) + ".png");
     c.writePng(file.string());
     std::ifstream in(file, std::ios::binary);
     std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

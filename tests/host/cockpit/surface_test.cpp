@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <orvex/host.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "cockpit/canvas.h"
 #include "cockpit/vessel_cockpit.h"
@@ -202,7 +204,8 @@ TEST(Surfaces, SketchpadDrawsWithFontsAndPens) {
 TEST(Surfaces, CanvasWritesAPngThatReadsBack) {
     Canvas c(5, 3, 0x102030);
     c.setPixel(4, 2, 0xff8000);
-    const auto file = std::filesystem::temp_directory_path() / "orvex_canvas_test.png";
+    const auto file =
+        std::filesystem::temp_directory_path() / ("orvex_canvas_test-" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(c.writePng(file.string()));
     auto back = Canvas::fromPngFile(file.string());
     ASSERT_TRUE(back);

@@ -1,11 +1,12 @@
 // The entry through the runner, as a user runs it: the shipped entry-interface scenario, the module as
 // the host loads it, and the trace, from entry interface to just before the TAEM interface.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <cmath>
 #include <string>
 
 #include "RunTrace.h"
@@ -15,7 +16,8 @@ namespace entry_test {
 namespace {
 
 TEST(EntryRun, TheEntryJobWritesItsTraceInMajorMode304) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "orvex-entry-run";
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("orvex-entry-run-" + std::to_string(::getpid()));
     std::filesystem::remove_all(out);
     orvex::runner::RunOptions o;
     o.scenario = "Scenarios/Orvex/EntryInterface.scn";

@@ -3,6 +3,7 @@
 // times of the flight. Bounded to the first 20 s of TAEM (the landing to wheel stop is
 // LandingApproachTest's, on the same scenario).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,8 @@ namespace {
 using orbiter_test::LitPixels;
 
 TEST(LandingRun, TheApproachJobWritesItsTraceAndHUDPictures) {
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "orvex-landing-run";
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("orvex-landing-run-" + std::to_string(::getpid()));
     std::filesystem::remove_all(out);
     orvex::runner::RunOptions o;
     o.scenario = "Scenarios/Orvex/Approach.scn";
