@@ -1039,7 +1039,17 @@ class Atlantis : public VESSEL3, public IOrvexOrbiter {
     std::vector<std::unique_ptr<MGROUP_TRANSFORM>> animationComponents_;
     AnimationIds anim_;
     bool animationsDefined_ = false;
-    //! Every position ApplyAnimationStates hands the host, in its order (the cameras' angles last).
+    //! Calls visit(animation, state) for every state ApplyAnimationStates hands the host, in its
+    //! order (the cameras' last): the one list both the apply and its record of it go by.
+    template <class Visit>
+    void VisitKeptAnimations(Visit&& visit) const;
+    template <class Visit>
+    void VisitPLBCameraAnimations(Visit&& visit) const {
+        for (std::size_t c = 0; c < static_cast<std::size_t>(PLBD_CAMERAS); ++c) {
+            visit(anim_.cameraPan[c], (GetPLBCameraPan(static_cast<int>(c)) + 170.0) / 340.0);
+            visit(anim_.cameraTilt[c], (GetPLBCameraTilt(static_cast<int>(c)) + 170.0) / 340.0);
+        }
+    }
     using KeptAnimationStates = std::array<double, 18 + 2 * PLBD_CAMERAS>;
     KeptAnimationStates KeptAnimations() const;
     //! What the last ApplyAnimationStates left the host at: while neither the host's animations

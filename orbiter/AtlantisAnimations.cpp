@@ -283,34 +283,33 @@ void Atlantis::DefineKuBandAnimations() {
         Rotate(ku, {4, 3, 1, 2}, {2.275, 1.966, 10.751}, {-0.460305, 0.866073, 0.195029}, 23.25), alpha);
 }
 
+template <class Visit>
+void Atlantis::VisitKeptAnimations(Visit&& visit) const {
+    visit(anim_.speedbrake, speedbrakePosition_);
+    visit(anim_.door, bayDoorPosition_);
+    for (std::size_t i = 0; i < anim_.latch.size(); ++i) visit(anim_.latch[i], bayDoorLatchPosition_[i]);
+    visit(anim_.radiator, radiatorPosition_);
+    visit(anim_.kuDeploy, kuAntennaPosition_);
+    visit(anim_.kuAlpha, kuGimbal_[0]);
+    visit(anim_.kuBeta, kuGimbal_[1]);
+    visit(anim_.gear, gear_.pos);
+    // The states the subsystems and the frame steps set before the animations existed are kept too,
+    // so a visual that appears late shows them.
+    visit(anim_.chuteDeploy, chute_.deploy);
+    visit(anim_.chuteSpin, chute_.spin);
+    visit(anim_.elevons, elevonAnimation_);
+    for (std::size_t i = 0; i < 2; ++i) {
+        visit(anim_.etUmbDoor[i], etUmbDoor_[i]);
+        visit(anim_.airDataProbe[i], airDataProbe_[i]);
+    }
+    VisitPLBCameraAnimations(visit);
+}
+
 Atlantis::KeptAnimationStates Atlantis::KeptAnimations() const {
-    const auto& l = bayDoorLatchPosition_;
-    return {speedbrakePosition_,
-            bayDoorPosition_,
-            l[0],
-            l[1],
-            l[2],
-            l[3],
-            radiatorPosition_,
-            kuAntennaPosition_,
-            kuGimbal_[0],
-            kuGimbal_[1],
-            gear_.pos,
-            chute_.deploy,
-            chute_.spin,
-            elevonAnimation_,
-            etUmbDoor_[0],
-            airDataProbe_[0],
-            etUmbDoor_[1],
-            airDataProbe_[1],
-            plbdCamera_deg_[0],
-            plbdCamera_deg_[1],
-            plbdCamera_deg_[2],
-            plbdCamera_deg_[3],
-            plbdCamera_deg_[4],
-            plbdCamera_deg_[5],
-            plbdCamera_deg_[6],
-            plbdCamera_deg_[7]};
+    KeptAnimationStates kept{};
+    std::size_t n = 0;
+    VisitKeptAnimations([&](UINT, double state) { kept.at(n++) = state; });
+    return kept;
 }
 
 void Atlantis::ApplyAnimationStates() {
@@ -320,25 +319,7 @@ void Atlantis::ApplyAnimationStates() {
     const KeptAnimationStates kept = KeptAnimations();
     if (applied_.hostChanges == 0 || applied_.hostChanges != GetAnimationChanges() ||
         !(kept == applied_.kept)) {
-        SetAnimationState(anim_.speedbrake, speedbrakePosition_);
-        SetAnimationState(anim_.door, bayDoorPosition_);
-        for (std::size_t i = 0; i < anim_.latch.size(); ++i)
-            SetAnimationState(anim_.latch[i], bayDoorLatchPosition_[i]);
-        SetAnimationState(anim_.radiator, radiatorPosition_);
-        SetAnimationState(anim_.kuDeploy, kuAntennaPosition_);
-        SetAnimationState(anim_.kuAlpha, kuGimbal_[0]);
-        SetAnimationState(anim_.kuBeta, kuGimbal_[1]);
-        SetAnimationState(anim_.gear, gear_.pos);
-        // The states the subsystems and the frame steps set before the animations existed are kept
-        // too, so a visual that appears late shows them.
-        SetAnimationState(anim_.chuteDeploy, chute_.deploy);
-        SetAnimationState(anim_.chuteSpin, chute_.spin);
-        SetAnimationState(anim_.elevons, elevonAnimation_);
-        for (std::size_t i = 0; i < 2; ++i) {
-            SetAnimationState(anim_.etUmbDoor[i], etUmbDoor_[i]);
-            SetAnimationState(anim_.airDataProbe[i], airDataProbe_[i]);
-        }
-        ApplyPLBCameraAnimations();
+        VisitKeptAnimations([this](UINT anim, double state) { SetAnimationState(anim, state); });
         applied_ = {GetAnimationChanges(), kept};
     }
     AimPLBCameraView();

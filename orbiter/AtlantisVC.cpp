@@ -434,10 +434,7 @@ void Atlantis::UpdatePLBCameras() {
 }
 
 void Atlantis::ApplyPLBCameraAnimations() {
-    for (std::size_t c = 0; c < static_cast<std::size_t>(PLBD_CAMERAS); ++c) {
-        SetAnimationState(anim_.cameraPan[c], (GetPLBCameraPan(static_cast<int>(c)) + 170.0) / 340.0);
-        SetAnimationState(anim_.cameraTilt[c], (GetPLBCameraTilt(static_cast<int>(c)) + 170.0) / 340.0);
-    }
+    VisitPLBCameraAnimations([this](UINT anim, double state) { SetAnimationState(anim, state); });
 }
 
 void Atlantis::AimPLBCameraView() {
